@@ -1,0 +1,45 @@
+#include "platform/engine/Audio.h"
+
+#include <algorithm>
+
+#include "platform/engine/Scene.h"
+
+namespace salvo {
+namespace {
+constexpr std::size_t kHistoryLimit = 4096;
+}
+
+void AudioSource::Start() {
+    if (playOnStart) Play();
+}
+
+void AudioSource::PlayOneShot(const AudioClip* oneShot) {
+    if (oneShot) Record(oneShot, true);
+}
+
+void AudioSource::Play() {
+    if (clip) Record(clip, false);
+}
+
+void AudioSource::Stop() { stopRequested_ = true; }
+
+void AudioSource::Record(const AudioClip* played, bool oneShot) {
+    AudioPlay play{played, scene().Clock().time, oneShot};
+    if (history_.size() >= kHistoryLimit) history_.erase(history_.begin());
+    history_.push_back(play);
+    if (pending_.size() < kHistoryLimit) pending_.push_back(play);
+}
+
+int AudioSource::CountPlays(const std::string& clipName) const {
+    return static_cast<int>(std::count_if(history_.begin(), history_.end(), [&](const AudioPlay& p) {
+        return p.clip && p.clip->name == clipName;
+    }));
+}
+
+std::vector<AudioPlay> AudioSource::TakePending() {
+    std::vector<AudioPlay> taken;
+    taken.swap(pending_);
+    return taken;
+}
+
+}  // namespace salvo

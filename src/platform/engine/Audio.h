@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+
+namespace salvo {
+
+struct AudioClip {
+    std::string name;
+    std::string file;
+    float lengthSeconds = 0.0f;
+};
+
+// One sound that was started, as the audio backend plays it and tests observe it.
+struct AudioPlay {
+    const AudioClip* clip = nullptr;
+    double time = 0.0;
+    // A one-shot layers over what the source plays; a plain play restarts the source's clip.
+    bool oneShot = true;
+};
+
+class AudioSource : public Component {
+public:
+    AudioClip* clip = nullptr;
+    float volume = 1.0f;
+    bool loop = false;
+    bool playOnStart = false;
+
+    void PlayOneShot(const AudioClip* oneShot);
+    void Play();
+    void Stop();
+    void Start() override;
+
+    // Everything started on this source, oldest first (bounded).
+    [[nodiscard]] const std::vector<AudioPlay>& History() const { return history_; }
+    [[nodiscard]] int CountPlays(const std::string& clipName) const;
+    // Plays started since the backend last took them.
+    std::vector<AudioPlay> TakePending();
+    [[nodiscard]] bool StopRequested() const { return stopRequested_; }
+    void ClearStopRequest() { stopRequested_ = false; }
+
+private:
+    void Record(const AudioClip* played, bool oneShot);
+    std::vector<AudioPlay> history_;
+    std::vector<AudioPlay> pending_;
+    bool stopRequested_ = false;
+};
+
+}  // namespace salvo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace salvo {
+
+// One plain line per call, to the configured sinks (stderr by default, optionally a file) and to
+// every live LogCapture.
+void Log(std::string_view line);
+
+// Adds a log file sink next to stderr; an empty path removes it.
+void SetLogFile(const std::string& path);
+
+// Silences the stderr sink (tests, or a quiet command line); captures still receive every line.
+void SetLogToStderr(bool enabled);
+
+// Records every line logged while it lives, for tests and for the command-line tools.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
+    [[nodiscard]] bool Contains(std::string_view line) const;
+    [[nodiscard]] int Count(std::string_view line) const;
+    [[nodiscard]] bool ContainsPrefix(std::string_view prefix) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    friend void Log(std::string_view line);
+    std::vector<std::string> lines_;
+};
+
+}  // namespace salvo

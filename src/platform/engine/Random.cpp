@@ -1,0 +1,24 @@
+#include "platform/engine/Random.h"
+
+namespace salvo {
+
+std::mt19937_64& Random::Engine() {
+    static std::mt19937_64 engine(std::random_device{}());
+    return engine;
+}
+
+void Random::Seed(uint64_t seed) { Engine().seed(seed); }
+
+int Random::Range(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    std::uniform_int_distribution<int> draw(minInclusive, maxExclusive - 1);
+    return draw(Engine());
+}
+
+float Random::Range(float minInclusive, float maxInclusive) {
+    if (maxInclusive <= minInclusive) return minInclusive;
+    std::uniform_real_distribution<float> draw(minInclusive, maxInclusive);
+    return draw(Engine());
+}
+
+}  // namespace salvo

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+
+namespace salvo {
+
+class VrRuntime;
+class PlatformServices;
+class NetworkService;
+class HttpClient;
+class PointerSystem;
+class Physics;
+struct Material;
+struct AudioClip;
+
+// Game time of the running scene, in seconds.
+struct GameClock {
+    double time = 0.0;
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    unsigned long long frameCount = 0;
+};
+
+// A named factory that builds a fresh object hierarchy; no cloning of live objects.
+struct Template {
+    std::string name;
+    std::function<SceneObject&(Scene&)> build;
+};
+
+// The platform seams the game reaches through its scene; the program chooses the implementations.
+struct PlatformSeams {
+    VrRuntime* vr = nullptr;
+    PlatformServices* services = nullptr;
+    NetworkService* network = nullptr;
+    HttpClient* http = nullptr;
+};
+
+// Owns every scene object and runs the frame loop: clock, event pump, Starts, Updates, physics,
+// due delayed calls, due routines, end-of-frame destruction.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Takes effect at the end of the frame, or after the delay.
+    void Destroy(SceneObject* object, double delaySeconds = 0.0);
+    void DontDestroyOnLoad(SceneObject& object);
+    // Destroys every object not marked to survive loads and runs the builder; inside a frame the
+    // load waits for the end of that frame.
+    void Load(std::function<void(Scene&)> builder);
+
+    [[nodiscard]] SceneObject* FindWithTag(const std::string& tag) const;
+    [[nodiscard]] std::vector<SceneObject*> FindAllWithTag(const std::string& tag) const;
+    [[nodiscard]] SceneObject* FindByName(const std::string& name) const;
+    [[nodiscard]] std::vector<SceneObject*> Objects() const;
+    template <typename T>
+    [[nodiscard]] std::vector<T*> FindAll() const {
+        std::vector<T*> found;
+        for (const auto& object : objects_)
+            if (!object->IsDestroyed())
+                for (const auto& component : object->Components())
+                    if (auto* typed = dynamic_cast<T*>(component.get())) found.push_back(typed);
+        return found;
+    }
+
+    const Template* RegisterTemplate(std::string name, std::function<SceneObject&(Scene&)> build);
+    [[nodiscard]] const Template* FindTemplate(const std::string& name) const;
+    // Builds the template; with a parent, the template's own pose becomes the local pose under it.
+    SceneObject& Instantiate(const Template* prefab, Transform* parent = nullptr);
+
+    Material* CreateMaterial(std::string name, std::string shader, glm::vec4 color);
+    AudioClip* CreateClip(std::string name, std::string file, float lengthSeconds);
+    void DefinePath(std::string name, std::vector<glm::vec3> points);
+    [[nodiscard]] const std::vector<glm::vec3>* FindPath(const std::string& name) const;
+
+    // Runs one frame of the given length.
+    void Step(double frameSeconds);
+    [[nodiscard]] const GameClock& Clock() const { return clock_; }
+    [[nodiscard]] bool InFrame() const { return inFrame_; }
+
+    // Thread-safe: queues work for the main thread's next event pump.
+    void Post(std::function<void()> work);
+    // Runs every frame in the event pump, before the posted work (network services poll here).
+    void AddPumpHook(std::function<void()> hook);
+
+    [[nodiscard]] PointerSystem& Pointer() { return *pointer_; }
+    [[nodiscard]] Physics& PhysicsWorld() { return *physics_; }
+    PlatformSeams seams;
+
+    // Used by Component.
+    void ScheduleCall(Component& target, std::string name, double seconds);
+    void AddRoutine(Component& owner, Routine routine);
+    void ScheduleWake(Routine::Handle handle, double seconds);
+
+    void SetQuitRequested() { quitRequested_ = true; }
+    [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
+
+private:
+    struct PendingCall {
+        Component* target;
+        std::string name;
+        double due;
+        unsigned long long scheduledFrame;
+        unsigned long long sequence;
+    };
+    struct RunningRoutine {
+        Component* owner;
+        Routine::Handle handle;
+    };
+    struct PendingDestroy {
+        SceneObject* object;
+        double due;
+    };
+
+    void PumpEvents();
+    void RunStarts();
+    void RunUpdates();
+    void RunDueCalls();
+    void RunDueRoutines();
+    void RunDestruction();
+    void DestroyNow(SceneObject* object);
+    void ForgetComponent(Component* component);
+    void ApplyLoad();
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    unsigned long long nextObjectId_ = 1;
+    std::map<std::string, std::unique_ptr<Template>> templates_;
+    std::vector<std::unique_ptr<Material>> materials_;
+    std::vector<std::unique_ptr<AudioClip>> clips_;
+    std::map<std::string, std::vector<glm::vec3>> paths_;
+
+    std::vector<PendingCall> calls_;
+    std::vector<PendingCall>* dueBatch_ = nullptr;
+    unsigned long long nextCallSequence_ = 0;
+    std::vector<RunningRoutine> routines_;
+    std::vector<PendingDestroy> destroys_;
+    std::optional<std::function<void(Scene&)>> pendingLoad_;
+
+    std::mutex postMutex_;
+    std::deque<std::function<void()>> posted_;
+    std::vector<std::function<void()>> pumpHooks_;
+
+    std::unique_ptr<PointerSystem> pointer_;
+    std::unique_ptr<Physics> physics_;
+    GameClock clock_;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+};
+
+}  // namespace salvo

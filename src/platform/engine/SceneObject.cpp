@@ -1,0 +1,34 @@
+#include "platform/engine/SceneObject.h"
+
+#include "platform/engine/Scene.h"
+
+namespace salvo {
+
+SceneObject::SceneObject(Scene& scene, std::string objectName, unsigned long long id)
+    : name(std::move(objectName)), scene_(&scene), id_(id), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->Parent())
+        if (!t->Object().activeSelf_) return false;
+    return true;
+}
+
+SceneObject* SceneObject::FindChild(const std::string& childName) const {
+    for (Transform* child : transform_.Children()) {
+        if (child->Object().name == childName) return &child->Object();
+        if (SceneObject* deeper = child->Object().FindChild(childName)) return deeper;
+    }
+    return nullptr;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component) {
+    component->object_ = this;
+    component->addedFrame_ = scene_->Clock().frameCount;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    raw->Awake();
+}
+
+}  // namespace salvo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace salvo {
+
+struct HttpResponse {
+    // False when no answer came: no network, refused, TLS or certificate failure, time-out.
+    bool completed = false;
+    long status = 0;
+    std::string error;
+    std::string body;
+};
+
+// A blocking HTTPS client with standard server-certificate validation.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    [[nodiscard]] virtual HttpResponse Get(const std::string& url) = 0;
+};
+
+}  // namespace salvo

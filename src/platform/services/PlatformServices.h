@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace salvo {
+
+// The answer to an asynchronous platform request, delivered on the main thread.
+template <typename T>
+struct PlatformMessage {
+    bool isError = false;
+    std::string errorMessage;
+    T data{};
+
+    // The text form of the message, as logged on failure.
+    [[nodiscard]] std::string ToString() const { return isError ? errorMessage : "ok"; }
+};
+
+struct PlatformUser {
+    // The platform ID: the display string that names the user.
+    std::string id;
+};
+
+struct LeaderboardEntry {
+    int rank = 0;
+    int64_t score = 0;
+    PlatformUser user;
+};
+
+enum class LeaderboardFilter { None };
+enum class LeaderboardStart { Top, CenteredOnViewer };
+
+// A page of entries in rank order; hasNextPage tells whether the next read continues it.
+struct LeaderboardPage {
+    std::string board;
+    std::vector<LeaderboardEntry> entries;
+    bool hasNextPage = false;
+    // Where the next page starts; opaque to the game.
+    int64_t nextCursor = 0;
+};
+
+template <typename T>
+using PlatformCallback = std::function<void(const PlatformMessage<T>&)>;
+
+// The headset platform's online services: initialisation, the logged-in user and leaderboards.
+// Every completion runs on the main thread during the scene's event pump.
+class PlatformServices {
+public:
+    virtual ~PlatformServices() = default;
+
+    // The application identity comes from configuration when none is passed.
+    virtual void InitializeAsync(std::optional<std::string> applicationId) = 0;
+    virtual void GetLoggedInUser(PlatformCallback<PlatformUser> done) = 0;
+
+    virtual void GetLeaderboardEntries(const std::string& board, int limit, LeaderboardFilter filter,
+                                       LeaderboardStart start,
+                                       PlatformCallback<LeaderboardPage> done) = 0;
+    virtual void GetNextLeaderboardEntries(const LeaderboardPage& previous,
+                                           PlatformCallback<LeaderboardPage> done) = 0;
+    // Issues a write; returns the error text when the request cannot even be issued. The
+    // service's later verdict on the write is not reported.
+    [[nodiscard]] virtual std::optional<std::string> WriteLeaderboardEntry(
+        const std::string& board, int64_t score, const std::vector<uint8_t>& extraData,
+        bool forceUpdate) = 0;
+};
+
+}  // namespace salvo

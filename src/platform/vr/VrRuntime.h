@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+namespace salvo {
+
+enum class FoveationLevel { Off, Low, Medium, High };
+
+// The headset runtime: display refresh rates, fixed foveated rendering, the controller's back
+// button, pose recentring and quitting.
+class VrRuntime {
+public:
+    virtual ~VrRuntime() = default;
+
+    virtual void SetFoveationLevel(FoveationLevel level) = 0;
+    [[nodiscard]] virtual FoveationLevel GetFoveationLevel() const = 0;
+
+    // Empty until the display reports its modes.
+    [[nodiscard]] virtual std::vector<float> AvailableRefreshRates() const = 0;
+    [[nodiscard]] virtual float CurrentRefreshRate() const = 0;
+    virtual void SetRefreshRate(float hertz) = 0;
+
+    // True in the frame in which the active controller's back button went down.
+    [[nodiscard]] virtual bool BackButtonPressed() const = 0;
+    virtual void Recenter() = 0;
+    virtual void Quit() = 0;
+    [[nodiscard]] virtual bool QuitRequested() const = 0;
+
+    // A development run on a desktop, where the pointer is shown and the pose recentred at start.
+    [[nodiscard]] virtual bool IsDevelopmentRun() const = 0;
+};
+
+}  // namespace salvo
