@@ -33,13 +33,19 @@ struct LeaderboardEntry {
 enum class LeaderboardFilter { None };
 enum class LeaderboardStart { Top, CenteredOnViewer };
 
+// Where the next page of a read starts; opaque to the game.
+struct LeaderboardCursor {
+    int64_t score = 0;
+    int64_t sequence = 0;
+    int32_t limit = 0;
+};
+
 // A page of entries in rank order; hasNextPage tells whether the next read continues it.
 struct LeaderboardPage {
     std::string board;
     std::vector<LeaderboardEntry> entries;
     bool hasNextPage = false;
-    // Where the next page starts; opaque to the game.
-    int64_t nextCursor = 0;
+    LeaderboardCursor next;
 };
 
 template <typename T>

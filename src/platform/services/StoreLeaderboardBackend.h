@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/services/LocalPlatformServices.h"
+
+namespace salvo {
+
+class Scene;
+namespace store {
+class LeaderboardWorker;
+}
+
+// Local leaderboards in the SQLite file of the data dir, read and written on the store's own
+// thread; completions come back through the scene's event pump.
+class StoreLeaderboardBackend : public LeaderboardBackend {
+public:
+    StoreLeaderboardBackend(Scene& scene, const std::filesystem::path& dataDir);
+    ~StoreLeaderboardBackend() override;
+
+    void GetEntries(const std::string& board, int limit, LeaderboardStart start,
+                    const std::string& userId, PlatformCallback<LeaderboardPage> done) override;
+    void GetNextEntries(const LeaderboardPage& previous, const std::string& userId,
+                        PlatformCallback<LeaderboardPage> done) override;
+    [[nodiscard]] std::optional<std::string> Write(const std::string& board,
+                                                   const std::string& userId, int64_t score,
+                                                   bool forceUpdate) override;
+
+private:
+    std::unique_ptr<store::LeaderboardWorker> worker_;
+};
+
+}  // namespace salvo
