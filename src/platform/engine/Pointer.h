@@ -37,8 +37,8 @@ public:
     [[nodiscard]] glm::vec3 RayDirection() const { return direction_; }
     [[nodiscard]] PointerTrigger* Hovered() const { return hovered_; }
 
-    // Aims the ray straight at the object's collider from a point in front of it and clicks:
-    // what a player does when pointing at a thing and pulling the trigger.
+    // Aims the ray straight at the object's collider from a point in front of it, as a player
+    // points at a thing before pulling the trigger (Click).
     void AimAt(const SceneObject& object);
 
     void Process();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Component.h"
 
@@ -147,8 +147,11 @@ public:
     bool syncTransform = true;
     std::vector<NetworkObservable*> observed;
     std::string templateName;
+    // Set by the service that made the object, so that it forgets an object the scene destroys.
+    std::function<void(NetworkView&)> destroyed;
 
     void Awake() override;
+    void OnDestroy() override;
 };
 
 // Whether the local player owns the networked object of this component: its view says so, or,

@@ -20,7 +20,7 @@ public:
     [[nodiscard]] virtual float CurrentRefreshRate() const = 0;
     virtual void SetRefreshRate(float hertz) = 0;
 
-    // True in the frame in which the active controller's back button went down.
+    // The held state of the active controller's back button in this frame.
     [[nodiscard]] virtual bool BackButtonPressed() const = 0;
     virtual void Recenter() = 0;
     virtual void Quit() = 0;

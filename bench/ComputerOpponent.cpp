@@ -1,0 +1,81 @@
+#include <benchmark/benchmark.h>
+
+#include "battle/PlayController.h"
+#include "control/GlobalController.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/OfflineNetworkService.h"
+#include "platform/services/LocalPlatformServices.h"
+#include "platform/vr/HeadlessVrRuntime.h"
+#include "scene/SalvoScene.h"
+
+namespace salvo {
+namespace {
+
+constexpr double kFrame = 1.0 / 72.0;
+
+// The whole headless scene, without the decorative scenery.
+struct HeadlessGame {
+    HeadlessGame() {
+        SetLogToStderr(false);
+        Random::Seed(42);
+        scene.seams.vr = &vr;
+        scene.seams.services = &services;
+        scene.seams.network = &network;
+        SceneOptions options;
+        options.ambient = false;
+        BuildSalvoScene(scene, options);
+        scene.Step(kFrame);
+        global = GlobalController::Instance;
+    }
+    // The scene's components reach the seams while they are destroyed, so they go first.
+    ~HeadlessGame() {
+        for (SceneObject* object : scene.Objects()) scene.Destroy(object);
+        scene.Step(kFrame);
+    }
+
+    Scene scene;
+    HeadlessVrRuntime vr;
+    LocalPlatformServices services{scene, "bench"};
+    OfflineNetworkService network{scene};
+    GlobalController* global = nullptr;
+};
+
+// One computer decision on a board after 40 self-play shots, frozen there.
+void BM_GetEnemySquare(benchmark::State& state) {
+    HeadlessGame game;
+    game.global->difficulty = static_cast<int>(state.range(0));
+    game.global->targetTests = 1000000;
+    game.global->StartTestGame(1);
+    while (game.global->moveCount < 40) game.scene.Step(kFrame);
+    game.global->playController->vsComputer = false;
+    game.scene.Step(kFrame);
+    for (auto _ : state) {
+        game.global->playController->firstShotsCount = 3;
+        benchmark::DoNotOptimize(game.global->playController->GetEnemySquare());
+    }
+}
+BENCHMARK(BM_GetEnemySquare)->Arg(1)->Arg(2)->Arg(3)->ArgName("difficulty");
+
+// Whole self-play games at Hard, headless and without delays.
+void BM_SelfPlayGames(benchmark::State& state) {
+    HeadlessGame game;
+    game.global->difficulty = 3;
+    game.global->targetTests = 1000000;
+    game.global->StartTestGame(1);
+    int64_t games = 0;
+    for (auto _ : state) {
+        const int before = game.global->gameCount;
+        while (game.global->gameCount == before) game.scene.Step(kFrame);
+        ++games;
+    }
+    state.counters["games_per_second"] =
+        benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SelfPlayGames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace salvo
+
+BENCHMARK_MAIN();

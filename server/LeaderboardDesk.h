@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/net/protocol/Messages.h"
+#include "platform/services/store/IdentityStore.h"
+#include "platform/services/store/LeaderboardStore.h"
+
+namespace salvo::server {
+
+// Serves the leaderboard messages from the stores in the data dir. Reads are open to everyone;
+// a write needs the session's identity to have been verified at hello. The stores are used
+// synchronously on the server's thread: their requests are small and the files are local.
+class LeaderboardDesk {
+public:
+    explicit LeaderboardDesk(const std::filesystem::path& dataDir);
+
+    // The open errors of the stores, empty when both are usable.
+    std::string OpenError() const;
+
+    // Binds the name to the secret on first sight; later accepts only that secret.
+    [[nodiscard]] bool VerifyIdentity(const std::string& userName, const std::string& secret);
+
+    // The answer to one leaderboard request. `userName` is the name the hello gave (reads
+    // centred on the user use it), `verifiedUser` the name whose secret matched (writes need it).
+    net::LeaderboardAnswer Handle(const net::ClientMessage& request,
+                                  const std::optional<std::string>& userName,
+                                  const std::optional<std::string>& verifiedUser);
+
+    // The cursor a client hands back for the next page, and its reading; nullopt when it is
+    // not one this server made.
+    static std::string EncodeCursor(const store::PageCursor& cursor);
+    static std::optional<store::PageCursor> DecodeCursor(const std::string& text);
+
+private:
+    net::LeaderboardAnswer FromPage(std::uint32_t requestId, const store::PageResult& page) const;
+    net::LeaderboardAnswer Failure(std::uint32_t requestId, const std::string& error) const;
+
+    store::IdentityStore identities_;
+    store::LeaderboardStore leaderboards_;
+};
+
+}  // namespace salvo::server

@@ -1,0 +1,98 @@
+#include "Room.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/net/protocol/ProtocolLimits.h"
+
+namespace salvo::server {
+namespace {
+
+// Object ids are actor * kObjectIdsPerActor + k and must fit 32 bits.
+constexpr std::int32_t kLastActor =
+    static_cast<std::int32_t>(std::numeric_limits<std::uint32_t>::max() / net::kObjectIdsPerActor) -
+    1;
+
+}  // namespace
+
+Room::Room(std::string gameVersion, std::string name, bool visible, bool open,
+           std::int32_t maxPlayers, std::uint64_t sequence)
+    : gameVersion_(std::move(gameVersion)),
+      name_(std::move(name)),
+      visible_(visible),
+      open_(open),
+      maxPlayers_(maxPlayers),
+      sequence_(sequence) {}
+
+bool Room::IsFull() const { return PlayerCount() >= maxPlayers_ || nextActor_ > kLastActor; }
+
+std::int32_t Room::MasterActor() const { return occupants_.empty() ? 0 : occupants_.front().actor; }
+
+std::int32_t Room::Add(SessionId session, const std::string& nickname) {
+    const std::int32_t actor = nextActor_++;
+    occupants_.push_back(Occupant{session, actor, nickname});
+    return actor;
+}
+
+Room::Departure Room::Remove(SessionId session) {
+    Departure departure;
+    auto it = std::find_if(occupants_.begin(), occupants_.end(),
+                           [&](const Occupant& o) { return o.session == session; });
+    if (it == occupants_.end()) return departure;
+    departure.occupant = *it;
+    departure.masterChanged = it == occupants_.begin();
+    occupants_.erase(it);
+    if (occupants_.empty()) departure.masterChanged = false;
+    for (auto object = objects_.begin(); object != objects_.end();) {
+        if (object->second.owner == departure.occupant.actor) {
+            departure.removedObjects.push_back(object->first);
+            object = objects_.erase(object);
+        } else {
+            ++object;
+        }
+    }
+    return departure;
+}
+
+bool Room::CanInstantiate(std::int32_t actor, std::uint32_t objectId) const {
+    const std::uint32_t first = static_cast<std::uint32_t>(actor) * net::kObjectIdsPerActor + 1;
+    const std::uint32_t last = first + net::kObjectIdsPerActor - 2;
+    return objectId >= first && objectId <= last && objects_.count(objectId) == 0 &&
+           objects_.size() < net::kMaxObjectsPerRoom;
+}
+
+void Room::AddObject(const net::Instantiate& object) { objects_[object.objectId] = object; }
+
+const net::Instantiate* Room::FindObject(std::uint32_t objectId) const {
+    auto it = objects_.find(objectId);
+    return it == objects_.end() ? nullptr : &it->second;
+}
+
+void Room::SetObjectTransform(std::uint32_t objectId, const net::Transform& transform) {
+    auto it = objects_.find(objectId);
+    if (it != objects_.end()) it->second.transform = transform;
+}
+
+void Room::RemoveObject(std::uint32_t objectId) { objects_.erase(objectId); }
+
+std::vector<net::Instantiate> Room::Objects() const {
+    std::vector<net::Instantiate> objects;
+    objects.reserve(objects_.size());
+    for (const auto& [id, object] : objects_) objects.push_back(object);
+    return objects;
+}
+
+net::RoomJoined Room::JoinedMessage(std::int32_t actor, bool created) const {
+    net::RoomJoined joined;
+    joined.roomName = name_;
+    joined.created = created;
+    joined.localActor = actor;
+    joined.masterActor = MasterActor();
+    for (const Occupant& o : occupants_) joined.members.push_back(net::Member{o.actor, o.nickname});
+    joined.objects = Objects();
+    return joined;
+}
+
+net::RoomInfo Room::Info() const { return net::RoomInfo{name_, PlayerCount(), maxPlayers_, open_}; }
+
+}  // namespace salvo::server

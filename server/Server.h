@@ -1,0 +1,65 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "ServerCore.h"
+#include "ServerOptions.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
+
+namespace salvo::server {
+
+class LeaderboardDesk;
+
+// salvo-server's ENet host around the ServerCore. Start() binds; then either Poll() from the
+// owner's loop, or Run() on a thread of its own until RequestStop().
+class Server {
+public:
+    explicit Server(ServerOptions options);
+    // Shuts down if still running.
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds the port and opens the stores; on failure `error` says why.
+    [[nodiscard]] bool Start(std::string& error);
+    // The bound port, also when the options asked for any free one (0).
+    std::uint16_t Port() const { return port_; }
+
+    // Services the network for up to `timeout` and carries out everything that arrived.
+    void Poll(std::chrono::milliseconds timeout);
+    // Polls until RequestStop(), then shuts down.
+    void Run();
+    // May be called from any thread.
+    void RequestStop() { stopRequested_ = true; }
+    // Disconnects every peer with the shutdown cause, waits a little for them, and closes.
+    void Shutdown();
+
+    // For the thread that polls.
+    const ServerCore& Core() const { return *core_; }
+
+private:
+    void HandleEvents(int serviceResult, ENetEvent& event);
+    // Sends what the core has queued and ends the sessions it kicked; `immediately` does not
+    // wait for the peers to acknowledge what is still in flight.
+    void Flush(bool immediately = false);
+
+    ServerOptions options_;
+    std::unique_ptr<LeaderboardDesk> leaderboards_;
+    std::unique_ptr<ServerCore> core_;
+    ENetHost* host_ = nullptr;
+    std::uint16_t port_ = 0;
+    SessionId nextSession_ = 1;
+    std::unordered_map<ENetPeer*, SessionId> sessionsByPeer_;
+    std::unordered_map<SessionId, ENetPeer*> peersBySession_;
+    std::atomic<bool> stopRequested_{false};
+};
+
+}  // namespace salvo::server

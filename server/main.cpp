@@ -1,0 +1,71 @@
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Server.h"
+
+namespace {
+
+salvo::server::Server* runningServer = nullptr;
+
+void OnSignal(int) {
+    if (runningServer != nullptr) runningServer->RequestStop();
+}
+
+// $XDG_DATA_HOME/salvo-server, else ~/.local/share/salvo-server; empty when neither is known.
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return std::filesystem::path(xdg) / "salvo-server";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".local" / "share" / "salvo-server";
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    salvo::server::ServerOptions options;
+    std::string dataDir;
+    CLI::App app{"salvo-server: rooms, relay and leaderboards for Salvo"};
+    app.add_option("--port", options.port, "UDP port to listen on")
+        ->default_val(options.port)
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--bind", options.bindAddress, "address to listen on")
+        ->default_val(options.bindAddress);
+    app.add_option("--data-dir", dataDir,
+                   "folder of the leaderboard and identity files "
+                   "(default $XDG_DATA_HOME/salvo-server or ~/.local/share/salvo-server)");
+    CLI11_PARSE(app, argc, argv);
+
+    options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+    if (options.dataDir.empty()) {
+        spdlog::error("salvo-server: no data dir: set --data-dir, XDG_DATA_HOME or HOME");
+        return EXIT_FAILURE;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(options.dataDir, error);
+    if (error) {
+        spdlog::error("salvo-server: cannot create data dir {}: {}", options.dataDir.string(),
+                      error.message());
+        return EXIT_FAILURE;
+    }
+
+    salvo::server::Server server(options);
+    std::string startError;
+    if (!server.Start(startError)) {
+        spdlog::error("{}", startError);
+        return EXIT_FAILURE;
+    }
+    runningServer = &server;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    server.Run();
+    runningServer = nullptr;
+    return EXIT_SUCCESS;
+}

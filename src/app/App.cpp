@@ -1,0 +1,124 @@
+#include "app/App.h"
+
+#include <ostream>
+
+#include "app/AutoplayBot.h"
+#include "app/CommandLine.h"
+#include "app/Config.h"
+#include "app/GameSession.h"
+#include "app/HeadlessRunner.h"
+#include "app/SelfPlayCommand.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+
+// The desktop window exists once its backend is built; until then the program is headless only.
+#if __has_include("platform/desktop/DesktopRunner.cpp")
+#include "platform/desktop/DesktopRunner.h"
+#define SALVO_HAVE_DESKTOP 1
+#else
+#define SALVO_HAVE_DESKTOP 0
+#endif
+
+namespace salvo {
+
+namespace {
+
+constexpr int kBadUsage = 2;
+constexpr int kFailed = 1;
+
+int RunAutoplay(GameSession& session, const CommandLineOptions& options, const Settings& settings,
+                HeadlessRunner& runner) {
+    AutoplayBot::Options botOptions;
+    botOptions.games = options.games;
+    botOptions.difficulty = options.difficulty.value_or(3);
+    botOptions.seed = settings.seed.value_or(1);
+    AutoplayBot bot(session.scene(), botOptions);
+    runner.Run([&bot](Scene&) {
+        bot.Tick();
+        return !bot.Done();
+    });
+    return bot.Done() && !bot.Stuck() ? 0 : kFailed;
+}
+
+#if SALVO_HAVE_DESKTOP
+int RunWindow(GameSession& session, const CommandLineOptions& options, const Settings& settings) {
+    DesktopOptions desktop;
+    desktop.frames = options.frames ? static_cast<int>(*options.frames) : 0;
+    desktop.screenshotPath = options.screenshot.value_or("");
+    std::shared_ptr<AutoplayBot> bot;
+    if (options.autoplay) {
+        AutoplayBot::Options botOptions;
+        botOptions.games = options.games;
+        botOptions.difficulty = options.difficulty.value_or(3);
+        botOptions.seed = settings.seed.value_or(1);
+        bot = std::make_shared<AutoplayBot>(session.scene(), botOptions);
+        desktop.perFrame = [bot](Scene& scene) {
+            bot->Tick();
+            if (bot->Done()) scene.SetQuitRequested();
+        };
+    }
+    const int result = RunDesktop(session.scene(), desktop);
+    if (result == kDesktopNoDisplay) return kBadUsage;
+    return result;
+}
+#endif
+
+}  // namespace
+
+int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    const CommandLineResult parsed = ParseCommandLine(argc, argv);
+    if (parsed.exitCode) {
+        (*parsed.exitCode == 0 ? out : err) << parsed.output << '\n';
+        return *parsed.exitCode;
+    }
+    const CommandLineOptions& options = parsed.options;
+    if (options.scores) {
+        err << "salvo scores: the leaderboard tools are not part of this build\n";
+        return kBadUsage;
+    }
+
+    Settings settings = DefaultSettings();
+    const std::string configPath = options.configPath.value_or(Config::DefaultPath());
+    if (auto error = Config::Load(configPath, options.configPath.has_value(), settings)) {
+        err << "salvo: " << *error << '\n';
+        return kBadUsage;
+    }
+    ApplyCommandLine(options, settings);
+
+#if !SALVO_HAVE_DESKTOP
+    if (!settings.headless) {
+        err << "salvo: no display: run with --headless\n";
+        return kBadUsage;
+    }
+#endif
+    if (options.logFile) SetLogFile(*options.logFile);
+    // A self-play run reports on stdout; its thousands of game log lines stay out of the way.
+    if (options.selfplay && !options.logFile) SetLogToStderr(false);
+
+    GameSession session(settings);
+    int result = 0;
+#if SALVO_HAVE_DESKTOP
+    if (!settings.headless) {
+        result = RunWindow(session, options, settings);
+        SetLogFile("");
+        return result;
+    }
+#endif
+    HeadlessRunner::Options runOptions;
+    runOptions.realtime = options.realtime;
+    runOptions.maxFrames = options.frames.value_or(0);
+    HeadlessRunner runner(session.scene(), runOptions);
+    if (options.selfplay) {
+        result = SelfPlayCommand(session.scene(), settings.selfPlayTarget,
+                                 settings.selfPlayDifficulty)
+                     .Run(runner, out, err);
+    } else if (options.autoplay) {
+        result = RunAutoplay(session, options, settings, runner);
+    } else {
+        runner.Run();
+    }
+    SetLogFile("");
+    return result;
+}
+
+}  // namespace salvo

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <iosfwd>
+
+namespace salvo {
+
+// The whole `salvo` program: command line, configuration, then the desktop window, a headless
+// run, the autoplay bot or a self-play run. Returns the exit code.
+int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace salvo

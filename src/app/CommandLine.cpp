@@ -1,0 +1,122 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include "app/Config.h"
+
+namespace salvo {
+
+namespace {
+
+// Wraps one of the shared setting checks as a CLI11 validator.
+CLI::Validator StringCheck(std::optional<std::string> (*check)(const std::string&),
+                           const std::string& description) {
+    return CLI::Validator(
+        [check](std::string& value) -> std::string { return check(value).value_or(""); },
+        description);
+}
+
+CLI::Validator IntCheck(std::optional<std::string> (*check)(long long),
+                        const std::string& description) {
+    return CLI::Validator(
+        [check](std::string& value) -> std::string {
+            try {
+                std::size_t used = 0;
+                const long long number = std::stoll(value, &used);
+                if (used != value.size()) return "must be a whole number (got \"" + value + "\")";
+                return check(number).value_or("");
+            } catch (const std::exception&) {
+                return "must be a whole number (got \"" + value + "\")";
+            }
+        },
+        description);
+}
+
+std::optional<std::string> AtLeastOne(long long value) {
+    if (value < 1) return "must be 1 or more (got " + std::to_string(value) + ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> NotNegative(long long value) {
+    if (value < 0) return "must not be negative (got " + std::to_string(value) + ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> Pin(const std::string& value) {
+    if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos)
+        return "must be 1 to 4 digits (got \"" + value + "\")";
+    return std::nullopt;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
+    CommandLineResult result;
+    CommandLineOptions& o = result.options;
+    CLI::App app{"Salvo: a naval battle under the sea.", "salvo"};
+    app.option_defaults()->always_capture_default(false);
+
+    app.add_flag("--headless", o.headless, "Run without a window, sound or GPU");
+    app.add_option("--frames", o.frames, "Stop after N frames")
+        ->check(IntCheck(AtLeastOne, "N >= 1"));
+    app.add_option("--seed", o.seed, "Seed of the shared random generator")
+        ->check(IntCheck(NotNegative, "N >= 0"));
+    app.add_flag("--realtime", o.realtime, "Pace headless frames to the wall clock");
+    app.add_option("--config", o.configPath, "Configuration file (default: " +
+                                                 Config::DefaultPath() + ")");
+    auto* autoplay = app.add_flag("--autoplay", o.autoplay,
+                                  "Play against the computer through the pointer");
+    app.add_option("--games", o.games, "Games the autoplay bot plays")
+        ->check(IntCheck(AtLeastOne, "N >= 1"))
+        ->needs(autoplay);
+    app.add_option("--difficulty", o.difficulty, "Difficulty: 1 Easy, 2 Regular, 3 Hard")
+        ->check(IntCheck(SettingChecks::Difficulty, "1, 2 or 3"));
+    app.add_option("--selfplay", o.selfplay, "Run N recorded self-play games")
+        ->check(IntCheck(SettingChecks::SelfPlayTarget, "N >= 1"))
+        ->excludes(autoplay);
+    app.add_option("--data-dir", o.dataDir, "Where local data (leaderboards) is kept")
+        ->check(StringCheck(SettingChecks::NonEmptyPath, "DIR"));
+    app.add_option("--server", o.server, "salvo-server address")
+        ->check(StringCheck(SettingChecks::ServerAddress, "HOST:PORT"));
+    app.add_option("--pin", o.pin, "PIN of the private online game to join")
+        ->check(StringCheck(Pin, "PIN"));
+    app.add_flag("--open", o.open, "Create or join an open online game");
+    app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
+    app.add_option("--player", o.player, "Player name")
+        ->check(StringCheck(SettingChecks::PlayerName, "NAME"));
+    app.add_option("--log-file", o.logFile, "Also write the log to this file");
+    auto* scores = app.add_subcommand("scores", "Leaderboard tools");
+    scores->allow_extras();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.exitCode = 0;
+        result.output = app.help();
+        return result;
+    } catch (const CLI::CallForAllHelp&) {
+        result.exitCode = 0;
+        result.output = app.help("", CLI::AppFormatMode::All);
+        return result;
+    } catch (const CLI::ParseError& error) {
+        result.exitCode = 2;
+        result.output = "salvo: " + FirstLine(error.what());
+        return result;
+    }
+    o.scores = scores->parsed();
+    return result;
+}
+
+void ApplyCommandLine(const CommandLineOptions& options, Settings& settings) {
+    if (options.headless) settings.headless = true;
+    if (options.seed) settings.seed = options.seed;
+    if (options.dataDir) settings.dataDir = *options.dataDir;
+    if (options.server) settings.serverAddress = *options.server;
+    if (options.player) settings.playerName = *options.player;
+    if (options.selfplay) settings.selfPlayTarget = *options.selfplay;
+    if (options.difficulty) settings.selfPlayDifficulty = *options.difficulty;
+}
+
+}  // namespace salvo

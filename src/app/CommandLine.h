@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/Settings.h"
+
+namespace salvo {
+
+// What the command line asked for; flags not given stay empty, so the configuration file's
+// values stand unless a flag overrides them.
+struct CommandLineOptions {
+    bool headless = false;
+    std::optional<long long> frames;
+    std::optional<uint64_t> seed;
+    bool realtime = false;
+    std::optional<std::string> configPath;
+    bool autoplay = false;
+    int games = 1;
+    std::optional<int> difficulty;
+    std::optional<int> selfplay;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> server;
+    std::optional<std::string> pin;
+    bool open = false;
+    std::optional<std::string> screenshot;
+    std::optional<std::string> player;
+    std::optional<std::string> logFile;
+    // The `scores` subcommand: leaderboard tools.
+    bool scores = false;
+};
+
+struct CommandLineResult {
+    CommandLineOptions options;
+    // Set when the program ends here: 0 after --help, 2 after a bad flag.
+    std::optional<int> exitCode;
+    // The help text (for stdout) or the one error line (for stderr).
+    std::string output;
+};
+
+// Parses the flags with CLI11. A bad flag or value gives exit code 2 and one line naming it.
+[[nodiscard]] CommandLineResult ParseCommandLine(int argc, const char* const* argv);
+
+// Lays the flags over settings already read from defaults and the configuration file.
+void ApplyCommandLine(const CommandLineOptions& options, Settings& settings);
+
+}  // namespace salvo

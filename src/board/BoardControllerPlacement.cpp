@@ -1,0 +1,245 @@
+#include <string>
+
+#include "board/BoardController.h"
+#include "board/BoardSquare.h"
+#include "board/BuildEnemyBoard.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Scene.h"
+
+namespace salvo {
+namespace {
+
+constexpr int kGridSize = 10;
+constexpr int kAlongRow = 1;
+constexpr int kAlongColumn = 2;
+const glm::vec3 kQuarterTurn{0.0f, 0.0f, -90.0f};
+
+struct ShipKind {
+    const char* initial;
+    int length;
+};
+
+// The catalogue, in the order every fleet is handled.
+constexpr ShipKind kFleet[] = {{"T", 5}, {"B", 4}, {"C", 3}, {"S", 3}, {"D", 2}};
+
+// One row of the manual placement sequence: leaving the ship `from` for the ship `next`.
+struct PlacementStep {
+    const char* from;
+    SceneObject* BoardController::*hide;
+    SceneObject* BoardController::*show;
+    int length;
+    const char* next;
+    int anchor;
+};
+
+constexpr PlacementStep kPlacementSteps[] = {
+    {"", nullptr, &BoardController::transportScreen, 5, "T", 3},
+    {"T", &BoardController::transportScreen, &BoardController::battleshipScreen, 4, "B", 2},
+    {"B", &BoardController::battleshipScreen, &BoardController::cruiserScreen, 3, "C", 2},
+    {"C", &BoardController::cruiserScreen, &BoardController::submarineScreen, 3, "S", 2},
+    {"S", &BoardController::submarineScreen, &BoardController::destroyerScreen, 2, "D", 2},
+    {"D", &BoardController::destroyerScreen, nullptr, 0, "", 0},
+};
+
+bool LiesAlongRow(int shipRotation) { return shipRotation == 1 || shipRotation == 3; }
+
+struct Placement {
+    int col;
+    int row;
+    int direction;
+};
+
+// Draws an orientation once, then start squares until the ship fits; every drawn start keeps the
+// whole ship on the grid.
+template <typename FitTest>
+Placement DrawPlacement(int shipLength, FitTest fits) {
+    const int direction = Random::Range(kAlongRow, kAlongColumn + 1);
+    const int lastStart = kGridSize + 1 - shipLength;
+    Placement placement{0, 0, direction};
+    do {
+        if (direction == kAlongRow) {
+            placement.col = Random::Range(1, lastStart + 1);
+            placement.row = Random::Range(1, kGridSize + 1);
+        } else {
+            placement.col = Random::Range(1, kGridSize + 1);
+            placement.row = Random::Range(1, lastStart + 1);
+        }
+    } while (!fits(placement.col, placement.row, direction));
+    return placement;
+}
+
+bool CanFit(std::vector<BoardController::BoardSquareList>& squares, int shipLength, int col,
+            int row, int direction) {
+    if (direction != kAlongRow && direction != kAlongColumn) return true;
+    for (int x = 0; x < shipLength; ++x) {
+        const int c = direction == kAlongRow ? col + x : col;
+        const int r = direction == kAlongRow ? row : row + x;
+        auto* record = BoardController::FindSquare(squares, c, r);
+        if (record && record->BoardSquare->hasPart) return false;
+    }
+    return true;
+}
+
+void WriteShip(std::vector<BoardController::BoardSquareList>& squares,
+               const std::string& shipInitial, int shipLength, int col, int row, int direction) {
+    if (direction != kAlongRow && direction != kAlongColumn) return;
+    for (int x = 0; x < shipLength; ++x) {
+        const int c = direction == kAlongRow ? col + x : col;
+        const int r = direction == kAlongRow ? row : row + x;
+        if (auto* record = BoardController::FindSquare(squares, c, r)) {
+            record->BoardSquare->hasPart = true;
+            record->BoardSquare->shipPart = shipInitial + std::to_string(x + 1);
+        }
+    }
+}
+
+}  // namespace
+
+SceneObject* BoardController::PlacementModelFor(const std::string& initial) const {
+    if (initial == "T") return transportModel;
+    if (initial == "B") return battleshipModel;
+    if (initial == "C") return cruiserModel;
+    if (initial == "S") return submarineModel;
+    if (initial == "D") return destroyerModel;
+    return nullptr;
+}
+
+void BoardController::SelectNextShip() {
+    for (const PlacementStep& step : kPlacementSteps) {
+        if (currentShipInitial != step.from) continue;
+        if (step.hide) (this->*step.hide)->SetActive(false);
+        if (step.show) (this->*step.show)->SetActive(true);
+        currentShipLength = step.length;
+        currentShipInitial = step.next;
+        shipPart = step.anchor;
+        canPlace = false;
+        if (step.from[0] == '\0') shipRotation = 1;
+        if (step.next[0] == '\0') {
+            shipRotation = 0;
+            readyButton->SetActive(true);
+            rotateButton->SetActive(false);
+            for (BoardSquareList& record : placementSquares)
+                if (auto* trigger = record.GO->GetComponent<PointerTrigger>())
+                    trigger->enabled = false;
+        }
+        return;
+    }
+}
+
+void BoardController::RotateShip() {
+    shipRotation += 1;
+    if (shipRotation > 4) shipRotation = 1;
+}
+
+void BoardController::SetPlacementSquaresToBase() {
+    for (BoardSquareList& record : placementSquares) {
+        if (record.BoardSquare->hasPart)
+            record.BoardSquare->SetAsShipPlaced();
+        else
+            record.BoardSquare->setToBase();
+    }
+}
+
+void BoardController::CheckPlacement(int col, int row) {
+    SetPlacementSquaresToBase();
+    canPlace = true;
+    if (currentShipLength <= 0) return;
+    const int length = currentShipLength;
+    auto target = [&](int i) {
+        const int offset = i + shipPart - length;
+        return LiesAlongRow(shipRotation) ? FindSquare(placementSquares, col + offset, row)
+                                          : FindSquare(placementSquares, col, row + offset);
+    };
+    for (int i = 0; i < length; ++i) {
+        BoardSquareList* record = target(i);
+        if (!record) {
+            canPlace = false;
+            break;
+        }
+        if (!canPlace) {
+            record->BoardSquare->SetAsPlacedError();
+        } else if (record->BoardSquare->hasPart) {
+            record->BoardSquare->SetAsPlacedError();
+            canPlace = false;
+        } else {
+            record->BoardSquare->SetAsPlacedOK();
+        }
+    }
+    if (canPlace) return;
+    for (int i = 0; i < length; ++i)
+        if (BoardSquareList* record = target(i)) record->BoardSquare->SetAsPlacedError();
+}
+
+void BoardController::PlaceShip(int col, int row) {
+    if (!canPlace) return;
+    const int length = currentShipLength;
+    for (int i = 0; i < length; ++i) {
+        const int offset = i + shipPart - length;
+        BoardSquareList* record = LiesAlongRow(shipRotation)
+                                      ? FindSquare(placementSquares, col + offset, row)
+                                      : FindSquare(placementSquares, col, row + offset);
+        // A selection elsewhere than the preview can reach off the grid; nothing goes there.
+        if (!record || record->BoardSquare->hasPart) continue;
+        record->BoardSquare->hasPart = true;
+        record->BoardSquare->SetAsPlacedOK();
+        record->BoardSquare->shipPart = currentShipInitial + std::to_string(i + 1);
+    }
+    if (SceneObject* model = PlacementModelFor(currentShipInitial)) {
+        if (!LiesAlongRow(shipRotation)) model->transform().SetLocalEulerAngles(kQuarterTurn);
+        model->SetActive(true);
+        if (BoardSquareList* pointed = FindSquare(placementSquares, col, row))
+            model->transform().SetPosition(pointed->GO->transform().GetPosition());
+    }
+    SelectNextShip();
+}
+
+void BoardController::UpdatePlayerEventTriggers(bool active) {
+    for (BoardSquareList& record : enemnySquares) {
+        if (record.BoardSquare->currentStatus != 0) continue;
+        if (auto* trigger = record.GO->GetComponent<PointerTrigger>()) trigger->enabled = active;
+    }
+}
+
+void BoardController::PlaceEnemyShip(const std::string& shipInitial, int shipLength) {
+    const Placement placement = DrawPlacement(shipLength, [&](int col, int row, int direction) {
+        return CheckEnemyCanFit(shipLength, col, row, direction);
+    });
+    SetEnemyPosition(shipInitial, shipLength, placement.col, placement.row, placement.direction);
+}
+
+bool BoardController::CheckEnemyCanFit(int shipLength, int col, int row, int direction) {
+    return CanFit(enemnySquares, shipLength, col, row, direction);
+}
+
+void BoardController::SetEnemyPosition(const std::string& shipInitial, int shipLength, int col,
+                                       int row, int direction) {
+    WriteShip(enemnySquares, shipInitial, shipLength, col, row, direction);
+}
+
+void BoardController::PlacePlayerShip(const std::string& shipInitial, int shipLength) {
+    const Placement placement = DrawPlacement(shipLength, [&](int col, int row, int direction) {
+        return CheckPlayerCanFit(shipLength, col, row, direction);
+    });
+    SetPlayerPosition(shipInitial, shipLength, placement.col, placement.row, placement.direction);
+}
+
+bool BoardController::CheckPlayerCanFit(int shipLength, int col, int row, int direction) {
+    return CanFit(placementSquares, shipLength, col, row, direction);
+}
+
+void BoardController::SetPlayerPosition(const std::string& shipInitial, int shipLength, int col,
+                                        int row, int direction) {
+    WriteShip(placementSquares, shipInitial, shipLength, col, row, direction);
+}
+
+void BoardController::BuildEnemyBoard() {
+    enemyScreen->GetComponent<salvo::BuildEnemyBoard>()->BuildGrid();
+    for (const ShipKind& ship : kFleet) PlaceEnemyShip(ship.initial, ship.length);
+}
+
+void BoardController::BuildPlayerBoard() {
+    for (const ShipKind& ship : kFleet) PlacePlayerShip(ship.initial, ship.length);
+}
+
+}  // namespace salvo

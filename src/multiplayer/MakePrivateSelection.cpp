@@ -1,0 +1,12 @@
+#include "multiplayer/MakePrivateSelection.h"
+
+#include "platform/engine/SceneObject.h"
+
+namespace salvo {
+
+void MakePrivateSelection::ChangeSelection() {
+    isTicked = !isTicked;
+    tick->SetActive(isTicked);
+}
+
+}  // namespace salvo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/net/NetworkService.h"
+
+namespace salvo {
+
+class SceneObject;
+
+// A player's shared match state on its network cube: the fleet, the latest shot, the first-move
+// lot and the rematch and surrender pulses. The owner's copy writes it every serialisation tick;
+// the peer's copy reads it.
+//
+// The owner is told by the cube's NetworkView (or, while the service is building the cube, by
+// the NetworkInstantiationScope). A test that needs a local cube without a service adds a
+// NetworkView with isMine set before this component.
+class MultiplayerCubeManager : public Component, public NetworkObservable {
+public:
+    static constexpr int kRandomMin = -2000000;
+    static constexpr int kRandomMaxExclusive = 2000000;
+
+    bool placedShips = false;
+    std::string shipPositions;
+    int TargetRow = 0;
+    int TargetCol = 0;
+    int randomNumber = 0;
+    bool wantsRematch = false;
+    bool hasSurrendered = false;
+    static inline SceneObject* LocalPlayerInstance = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Stream order: placedShips, shipPositions, TargetCol, TargetRow, randomNumber, wantsRematch,
+    // hasSurrendered. A value of another type throws StreamTypeError after the earlier fields
+    // have taken their new values.
+    void SerializeState(NetworkStream& stream, const MessageInfo& info) override;
+    void CalculateRandomNumber();
+};
+
+}  // namespace salvo

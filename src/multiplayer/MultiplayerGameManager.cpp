@@ -1,0 +1,222 @@
+#include "multiplayer/MultiplayerGameManager.h"
+
+#include <string>
+
+#include "battle/PlayController.h"
+#include "board/BoardController.h"
+#include "board/BoardSquare.h"
+#include "control/GlobalController.h"
+#include "multiplayer/MultiplayerCubeManager.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "presentation/ButtonController.h"
+#include "presentation/ScreenController.h"
+#include "presentation/SoundController.h"
+
+namespace salvo {
+
+namespace {
+
+constexpr const char* kEnemyCubeTag = "EnemyTargetCube";
+constexpr double kShotSettleSeconds = 2.0;
+constexpr float kSamePositionDistanceSquared = 1e-10f;
+
+bool SamePosition(const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 d = a - b;
+    return glm::dot(d, d) < kSamePositionDistanceSquared;
+}
+
+void SetButtonActive(SceneObject* ButtonController::*button, bool active) {
+    if (ButtonController::Instance && ButtonController::Instance->*button)
+        (ButtonController::Instance->*button)->SetActive(active);
+}
+
+}  // namespace
+
+MultiplayerGameManager::MultiplayerGameManager() {
+    RegisterInvokable("ContinueEnemyMove", [this] { ContinueEnemyMove(); });
+}
+
+void MultiplayerGameManager::Awake() {
+    if (!instance) instance = this;
+    if (NetworkService* network = scene().seams.network) {
+        network->AddCallbackTarget(this);
+        registeredWith_ = network;
+    }
+}
+
+void MultiplayerGameManager::Start() {
+    if (SceneObject* global = scene().FindWithTag("GlobalController"))
+        globalController = global->GetComponent<GlobalController>();
+    if (!instance) instance = this;
+    // The program may hand the scene its networking service after building it.
+    if (!registeredWith_ && scene().seams.network) {
+        registeredWith_ = scene().seams.network;
+        registeredWith_->AddCallbackTarget(this);
+    }
+}
+
+void MultiplayerGameManager::OnDestroy() {
+    if (registeredWith_) registeredWith_->RemoveCallbackTarget(this);
+    if (instance == this) instance = nullptr;
+}
+
+void MultiplayerGameManager::Update() {
+    if (!enemyTargetCube) {
+        FindEnemyCube();
+        return;
+    }
+    if (!enemyCubeManager) return;
+    if (enemyCubeManager->wantsRematch && feedbackText)
+        feedbackText->text = "Enemy requests a rematch";
+    if (!CanPlaceShips) return;
+    if (!havePlacedShips) {
+        if (enemyCubeManager->placedShips) {
+            havePlacedShips = true;
+            globalController->boardController->SetMultiPlayerEnemyShipPositions(
+                enemyCubeManager->shipPositions);
+        }
+        return;
+    }
+    if (!gameStarted) {
+        MultiplayerCubeManager* local = LocalCube();
+        if (local && local->placedShips) StartBattle();
+        return;
+    }
+    if (enemyCubeManager->hasSurrendered && !processedSurrender) {
+        processedSurrender = true;
+        if (feedbackText) feedbackText->text = "Enemy has surrendered";
+        globalController->playController->PlayerWins();
+        return;
+    }
+    if (!isFiring &&
+        !SamePosition(enemyTargetCube->transform().GetPosition(), oldMultiplayerCubeLocation))
+        ResolvePeerShot();
+}
+
+bool MultiplayerGameManager::FindEnemyCube() {
+    enemyTargetCube = scene().FindWithTag(kEnemyCubeTag);
+    if (!enemyTargetCube) return false;
+    enemyCubeManager = enemyTargetCube->GetComponent<MultiplayerCubeManager>();
+    if (!enemyCubeManager)
+        Log("MultiplayerGameManager::Update: the enemy target cube has no match state");
+    return true;
+}
+
+void MultiplayerGameManager::StartBattle() {
+    gameStarted = true;
+    SetButtonActive(&ButtonController::surrender, true);
+    SetButtonActive(&ButtonController::leaveGame, false);
+
+    const int localLot = LocalCube()->randomNumber;
+    const int peerLot = enemyCubeManager->randomNumber;
+    // Equal lots would leave both players watching; the room's master client, which exactly one
+    // of the two headsets is, fires first then.
+    bool firesFirst = localLot > peerLot;
+    if (localLot == peerLot) {
+        firesFirst = scene().seams.network && scene().seams.network->IsMasterClient();
+        Log("MultiplayerGameManager::StartBattle: equal first-move lots; the master client fires "
+            "first");
+    }
+    BoardController* board = globalController->boardController;
+    board->enemyScreen->SetActive(firesFirst);
+    board->playerScreen->SetActive(!firesFirst);
+    board->UpdatePlayerEventTriggers(firesFirst);
+}
+
+void MultiplayerGameManager::ResolvePeerShot() {
+    const glm::vec3 peerPosition = enemyTargetCube->transform().GetPosition();
+    // A return to the origin is the peer's match reset, never a shot: shots stand on squares
+    // from (1, 1) up. Read as a shot it would repeat the last target.
+    if (SamePosition(peerPosition, glm::vec3(0.0f))) {
+        oldMultiplayerCubeLocation = peerPosition;
+        return;
+    }
+    isFiring = true;
+    // The window settles the shot resolved now; a later movement that arrives within it is
+    // resolved once the window ends instead of being lost.
+    settlingLocation_ = peerPosition;
+
+    const int col = enemyCubeManager->TargetCol;
+    const int row = enemyCubeManager->TargetRow;
+    BoardSquare* target = nullptr;
+    for (const auto& record : globalController->boardController->playerSquares) {
+        if (record.col == col && record.row == row) {
+            target = record.BoardSquare;
+            break;
+        }
+    }
+    if (target) {
+        target->CheckHit();
+        globalController->sound->EnemyFiring();
+    } else {
+        Log("MultiplayerGameManager::ResolvePeerShot: the peer's target (" + std::to_string(col) +
+            ", " + std::to_string(row) + ") names no square; the shot is ignored");
+    }
+    Invoke("ContinueEnemyMove", kShotSettleSeconds);
+}
+
+void MultiplayerGameManager::ContinueEnemyMove() {
+    isFiring = false;
+    oldMultiplayerCubeLocation = settlingLocation_;
+}
+
+void MultiplayerGameManager::CreateMultiplayerNetworkCube() {
+    if (!multiplayerCubeTemplate) {
+        Log("MultiplayerGameManager::CreateMultiplayerNetworkCube: the multiplayer cube template "
+            "is missing");
+        return;
+    }
+    if (MultiplayerCubeManager::LocalPlayerInstance) return;
+    Log("We are Instantiating LocalPlayer");
+    NetworkService* network = scene().seams.network;
+    if (!network) {
+        Log("MultiplayerGameManager::CreateMultiplayerNetworkCube: no networking service");
+        return;
+    }
+    generatedCubeClone = network->Instantiate(multiplayerCubeTemplate->name, glm::vec3(0.0f),
+                                              glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void MultiplayerGameManager::LeaveRoom() {
+    if (scene().seams.network) scene().seams.network->Disconnect();
+    if (ScreenController::Instance) ScreenController::Instance->BackToMain();
+    if (feedbackText) feedbackText->text = "Disconnected from multiplayer";
+}
+
+void MultiplayerGameManager::SetToDefaults() {
+    isFiring = false;
+    gameStarted = false;
+    havePlacedShips = false;
+    CanPlaceShips = false;
+    processedSurrender = false;
+    SetButtonActive(&ButtonController::surrender, false);
+    SetButtonActive(&ButtonController::leaveGame, false);
+    oldMultiplayerCubeLocation = glm::vec3(0.0f);
+    settlingLocation_ = glm::vec3(0.0f);
+    if (SceneObject* local = MultiplayerCubeManager::LocalPlayerInstance)
+        local->transform().SetPosition(glm::vec3(0.0f));
+}
+
+void MultiplayerGameManager::OnPlayerEnteredRoom(const NetPlayer& player) {
+    Log("Player " + player.nickName + " entered the room");
+    if (scene().seams.network && scene().seams.network->IsMasterClient())
+        Log("We are the master client");
+}
+
+void MultiplayerGameManager::ForgetCube(const MultiplayerCubeManager& cube) {
+    if (enemyCubeManager == &cube || enemyTargetCube == &cube.gameObject()) {
+        enemyCubeManager = nullptr;
+        enemyTargetCube = nullptr;
+    }
+    if (generatedCubeClone == &cube.gameObject()) generatedCubeClone = nullptr;
+}
+
+MultiplayerCubeManager* MultiplayerGameManager::LocalCube() const {
+    SceneObject* local = MultiplayerCubeManager::LocalPlayerInstance;
+    return local ? local->GetComponent<MultiplayerCubeManager>() : nullptr;
+}
+
+}  // namespace salvo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Component.h"
+#include "platform/net/NetworkService.h"
+
+namespace salvo {
+
+class GlobalController;
+class MultiplayerCubeManager;
+class SceneObject;
+class TextMesh;
+struct Template;
+
+// Runs a two-player match on this headset: finds the peer's network cube, applies the peer's
+// fleet, settles the first move, resolves the peer's shots on the own grid and reacts to the
+// peer's surrender and rematch signals.
+class MultiplayerGameManager : public Component, public NetworkCallbacks {
+public:
+    MultiplayerGameManager();
+
+    const Template* multiplayerCubeTemplate = nullptr;
+    SceneObject* generatedCubeClone = nullptr;
+    SceneObject* enemyTargetCube = nullptr;
+    MultiplayerCubeManager* enemyCubeManager = nullptr;
+    static inline MultiplayerGameManager* instance = nullptr;
+    TextMesh* newGamePinCode = nullptr;
+    TextMesh* passwordPin = nullptr;
+    TextMesh* feedbackText = nullptr;
+    bool gameStarted = false;
+    // The peer's fleet has been applied to the enemy grid.
+    bool havePlacedShips = false;
+    bool CanPlaceShips = false;
+    bool processedSurrender = false;
+    glm::vec3 oldMultiplayerCubeLocation{0.0f};
+    bool isFiring = false;
+    GlobalController* globalController = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Invoked by name 2 s after a peer shot was seen: the peer cube's position counts as settled.
+    void ContinueEnemyMove();
+    void CreateMultiplayerNetworkCube();
+    void LeaveRoom();
+    void SetToDefaults();
+
+    void OnPlayerEnteredRoom(const NetPlayer& player) override;
+
+    // Called by a cube that the service removes, so no reference to it outlives it.
+    void ForgetCube(const MultiplayerCubeManager& cube);
+
+private:
+    bool FindEnemyCube();
+    void StartBattle();
+    void ResolvePeerShot();
+    [[nodiscard]] MultiplayerCubeManager* LocalCube() const;
+
+    NetworkService* registeredWith_ = nullptr;
+    // Where the peer cube stood when the shot being settled was seen.
+    glm::vec3 settlingLocation_{0.0f};
+};
+
+}  // namespace salvo

@@ -1,0 +1,175 @@
+#include "multiplayer/MultiplayerLauncher.h"
+
+#include "control/GlobalController.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/MultiplayerRoomListObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "presentation/ButtonController.h"
+#include "presentation/ScreenController.h"
+
+namespace salvo {
+
+namespace {
+
+constexpr int kMaxPlayers = 2;
+constexpr std::size_t kMaxListedEntries = 8;
+constexpr float kEntrySpacing = 1.5f;
+
+void SetButtonActive(SceneObject* ButtonController::*button, bool active) {
+    if (ButtonController::Instance && ButtonController::Instance->*button)
+        (ButtonController::Instance->*button)->SetActive(active);
+}
+
+}  // namespace
+
+void MultiplayerLauncher::Awake() {
+    if (NetworkService* network = scene().seams.network) {
+        network->SetAutomaticallySyncScene(true);
+        network->AddCallbackTarget(this);
+        registeredWith_ = network;
+    }
+    if (!Instance) Instance = this;
+}
+
+void MultiplayerLauncher::OnDestroy() {
+    if (registeredWith_) registeredWith_->RemoveCallbackTarget(this);
+    if (Instance == this) Instance = nullptr;
+}
+
+void MultiplayerLauncher::Connect() {
+    SetFeedback("Connecting...");
+    NetworkService* network = scene().seams.network;
+    if (network->IsConnected()) return;
+    network->SetGameVersion(gameVersion);
+    network->ConnectUsingSettings();
+}
+
+bool MultiplayerLauncher::ConnectedOrConnect() {
+    NetworkService* network = scene().seams.network;
+    if (network->IsConnected()) return true;
+    network->SetGameVersion(gameVersion);
+    network->ConnectUsingSettings();
+    return false;
+}
+
+void MultiplayerLauncher::CreateRoom() {
+    if (!ConnectedOrConnect()) return;
+    NetworkService* network = scene().seams.network;
+    const std::string pin = PinText(true);
+    RoomOptions options;
+    std::string roomName;
+    if (!pin.empty()) {
+        Log("Creating private Room");
+        isPrivateGame = true;
+        roomName = pin;
+        options.isVisible = false;
+    } else {
+        Log("Creating open Room");
+        isPrivateGame = false;
+        roomName = network->NickName();
+        options.isVisible = true;
+    }
+    options.isOpen = true;
+    options.maxPlayers = kMaxPlayers;
+    network->CreateRoom(roomName, options);
+}
+
+void MultiplayerLauncher::ConnectToSetGame() { JoinByName(PinText(true)); }
+
+void MultiplayerLauncher::ConnectToPasswordGame() { JoinByName(PinText(false)); }
+
+void MultiplayerLauncher::ConnectToLobbyGame(const std::string& _roomname) {
+    JoinByName(_roomname);
+}
+
+void MultiplayerLauncher::JoinByName(const std::string& roomName) {
+    if (!ConnectedOrConnect()) return;
+    scene().seams.network->JoinRoom(roomName);
+}
+
+void MultiplayerLauncher::OnConnectedToMaster() {
+    SetFeedback("Connected to multiplayer");
+    scene().seams.network->JoinLobby();
+}
+
+void MultiplayerLauncher::OnJoinedLobby() { Log("Joined Lobby"); }
+
+void MultiplayerLauncher::OnRoomListUpdate(const std::vector<RoomInfo>& rooms) {
+    Log("Room list updated");
+    for (SceneObject* entry : roomListGOs) scene().Destroy(entry);
+    roomListGOs.clear();
+    float y = 0.0f;
+    for (const RoomInfo& room : rooms) {
+        if (room.playerCount == 0) {
+            Log("Found Empty Room");
+            continue;
+        }
+        if (room.playerCount != 1) continue;
+        SceneObject& entry = scene().Instantiate(
+            roomListTemplate, roomListParent ? &roomListParent->transform() : nullptr);
+        if (auto* listObject = entry.GetComponentInChildren<MultiplayerRoomListObject>();
+            listObject && listObject->roomName)
+            listObject->roomName->text = room.name;
+        glm::vec3& position = entry.transform().localPosition;
+        position = glm::vec3(position.x, y, position.z);
+        roomListGOs.push_back(&entry);
+        if (roomListGOs.size() == kMaxListedEntries) break;
+        y -= kEntrySpacing;
+    }
+}
+
+void MultiplayerLauncher::OnCreatedRoom() {
+    if (isPrivateGame)
+        SetFeedback("Created room with code " + PinText(true));
+    else
+        SetFeedback("Created room with name " + scene().seams.network->NickName());
+}
+
+void MultiplayerLauncher::OnCreateRoomFailed(int code, const std::string& message) {
+    SetFeedback("Failed to create game. Try a different password");
+    if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayer();
+}
+
+void MultiplayerLauncher::OnJoinedRoom() {
+    Log("Joined room");
+    SetButtonActive(&ButtonController::leaveGame, true);
+    multiplayerGameManager->CreateMultiplayerNetworkCube();
+    GlobalController::Instance->StartNewGame(0);
+}
+
+void MultiplayerLauncher::OnPlayerEnteredRoom(const NetPlayer& player) {
+    SetFeedback(player.nickName + " joined the game");
+}
+
+void MultiplayerLauncher::OnPlayerLeftRoom(const NetPlayer& player) {
+    scene().seams.network->Disconnect();
+    if (ScreenController::Instance) ScreenController::Instance->BackToMain();
+    SetFeedback(player.nickName + " has left the game");
+}
+
+void MultiplayerLauncher::OnDisconnected(DisconnectCause cause) {
+    if (MultiplayerGameManager::instance) MultiplayerGameManager::instance->SetToDefaults();
+    if (!IsTimeout(cause)) return;
+    SetFeedback("Disconnected from multiplayer");
+    SetButtonActive(&ButtonController::leaveGame, false);
+    SetButtonActive(&ButtonController::surrender, false);
+    if (ScreenController::Instance) ScreenController::Instance->ShowLostConnection();
+}
+
+void MultiplayerLauncher::SetFeedback(const std::string& text) {
+    if (MultiplayerGameManager::instance && MultiplayerGameManager::instance->feedbackText)
+        MultiplayerGameManager::instance->feedbackText->text = text;
+}
+
+std::string MultiplayerLauncher::PinText(bool newGamePin) const {
+    const MultiplayerGameManager* manager =
+        multiplayerGameManager ? multiplayerGameManager : MultiplayerGameManager::instance;
+    if (!manager) return {};
+    const TextMesh* pin = newGamePin ? manager->newGamePinCode : manager->passwordPin;
+    return pin ? pin->text : std::string();
+}
+
+}  // namespace salvo

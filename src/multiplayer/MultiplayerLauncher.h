@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/net/NetworkService.h"
+
+namespace salvo {
+
+class MultiplayerGameManager;
+class SceneObject;
+struct Template;
+
+// The game's contact with the networking service outside a running match: connects, joins the
+// lobby, keeps the room list on screen, creates and joins two-player rooms, and hands over to the
+// match flow once this client is in a room.
+class MultiplayerLauncher : public Component, public NetworkCallbacks {
+public:
+    MultiplayerGameManager* multiplayerGameManager = nullptr;
+    static inline MultiplayerLauncher* Instance = nullptr;
+    std::string gameVersion = "1";
+    bool isPrivateGame = false;
+    const Template* roomListTemplate = nullptr;
+    std::vector<SceneObject*> roomListGOs;
+    SceneObject* roomListParent = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Called by the connectivity probe once the device is online.
+    void Connect();
+    // A private room named by the new-game PIN, or an open one named after the nickname.
+    void CreateRoom();
+    void ConnectToSetGame();
+    void ConnectToPasswordGame();
+    void ConnectToLobbyGame(const std::string& _roomname);
+
+    void OnConnectedToMaster() override;
+    void OnJoinedLobby() override;
+    void OnRoomListUpdate(const std::vector<RoomInfo>& rooms) override;
+    void OnCreatedRoom() override;
+    void OnCreateRoomFailed(int code, const std::string& message) override;
+    void OnJoinedRoom() override;
+    void OnPlayerEnteredRoom(const NetPlayer& player) override;
+    void OnPlayerLeftRoom(const NetPlayer& player) override;
+    void OnDisconnected(DisconnectCause cause) override;
+
+private:
+    // The connect-first rule of the room operations: true when connected; otherwise starts a
+    // connection and the caller drops its action.
+    bool ConnectedOrConnect();
+    void JoinByName(const std::string& roomName);
+    void SetFeedback(const std::string& text);
+    [[nodiscard]] std::string PinText(bool newGamePin) const;
+
+    NetworkService* registeredWith_ = nullptr;
+};
+
+}  // namespace salvo

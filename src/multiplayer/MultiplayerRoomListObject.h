@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+namespace salvo {
+
+class TextMesh;
+
+// One entry of the room list; selecting it joins the room it shows.
+class MultiplayerRoomListObject : public Component {
+public:
+    TextMesh* roomName = nullptr;
+
+    void CallConectToLobbyGame();
+};
+
+}  // namespace salvo

@@ -1,0 +1,125 @@
+#include "platform/desktop/DesktopInput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+
+namespace salvo {
+namespace {
+constexpr float kLookDegreesPerPixel = 0.2f;
+constexpr float kMaxPitch = 80.0f;
+}  // namespace
+
+const std::vector<KeyBinding>& DesktopKeyBindings() {
+    static const std::vector<KeyBinding> bindings = {
+        {SDLK_r, "RotateButton", "R: rotate the ship being placed"},
+        {SDLK_RETURN, "ReadyButton", "Enter: confirm the fleet (ready)"},
+        {SDLK_KP_ENTER, "ReadyButton", "Keypad Enter: confirm the fleet (ready)"},
+        {SDLK_BACKSPACE, "BackButton", "Backspace: back to the menu"},
+    };
+    return bindings;
+}
+
+Camera* FindMainCamera(Scene& scene) {
+    for (Camera* camera : scene.FindAll<Camera>())
+        if (camera->enabled && camera->renderTarget.empty() &&
+            camera->gameObject().activeInHierarchy())
+            return camera;
+    return nullptr;
+}
+
+void DesktopInput::RayThroughPixel(const Camera& camera, float x, float y, int width, int height,
+                                   glm::vec3& origin, glm::vec3& direction) {
+    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    const float tanHalf = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float ndcX = 2.0f * (x + 0.5f) / static_cast<float>(std::max(width, 1)) - 1.0f;
+    const float ndcY = 1.0f - 2.0f * (y + 0.5f) / static_cast<float>(std::max(height, 1));
+    // Camera space of the engine: x right, y up, z forward.
+    const glm::vec3 local(ndcX * tanHalf * aspect, ndcY * tanHalf, 1.0f);
+    origin = camera.transform().GetPosition();
+    direction = glm::normalize(camera.transform().GetRotation() * local);
+}
+
+void DesktopInput::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION:
+            mouseX_ = static_cast<float>(event.motion.x);
+            mouseY_ = static_cast<float>(event.motion.y);
+            mouseInside_ = true;
+            if (looking_) {
+                lookYaw_ += static_cast<float>(event.motion.xrel) * kLookDegreesPerPixel;
+                lookPitch_ += static_cast<float>(event.motion.yrel) * kLookDegreesPerPixel;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            mouseX_ = static_cast<float>(event.button.x);
+            mouseY_ = static_cast<float>(event.button.y);
+            mouseInside_ = true;
+            if (event.button.button == SDL_BUTTON_LEFT) ++clicks_;
+            if (event.button.button == SDL_BUTTON_RIGHT) looking_ = true;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_RIGHT) looking_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE) mouseInside_ = false;
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.repeat != 0) break;
+            for (const KeyBinding& binding : DesktopKeyBindings())
+                if (binding.keycode == event.key.keysym.sym) {
+                    pressedButtons_.emplace_back(binding.objectName);
+                    break;
+                }
+            break;
+        default: break;
+    }
+}
+
+void DesktopInput::Apply(Scene& scene, int width, int height) {
+    Camera* camera = FindMainCamera(scene);
+    if (camera != nullptr && (lookYaw_ != 0.0f || lookPitch_ != 0.0f)) {
+        // Yaw about the world's vertical, pitch about the head's own right axis.
+        Transform& head = camera->transform();
+        const glm::vec3 euler = head.GetLocalEulerAngles();
+        float pitch = euler.x > 180.0f ? euler.x - 360.0f : euler.x;
+        const float wantedPitch = std::clamp(pitch + lookPitch_, -kMaxPitch, kMaxPitch);
+        const glm::quat yaw = glm::angleAxis(glm::radians(lookYaw_), glm::vec3(0, 1, 0));
+        const glm::quat tilt =
+            glm::angleAxis(glm::radians(wantedPitch - pitch), glm::vec3(1, 0, 0));
+        head.localRotation = glm::normalize(yaw * head.localRotation * tilt);
+        lookYaw_ = 0.0f;
+        lookPitch_ = 0.0f;
+    }
+
+    // One key press per frame: the pointer system dispatches clicks to the latest ray only.
+    if (!pressedButtons_.empty()) {
+        const std::string name = pressedButtons_.front();
+        pressedButtons_.erase(pressedButtons_.begin());
+        SceneObject* button = scene.FindByName(name);
+        if (button != nullptr && button->activeInHierarchy()) {
+            scene.Pointer().AimAt(*button);
+            scene.Pointer().Click();
+        } else {
+            Log("DesktopInput::Apply: no active button named \"" + name + "\"");
+        }
+        return;
+    }
+
+    if (camera == nullptr || !mouseInside_) return;
+    glm::vec3 origin;
+    glm::vec3 direction;
+    RayThroughPixel(*camera, mouseX_, mouseY_, width, height, origin, direction);
+    scene.Pointer().SetRay(origin, direction);
+    for (; clicks_ > 0; --clicks_) scene.Pointer().Click();
+}
+
+}  // namespace salvo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+union SDL_Event;
+
+namespace salvo {
+
+class Scene;
+class Camera;
+class DesktopVrRuntime;
+
+// A key that presses a scene button: the key aims the pointer at the object of that name and
+// pulls the trigger, as a player with a controller would.
+struct KeyBinding {
+    int keycode;
+    const char* objectName;
+    const char* help;
+};
+
+// The keys for people without a pointer. Backspace presses the scene's back button; Escape is
+// the controller's back button itself (DesktopVrRuntime).
+[[nodiscard]] const std::vector<KeyBinding>& DesktopKeyBindings();
+
+// The mouse as the pointer controller: the ray starts at the main camera and goes through the
+// cursor; the left button is the trigger; dragging with the right button turns the seated head.
+class DesktopInput {
+public:
+    void HandleEvent(const SDL_Event& event);
+    // Sends this frame's ray and clicks to the scene's pointer system; call before Scene::Step.
+    void Apply(Scene& scene, int width, int height);
+
+    // The world ray through a window pixel for the given camera (x right, y down, in pixels).
+    static void RayThroughPixel(const Camera& camera, float x, float y, int width, int height,
+                                glm::vec3& origin, glm::vec3& direction);
+
+private:
+    float mouseX_ = -1.0f;
+    float mouseY_ = -1.0f;
+    bool mouseInside_ = false;
+    int clicks_ = 0;
+    std::vector<std::string> pressedButtons_;
+    bool looking_ = false;
+    float lookYaw_ = 0.0f;
+    float lookPitch_ = 0.0f;
+};
+
+// The first enabled camera that draws to the window (the player's head), or nullptr.
+[[nodiscard]] Camera* FindMainCamera(Scene& scene);
+
+}  // namespace salvo

@@ -1,0 +1,140 @@
+#include "platform/desktop/DesktopRunner.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "platform/desktop/DesktopAudio.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/DesktopScreenshot.h"
+#include "platform/desktop/DesktopVrRuntime.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/GlRenderer.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+
+namespace salvo {
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+// A stall (a breakpoint, a dragged window) must not fast-forward the game by seconds.
+constexpr double kLongestStep = 0.1;
+
+double MillisecondsBetween(WallClock::time_point from, WallClock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Restores the scene's VR seam when the run ends, however it ends.
+class SeamSwap {
+public:
+    SeamSwap(Scene& scene, VrRuntime* runtime) : scene_(scene), previous_(scene.seams.vr) {
+        scene_.seams.vr = runtime;
+    }
+    ~SeamSwap() { scene_.seams.vr = previous_; }
+    SeamSwap(const SeamSwap&) = delete;
+    SeamSwap& operator=(const SeamSwap&) = delete;
+
+private:
+    Scene& scene_;
+    VrRuntime* previous_;
+};
+
+bool Capture(GlRenderer& renderer, const DesktopWindow& window, const std::string& path) {
+    const int width = window.Width();
+    const int height = window.Height();
+    if (!WritePng(path, width, height, renderer.ReadPixels(width, height))) return false;
+    Log("RunDesktop: wrote " + path);
+    return true;
+}
+
+}  // namespace
+
+int RunDesktop(Scene& scene, const DesktopOptions& options) {
+    std::string reason;
+    if (!DesktopDisplayAvailable(reason)) {
+        Log("RunDesktop: no display (" + reason + ")");
+        return kDesktopNoDisplay;
+    }
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.vsync = options.vsync;
+    std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(windowOptions, reason);
+    if (!window) {
+        Log("RunDesktop: " + reason);
+        return kDesktopFailed;
+    }
+    GlRenderer renderer;
+    if (!renderer.Initialise(options.fontPath)) return kDesktopFailed;
+
+    DesktopVrRuntime vr(SDL_GetWindowDisplayIndex(window->Handle()));
+    const SeamSwap seam(scene, &vr);
+    if (Camera* head = FindMainCamera(scene)) vr.AttachHead(&head->transform());
+    DesktopInput input;
+    DesktopAudio audio;
+
+    DesktopFrameTimes times;
+    bool captured = false;
+    auto last = WallClock::now();
+    const auto runStart = last;
+    for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
+        vr.BeginFrame();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            vr.HandleEvent(event);
+            input.HandleEvent(event);
+        }
+        if (vr.QuitRequested() || scene.QuitRequested()) break;
+
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GetWindowSize(window->Handle(), &windowWidth, &windowHeight);
+        input.Apply(scene, windowWidth, windowHeight);
+        if (options.perFrame) options.perFrame(scene);
+
+        const auto frameStart = WallClock::now();
+        double step = options.fixedStep;
+        if (step <= 0.0) {
+            step = frame == 0 ? 1.0 / vr.CurrentRefreshRate()
+                              : std::min(MillisecondsBetween(last, frameStart) / 1000.0, kLongestStep);
+        }
+        last = frameStart;
+        scene.Step(step);
+        audio.Update(scene);
+        const auto stepped = WallClock::now();
+        renderer.Render(scene, window->Width(), window->Height());
+        const auto rendered = WallClock::now();
+        if (!options.screenshotPath.empty() && options.frames > 0 && frame + 1 == options.frames)
+            captured = Capture(renderer, *window, options.screenshotPath);
+        const auto beforeSwap = WallClock::now();
+        window->SwapBuffers();
+        const auto swapped = WallClock::now();
+
+        times.frames += 1;
+        times.stepMs += MillisecondsBetween(frameStart, stepped);
+        times.renderMs += MillisecondsBetween(stepped, rendered);
+        times.swapMs += MillisecondsBetween(beforeSwap, swapped);
+    }
+    times.totalMs = MillisecondsBetween(runStart, WallClock::now());
+    if (times.frames > 0) {
+        times.stepMs /= times.frames;
+        times.renderMs /= times.frames;
+        times.swapMs /= times.frames;
+        times.totalMs /= times.frames;
+    }
+    if (options.frameTimes != nullptr) *options.frameTimes = times;
+
+    // A run that quit early still leaves the picture of where it stopped.
+    if (!options.screenshotPath.empty() && !captured) {
+        renderer.Render(scene, window->Width(), window->Height());
+        captured = Capture(renderer, *window, options.screenshotPath);
+    }
+    if (!options.screenshotPath.empty() && !captured) return kDesktopFailed;
+    return kDesktopOk;
+}
+
+}  // namespace salvo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace salvo {
+
+class Scene;
+
+// Mean wall-clock milliseconds per frame of a run, split into its parts.
+struct DesktopFrameTimes {
+    int frames = 0;
+    double stepMs = 0.0;
+    double renderMs = 0.0;
+    double swapMs = 0.0;
+    double totalMs = 0.0;
+};
+
+struct DesktopOptions {
+    // Stop after this many frames; 0 runs until quit.
+    int frames = 0;
+    // Written as PNG from the last frame when not empty.
+    std::string screenshotPath;
+    bool vsync = true;
+    int width = 1280;
+    int height = 720;
+    // Frame length in seconds for Scene::Step; 0 uses the measured wall-clock time.
+    double fixedStep = 0.0;
+    // Called every frame before the scene steps (an autoplay bot, a test's script).
+    std::function<void(Scene&)> perFrame;
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // Filled at the end of the run when set.
+    DesktopFrameTimes* frameTimes = nullptr;
+};
+
+// What ending a desktop run means for the program's exit code.
+inline constexpr int kDesktopOk = 0;
+inline constexpr int kDesktopFailed = 1;
+inline constexpr int kDesktopNoDisplay = 2;
+
+// Runs the scene in a window until quit or the frame limit: the desktop VR runtime replaces
+// scene.seams.vr for the run, the mouse drives the pointer, sound plays through SDL2_mixer.
+// Returns kDesktopNoDisplay (with a logged line) when no window can be opened.
+int RunDesktop(Scene& scene, const DesktopOptions& options);
+
+}  // namespace salvo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace salvo {
+
+class Scene;
+class Camera;
+class GlMeshLibrary;
+class GlTextRenderer;
+class GlShaderSet;
+class ParticleEffect;
+struct SpriteVertex;
+
+// Draws a scene's render components with OpenGL 3.3: lit and unlit meshes, lines with vertex
+// colours, text panels and particles; cameras with a render target fill offscreen textures that
+// materials naming them show. Needs a current GL context.
+class GlRenderer {
+public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the shaders and builds the meshes and the font atlas; false with a logged reason.
+    [[nodiscard]] bool Initialise(const std::string& fontPath);
+    // Renders the offscreen cameras, then the main camera into the default framebuffer.
+    void Render(Scene& scene, int width, int height);
+    // The default framebuffer's pixels, RGB, top row first.
+    [[nodiscard]] std::vector<unsigned char> ReadPixels(int width, int height) const;
+
+    // Counts of the latest frame, for benchmarks and tests.
+    struct FrameStats {
+        int meshes = 0;
+        int lines = 0;
+        int texts = 0;
+        int particles = 0;
+        int renderTargets = 0;
+    };
+    [[nodiscard]] const FrameStats& Stats() const { return stats_; }
+
+private:
+    struct RenderTarget;
+    struct DrawItem;
+    struct View;
+
+    void RenderView(Scene& scene, const View& view);
+    void CollectItems(Scene& scene, const View& view, std::vector<DrawItem>& opaque,
+                      std::vector<DrawItem>& transparent);
+    void DrawItemNow(const DrawItem& item, const View& view);
+    void BuildParticles(const ParticleEffect& effect, const View& view,
+                        std::vector<SpriteVertex>& out) const;
+    RenderTarget& TargetNamed(const std::string& name);
+    unsigned TextureNamed(const std::string& name) const;
+    static View ViewOf(const Camera& camera, int width, int height, double time);
+
+    std::unique_ptr<GlShaderSet> shaders_;
+    std::unique_ptr<GlMeshLibrary> meshes_;
+    std::unique_ptr<GlTextRenderer> text_;
+    std::map<std::string, std::unique_ptr<RenderTarget>> targets_;
+    unsigned lineVao_ = 0;
+    unsigned lineVbo_ = 0;
+    unsigned whiteTexture_ = 0;
+    FrameStats stats_;
+};
+
+}  // namespace salvo

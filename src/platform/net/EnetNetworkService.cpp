@@ -1,0 +1,381 @@
+#include "platform/net/EnetNetworkService.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+
+namespace salvo {
+
+namespace {
+
+// Owned state goes out at the protocol's rate, and a change goes out at once but never faster
+// than this, which keeps one object well inside the server's per-peer message budget.
+constexpr double kSerializationIntervalSeconds =
+    std::chrono::duration<double>(net::kSerializationInterval).count();
+constexpr double kMinimumSendIntervalSeconds = 0.05;
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+net::Transform ToWire(const Transform& transform) {
+    const glm::vec3 p = transform.GetPosition();
+    const glm::quat r = transform.GetRotation();
+    return net::Transform{{p.x, p.y, p.z}, {r.x, r.y, r.z, r.w}};
+}
+
+void ApplyWire(Transform& transform, const net::Transform& wire) {
+    transform.SetPosition(glm::vec3(wire.position.x, wire.position.y, wire.position.z));
+    transform.SetRotation(
+        glm::quat(wire.rotation.w, wire.rotation.x, wire.rotation.y, wire.rotation.z));
+}
+
+net::StreamValue ToWire(const StreamValue& value) {
+    if (const auto* b = std::get_if<bool>(&value)) return *b;
+    if (const auto* i = std::get_if<int32_t>(&value)) return *i;
+    if (const auto* s = std::get_if<std::string>(&value)) return *s;
+    // An absent string travels as the empty string.
+    return std::string();
+}
+
+StreamValue FromWire(const net::StreamValue& value) {
+    return std::visit([](const auto& v) -> StreamValue { return v; }, value);
+}
+
+DisconnectCause FromWire(net::DisconnectCause cause, bool welcomed) {
+    switch (cause) {
+        case net::DisconnectCause::Timeout:
+            return welcomed ? DisconnectCause::ClientTimeout : DisconnectCause::ServerUnreachable;
+        case net::DisconnectCause::ClientRequest:
+            return DisconnectCause::ClientRequest;
+        case net::DisconnectCause::ServerShutdown:
+            return DisconnectCause::ServerShutdown;
+        default:
+            return DisconnectCause::ProtocolError;
+    }
+}
+
+}  // namespace
+
+EnetNetworkService::EnetNetworkService(Scene& scene, EnetNetworkSettings settings)
+    : scene_(scene),
+      settings_(std::move(settings)),
+      client_(std::make_unique<net::NetClient>()),
+      alive_(std::make_shared<bool>(true)) {
+    std::weak_ptr<bool> alive = alive_;
+    scene_.AddPumpHook([this, alive] {
+        if (!alive.expired()) Pump();
+    });
+}
+
+EnetNetworkService::~EnetNetworkService() {
+    alive_.reset();
+    // The scene may outlive the service: its objects must not call back into it.
+    for (auto& [id, networked] : objects_) networked.view->destroyed = nullptr;
+}
+
+void EnetNetworkService::ConnectUsingSettings() {
+    if (client_->GetState() != net::NetClient::State::Disconnected) return;
+    net::ConnectSettings connect;
+    connect.host = settings_.host;
+    connect.port = settings_.port;
+    connect.gameVersion = gameVersion_;
+    connect.nickname = nickName_;
+    connect.userName = settings_.userName;
+    connect.secret = settings_.secret;
+    connect.timeoutMinimumMs = settings_.timeoutMinimumMs;
+    connect.timeoutMaximumMs = settings_.timeoutMaximumMs;
+    welcomed_ = false;
+    std::string error;
+    if (client_->Connect(connect, error)) return;
+    Log("EnetNetworkService::ConnectUsingSettings: " + error);
+    std::weak_ptr<bool> alive = alive_;
+    scene_.Post([this, alive] {
+        if (alive.expired()) return;
+        Notify([](NetworkCallbacks& t) { t.OnDisconnected(DisconnectCause::ServerUnreachable); });
+    });
+}
+
+bool EnetNetworkService::IsConnected() const { return client_->IsConnected(); }
+
+bool EnetNetworkService::InRoom() const { return client_->InRoom(); }
+
+bool EnetNetworkService::IsMasterClient() const { return client_->IsMasterClient(); }
+
+void EnetNetworkService::JoinLobby() {
+    std::string error;
+    if (!client_->Send(net::JoinLobby{}, &error)) Log("EnetNetworkService::JoinLobby: " + error);
+}
+
+void EnetNetworkService::CreateRoom(const std::string& name, const RoomOptions& options) {
+    std::string error;
+    net::CreateRoom create{name, options.isVisible, options.isOpen, options.maxPlayers};
+    if (!client_->Send(create, &error)) Log("EnetNetworkService::CreateRoom: " + error);
+}
+
+void EnetNetworkService::JoinRoom(const std::string& name) {
+    std::string error;
+    if (!client_->Send(net::JoinRoom{name}, &error)) Log("EnetNetworkService::JoinRoom: " + error);
+}
+
+void EnetNetworkService::LeaveRoom() {
+    std::string error;
+    if (!client_->Send(net::LeaveRoom{}, &error)) Log("EnetNetworkService::LeaveRoom: " + error);
+}
+
+void EnetNetworkService::Disconnect() { client_->Disconnect(); }
+
+SceneObject* EnetNetworkService::Instantiate(const std::string& templateName,
+                                             const glm::vec3& position, const glm::quat& rotation) {
+    if (!client_->InRoom()) {
+        Log("EnetNetworkService::Instantiate: not in a room");
+        return nullptr;
+    }
+    if (!scene_.FindTemplate(templateName)) {
+        Log("EnetNetworkService::Instantiate: no template named " + templateName);
+        return nullptr;
+    }
+    const std::uint32_t viewId = client_->AllocateObjectId();
+    if (viewId == 0) {
+        Log("EnetNetworkService::Instantiate: no object id left in this room");
+        return nullptr;
+    }
+    const net::Transform wire{{position.x, position.y, position.z},
+                              {rotation.x, rotation.y, rotation.z, rotation.w}};
+    const net::Instantiate message{viewId, client_->LocalActor(), templateName, wire};
+    std::string error;
+    if (!client_->Send(message, &error)) {
+        Log("EnetNetworkService::Instantiate: " + error);
+        return nullptr;
+    }
+    return Build(templateName, NetworkIdentity{viewId, client_->LocalActor(), true, templateName},
+                 wire);
+}
+
+void EnetNetworkService::AddCallbackTarget(NetworkCallbacks* target) {
+    if (std::find(targets_.begin(), targets_.end(), target) == targets_.end())
+        targets_.push_back(target);
+}
+
+void EnetNetworkService::RemoveCallbackTarget(NetworkCallbacks* target) {
+    targets_.erase(std::remove(targets_.begin(), targets_.end(), target), targets_.end());
+}
+
+template <typename Handler>
+void EnetNetworkService::Notify(Handler&& handler) {
+    // A handler may add or remove targets; each one still registered is told once.
+    const std::vector<NetworkCallbacks*> targets = targets_;
+    for (NetworkCallbacks* target : targets)
+        if (std::find(targets_.begin(), targets_.end(), target) != targets_.end()) handler(*target);
+}
+
+void EnetNetworkService::Pump() {
+    std::vector<net::NetEvent> events = client_->Poll();
+    for (net::NetEvent& event : events) {
+        Dispatch(event);
+    }
+    if (client_->InRoom()) SendOwnedState();
+}
+
+void EnetNetworkService::Dispatch(net::NetEvent& event) {
+    if (std::holds_alternative<net::ConnectedEvent>(event)) {
+        welcomed_ = true;
+        Notify([](NetworkCallbacks& t) { t.OnConnectedToMaster(); });
+    } else if (auto* disconnected = std::get_if<net::DisconnectedEvent>(&event)) {
+        OnDisconnected(*disconnected);
+    } else if (auto* rejected = std::get_if<net::MessageRejectedEvent>(&event)) {
+        Log("EnetNetworkService::Pump: dropped a server message: " + rejected->error);
+    } else if (auto* message = std::get_if<net::ServerMessage>(&event)) {
+        OnServerMessage(*message);
+    }
+}
+
+void EnetNetworkService::OnServerMessage(net::ServerMessage& message) {
+    if (std::holds_alternative<net::LobbyJoined>(message)) {
+        Notify([](NetworkCallbacks& t) { t.OnJoinedLobby(); });
+    } else if (auto* list = std::get_if<net::RoomList>(&message)) {
+        std::vector<RoomInfo> rooms;
+        for (const net::RoomInfo& room : list->rooms)
+            rooms.push_back(RoomInfo{room.name, room.playerCount, room.maxPlayers});
+        Notify([&](NetworkCallbacks& t) { t.OnRoomListUpdate(rooms); });
+    } else if (auto* joined = std::get_if<net::RoomJoined>(&message)) {
+        OnRoomJoined(*joined);
+    } else if (auto* createFailed = std::get_if<net::CreateRoomFailed>(&message)) {
+        Notify([&](NetworkCallbacks& t) {
+            t.OnCreateRoomFailed(createFailed->code, createFailed->message);
+        });
+    } else if (auto* joinFailed = std::get_if<net::JoinRoomFailed>(&message)) {
+        Notify([&](NetworkCallbacks& t) {
+            t.OnJoinRoomFailed(joinFailed->code, joinFailed->message);
+        });
+    } else if (std::holds_alternative<net::RoomLeft>(message)) {
+        RemoveAllObjects();
+    } else if (auto* entered = std::get_if<net::PlayerEntered>(&message)) {
+        const NetPlayer player{entered->player.actor, entered->player.nickname};
+        Notify([&](NetworkCallbacks& t) { t.OnPlayerEnteredRoom(player); });
+    } else if (auto* left = std::get_if<net::PlayerLeft>(&message)) {
+        OnPlayerLeft(*left);
+    } else if (auto* master = std::get_if<net::MasterClientChanged>(&message)) {
+        const auto& members = client_->Members();
+        const auto it = members.find(master->masterActor);
+        const NetPlayer player{master->masterActor, it != members.end() ? it->second : ""};
+        Notify([&](NetworkCallbacks& t) { t.OnMasterClientSwitched(player); });
+    } else if (auto* instantiate = std::get_if<net::Instantiate>(&message)) {
+        OnRemoteInstantiate(*instantiate);
+    } else if (auto* destroy = std::get_if<net::DestroyObject>(&message)) {
+        RemoveObject(destroy->objectId);
+    } else if (auto* state = std::get_if<net::ObjectState>(&message)) {
+        OnObjectState(*state);
+    }
+}
+
+void EnetNetworkService::OnRoomJoined(net::RoomJoined& joined) {
+    // Objects of an earlier room are gone for good; this room's objects come with the join.
+    RemoveAllObjects();
+    if (joined.created) Notify([](NetworkCallbacks& t) { t.OnCreatedRoom(); });
+    for (const net::Instantiate& object : joined.objects) OnRemoteInstantiate(object);
+    Notify([](NetworkCallbacks& t) { t.OnJoinedRoom(); });
+}
+
+void EnetNetworkService::OnPlayerLeft(const net::PlayerLeft& left) {
+    RemoveObjectsOf(left.player.actor);
+    const NetPlayer player{left.player.actor, left.player.nickname};
+    Notify([&](NetworkCallbacks& t) { t.OnPlayerLeftRoom(player); });
+}
+
+void EnetNetworkService::OnRemoteInstantiate(const net::Instantiate& message) {
+    if (message.owner == client_->LocalActor() || objects_.count(message.objectId) != 0) return;
+    Build(message.templateName,
+          NetworkIdentity{message.objectId, message.owner, false, message.templateName},
+          message.transform);
+}
+
+void EnetNetworkService::OnObjectState(const net::ObjectState& state) {
+    const auto it = objects_.find(state.objectId);
+    if (it == objects_.end() || it->second.view->isMine) return;
+    NetworkView& view = *it->second.view;
+    std::vector<StreamValue> values;
+    values.reserve(state.values.size());
+    for (const net::StreamValue& value : state.values) values.push_back(FromWire(value));
+    NetworkStream stream(false, std::move(values));
+    const MessageInfo info{scene_.Clock().time, view.ownerActor};
+    try {
+        for (NetworkObservable* observed : view.observed) observed->SerializeState(stream, info);
+    } catch (const StreamTypeError& error) {
+        Log("EnetNetworkService: state of object " + std::to_string(state.objectId) +
+            " stopped at a value of the wrong type: " + error.what());
+    }
+    if (state.transform && view.syncTransform)
+        ApplyWire(it->second.object->transform(), *state.transform);
+}
+
+void EnetNetworkService::OnDisconnected(const net::DisconnectedEvent& event) {
+    const DisconnectCause cause = FromWire(event.cause, welcomed_);
+    welcomed_ = false;
+    if (!event.message.empty()) Log("EnetNetworkService: disconnected: " + event.message);
+    RemoveAllObjects();
+    Notify([&](NetworkCallbacks& t) { t.OnDisconnected(cause); });
+}
+
+SceneObject* EnetNetworkService::Build(const std::string& templateName,
+                                       const NetworkIdentity& identity,
+                                       const net::Transform& transform) {
+    const Template* prefab = scene_.FindTemplate(templateName);
+    if (!prefab) {
+        Log("EnetNetworkService: no template named " + templateName + "; object " +
+            std::to_string(identity.viewId) + " is not created");
+        return nullptr;
+    }
+    NetworkInstantiationScope scope(identity);
+    SceneObject& object = scene_.Instantiate(prefab);
+    ApplyWire(object.transform(), transform);
+    NetworkView* view = object.GetComponent<NetworkView>();
+    if (!view) view = &object.AddComponent<NetworkView>();
+    view->viewId = identity.viewId;
+    view->ownerActor = identity.ownerActor;
+    view->isMine = identity.isMine;
+    view->templateName = templateName;
+    if (view->observed.empty()) {
+        std::vector<SceneObject*> pending{&object};
+        while (!pending.empty()) {
+            SceneObject* next = pending.back();
+            pending.pop_back();
+            for (const auto& component : next->Components())
+                if (auto* observable = dynamic_cast<NetworkObservable*>(component.get()))
+                    view->observed.push_back(observable);
+            for (Transform* child : next->transform().Children())
+                pending.push_back(&child->Object());
+        }
+    }
+    std::weak_ptr<bool> alive = alive_;
+    const std::uint32_t viewId = identity.viewId;
+    view->destroyed = [this, alive, viewId](NetworkView& destroyedView) {
+        if (alive.expired()) return;
+        const auto it = objects_.find(viewId);
+        if (it == objects_.end() || it->second.view != &destroyedView) return;
+        objects_.erase(it);
+        // The owner's object removed by the game leaves the room for everyone.
+        if (destroyedView.isMine && client_->InRoom()) {
+            std::string error;
+            if (!client_->Send(net::DestroyObject{viewId}, &error))
+                Log("EnetNetworkService: " + error);
+        }
+    };
+    Networked& networked = objects_[viewId];
+    networked.object = &object;
+    networked.view = view;
+    return &object;
+}
+
+void EnetNetworkService::SendOwnedState() {
+    const double now = Now();
+    for (auto& [viewId, networked] : objects_) {
+        NetworkView& view = *networked.view;
+        if (!view.isMine) continue;
+        if (now - networked.lastSendTime < kMinimumSendIntervalSeconds) continue;
+        NetworkStream stream(true);
+        const MessageInfo info{scene_.Clock().time, view.ownerActor};
+        for (NetworkObservable* observed : view.observed) observed->SerializeState(stream, info);
+        net::ObjectState state;
+        state.objectId = viewId;
+        for (const StreamValue& value : stream.Values()) state.values.push_back(ToWire(value));
+        if (view.syncTransform) state.transform = ToWire(networked.object->transform());
+        const bool changed =
+            state.values != networked.lastValues || state.transform != networked.lastTransform;
+        if (!changed && now - networked.lastSendTime < kSerializationIntervalSeconds) continue;
+        std::string error;
+        if (!client_->Send(state, &error)) {
+            Log("EnetNetworkService: state of object " + std::to_string(viewId) + ": " + error);
+        }
+        networked.lastValues = std::move(state.values);
+        networked.lastTransform = state.transform;
+        networked.lastSendTime = now;
+    }
+}
+
+void EnetNetworkService::RemoveObject(std::uint32_t viewId) {
+    const auto it = objects_.find(viewId);
+    if (it == objects_.end()) return;
+    it->second.view->destroyed = nullptr;
+    scene_.Destroy(it->second.object);
+    objects_.erase(it);
+}
+
+void EnetNetworkService::RemoveObjectsOf(std::int32_t actor) {
+    std::vector<std::uint32_t> owned;
+    for (const auto& [viewId, networked] : objects_)
+        if (networked.view->ownerActor == actor) owned.push_back(viewId);
+    for (std::uint32_t viewId : owned) RemoveObject(viewId);
+}
+
+void EnetNetworkService::RemoveAllObjects() {
+    std::vector<std::uint32_t> all;
+    for (const auto& [viewId, networked] : objects_) all.push_back(viewId);
+    for (std::uint32_t viewId : all) RemoveObject(viewId);
+}
+
+}  // namespace salvo

@@ -1,0 +1,234 @@
+#include "platform/net/NetClient.h"
+
+#include <enet/enet.h>
+
+#include "platform/net/protocol/MessageCodec.h"
+
+namespace salvo::net {
+namespace {
+
+// How long a requested disconnect waits for the server's acknowledgement.
+constexpr std::chrono::milliseconds kDisconnectGrace{1000};
+
+DisconnectCause CauseFromData(std::uint32_t data) {
+    return data <= kLastDisconnectCause ? static_cast<DisconnectCause>(data)
+                                        : DisconnectCause::ProtocolViolation;
+}
+
+}  // namespace
+
+NetClient::~NetClient() {
+    if (peer_ != nullptr && state_ != State::Disconnected) {
+        enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectCause::ClientRequest));
+    }
+    Close();
+}
+
+bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
+    if (state_ != State::Disconnected) {
+        error = "NetClient::Connect: already connected or connecting";
+        return false;
+    }
+    const Hello hello{settings.gameVersion, settings.nickname, settings.userName, settings.secret};
+    const Bytes helloBytes = EncodeClientMessage(hello);
+    if (auto check = DecodeClientMessage(helloBytes); !check) {
+        error = "NetClient::Connect: " + check.Error();
+        return false;
+    }
+    // On POSIX systems enet_initialize only checks the platform; there is nothing to undo.
+    if (enet_initialize() != 0) {
+        error = "NetClient::Connect: ENet could not be initialised";
+        return false;
+    }
+    ENetAddress address{};
+    if (enet_address_set_host(&address, settings.host.c_str()) != 0) {
+        error = "NetClient::Connect: cannot resolve " + settings.host;
+        return false;
+    }
+    address.port = settings.port;
+    host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    if (host_ == nullptr) {
+        error = "NetClient::Connect: cannot create an ENet host";
+        return false;
+    }
+    host_->maximumPacketSize = kMaxPacketBytes;
+    peer_ = enet_host_connect(host_, &address, kChannelCount, 0);
+    if (peer_ == nullptr) {
+        error = "NetClient::Connect: cannot start connecting to " + settings.host;
+        Close();
+        return false;
+    }
+    if (settings.timeoutMinimumMs != 0) {
+        enet_peer_timeout(peer_, 0, settings.timeoutMinimumMs, settings.timeoutMaximumMs);
+    }
+    settings_ = settings;
+    announcedDisconnect_.reset();
+    state_ = State::Connecting;
+    return true;
+}
+
+bool NetClient::Send(const ClientMessage& message, std::string* error) {
+    auto fail = [&](std::string reason) {
+        if (error != nullptr) *error = "NetClient::Send: " + std::move(reason);
+        return false;
+    };
+    if (state_ != State::Connected) return fail("not connected");
+    const Bytes bytes = EncodeClientMessage(message);
+    // Decoding our own bytes is cheap at these sizes and checks every bound the server checks.
+    if (auto check = DecodeClientMessage(bytes); !check) return fail(check.Error());
+    if (!Queue(bytes)) return fail("ENet refused the packet");
+    return true;
+}
+
+bool NetClient::SendRaw(std::span<const std::uint8_t> bytes) {
+    if (state_ != State::Connected && state_ != State::Connecting) return false;
+    if (peer_ == nullptr || peer_->state != ENET_PEER_STATE_CONNECTED) return false;
+    return Queue(bytes);
+}
+
+bool NetClient::Queue(std::span<const std::uint8_t> bytes) {
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet == nullptr) return false;
+    if (enet_peer_send(peer_, 0, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    // Out now rather than at the next Poll: a shot should not wait for the next frame.
+    enet_host_flush(host_);
+    return true;
+}
+
+void NetClient::Disconnect() {
+    if (state_ == State::Disconnected || state_ == State::Disconnecting) return;
+    if (peer_->state != ENET_PEER_STATE_CONNECTED) {
+        // Not through the handshake yet: nobody to tell.
+        enet_peer_reset(peer_);
+    } else {
+        enet_peer_disconnect(peer_, static_cast<enet_uint32>(DisconnectCause::ClientRequest));
+        enet_host_flush(host_);
+    }
+    state_ = State::Disconnecting;
+    disconnectDeadline_ = std::chrono::steady_clock::now() + kDisconnectGrace;
+}
+
+std::vector<NetEvent> NetClient::Poll(std::chrono::milliseconds timeout) {
+    std::vector<NetEvent> events;
+    if (host_ == nullptr) return events;
+    ENetEvent event;
+    int result = enet_host_service(host_, &event, static_cast<enet_uint32>(timeout.count()));
+    while (result > 0 && host_ != nullptr) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                OnTransportConnected(events);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                OnPacket({event.packet->data, event.packet->dataLength}, events);
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                OnTransportDisconnected(event.data, events);
+                break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+        if (host_ == nullptr) break;
+        result = enet_host_check_events(host_, &event);
+    }
+    if (host_ != nullptr && state_ == State::Disconnecting &&
+        (peer_->state == ENET_PEER_STATE_DISCONNECTED ||
+         std::chrono::steady_clock::now() >= disconnectDeadline_)) {
+        OnTransportDisconnected(static_cast<std::uint32_t>(DisconnectCause::ClientRequest), events);
+    }
+    if (host_ != nullptr) enet_host_flush(host_);
+    return events;
+}
+
+void NetClient::OnTransportConnected(std::vector<NetEvent>& events) {
+    if (state_ != State::Connecting) return;
+    const Hello hello{settings_.gameVersion, settings_.nickname, settings_.userName,
+                      settings_.secret};
+    if (!Queue(EncodeClientMessage(hello))) {
+        events.push_back(DisconnectedEvent{DisconnectCause::ClientRequest, "could not send hello"});
+        enet_peer_reset(peer_);
+        Close();
+    }
+}
+
+void NetClient::OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEvent>& events) {
+    if (state_ == State::Disconnecting) return;
+    auto decoded = DecodeServerMessage(bytes);
+    if (!decoded) {
+        events.push_back(MessageRejectedEvent{decoded.Error()});
+        return;
+    }
+    ServerMessage message = std::move(decoded).Value();
+    if (std::holds_alternative<Welcome>(message)) {
+        if (state_ == State::Connecting) {
+            state_ = State::Connected;
+            events.push_back(ConnectedEvent{});
+        }
+        return;
+    }
+    if (const auto* goodbye = std::get_if<net::Disconnect>(&message)) {
+        announcedDisconnect_ = *goodbye;
+        return;
+    }
+    Track(message);
+    events.push_back(std::move(message));
+}
+
+void NetClient::OnTransportDisconnected(std::uint32_t data, std::vector<NetEvent>& events) {
+    DisconnectedEvent disconnected;
+    if (state_ == State::Disconnecting) {
+        disconnected.cause = DisconnectCause::ClientRequest;
+    } else if (announcedDisconnect_) {
+        disconnected.cause = announcedDisconnect_->cause;
+        disconnected.message = announcedDisconnect_->message;
+    } else {
+        disconnected.cause = CauseFromData(data);
+    }
+    if (peer_ != nullptr && peer_->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(peer_);
+    Close();
+    events.push_back(std::move(disconnected));
+}
+
+void NetClient::Track(const ServerMessage& message) {
+    if (const auto* joined = std::get_if<RoomJoined>(&message)) {
+        ForgetRoom();
+        roomName_ = joined->roomName;
+        localActor_ = joined->localActor;
+        masterActor_ = joined->masterActor;
+        for (const Member& member : joined->members) members_[member.actor] = member.nickname;
+    } else if (const auto* entered = std::get_if<PlayerEntered>(&message)) {
+        members_[entered->player.actor] = entered->player.nickname;
+    } else if (const auto* left = std::get_if<PlayerLeft>(&message)) {
+        members_.erase(left->player.actor);
+    } else if (const auto* master = std::get_if<MasterClientChanged>(&message)) {
+        masterActor_ = master->masterActor;
+    } else if (std::holds_alternative<RoomLeft>(message)) {
+        ForgetRoom();
+    }
+}
+
+void NetClient::ForgetRoom() {
+    roomName_.clear();
+    localActor_ = 0;
+    masterActor_ = 0;
+    members_.clear();
+    nextObjectIndex_ = 1;
+}
+
+std::uint32_t NetClient::AllocateObjectId() {
+    if (!InRoom() || nextObjectIndex_ >= kObjectIdsPerActor) return 0;
+    return static_cast<std::uint32_t>(localActor_) * kObjectIdsPerActor + nextObjectIndex_++;
+}
+
+void NetClient::Close() {
+    if (host_ != nullptr) enet_host_destroy(host_);
+    host_ = nullptr;
+    peer_ = nullptr;
+    state_ = State::Disconnected;
+    ForgetRoom();
+}
+
+}  // namespace salvo::net

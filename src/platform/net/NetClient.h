@@ -1,0 +1,119 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/net/protocol/Messages.h"
+#include "platform/net/protocol/ProtocolLimits.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace salvo::net {
+
+struct ConnectSettings {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = kDefaultPort;
+    std::string gameVersion;
+    std::string nickname;
+    // Given together or not at all: the leaderboard identity.
+    std::optional<std::string> userName;
+    std::optional<std::string> secret;
+    // ENet's peer time-out in milliseconds; 0 keeps ENet's own (5 s to 30 s).
+    std::uint32_t timeoutMinimumMs = 0;
+    std::uint32_t timeoutMaximumMs = 0;
+};
+
+// The server has welcomed the session: rooms and lobby may be used.
+struct ConnectedEvent {};
+
+// The session is over; after this event the client is disconnected and may connect again.
+struct DisconnectedEvent {
+    DisconnectCause cause = DisconnectCause::Timeout;
+    std::string message;
+};
+
+// A packet from the server that did not decode; it was dropped.
+struct MessageRejectedEvent {
+    std::string error;
+};
+
+using NetEvent =
+    std::variant<ConnectedEvent, DisconnectedEvent, MessageRejectedEvent, ServerMessage>;
+
+// The game's ENet connection to salvo-server, free of the engine. Nothing runs behind the
+// caller's back: Poll() services the network and returns what happened, in order, on the
+// calling thread. The client also keeps what it has learnt of its room (actor, master client,
+// members) so the networking seam can answer its queries.
+class NetClient {
+public:
+    enum class State { Disconnected, Connecting, Connected, Disconnecting };
+
+    NetClient() = default;
+    // Drops the connection without waiting.
+    ~NetClient();
+    NetClient(const NetClient&) = delete;
+    NetClient& operator=(const NetClient&) = delete;
+
+    // Starts connecting; the hello goes out as soon as the transport is up, and ConnectedEvent
+    // follows the server's welcome. Fails at once only for local reasons (already connected, bad
+    // address, settings outside the protocol's bounds).
+    [[nodiscard]] bool Connect(const ConnectSettings& settings, std::string& error);
+    // Queues a message, reliable and in order. Refuses messages the server would take as a
+    // protocol violation (outside the bounds), and anything before the welcome.
+    [[nodiscard]] bool Send(const ClientMessage& message, std::string* error = nullptr);
+    // Asks the server to end the session; DisconnectedEvent with the client-request cause
+    // follows from Poll().
+    void Disconnect();
+    // Services the network, waiting up to `timeout` for the first event.
+    std::vector<NetEvent> Poll(std::chrono::milliseconds timeout = std::chrono::milliseconds{0});
+
+    State GetState() const { return state_; }
+    bool IsConnected() const { return state_ == State::Connected; }
+    const std::string& Nickname() const { return settings_.nickname; }
+    const std::string& GameVersion() const { return settings_.gameVersion; }
+
+    bool InRoom() const { return localActor_ != 0; }
+    const std::string& RoomName() const { return roomName_; }
+    std::int32_t LocalActor() const { return localActor_; }
+    std::int32_t MasterActor() const { return masterActor_; }
+    bool IsMasterClient() const { return InRoom() && localActor_ == masterActor_; }
+    // Members of the room by actor number, this client included.
+    const std::map<std::int32_t, std::string>& Members() const { return members_; }
+    // A fresh id for a networked object this client creates in its room; 0 when not in a room
+    // or when its range is used up.
+    std::uint32_t AllocateObjectId();
+
+    // Sends bytes as they are, for tools and tests that speak the protocol wrongly on purpose.
+    bool SendRaw(std::span<const std::uint8_t> bytes);
+
+private:
+    void OnTransportConnected(std::vector<NetEvent>& events);
+    void OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEvent>& events);
+    void OnTransportDisconnected(std::uint32_t data, std::vector<NetEvent>& events);
+    void Track(const ServerMessage& message);
+    void ForgetRoom();
+    void Close();
+    bool Queue(std::span<const std::uint8_t> bytes);
+
+    ConnectSettings settings_;
+    State state_ = State::Disconnected;
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;
+    std::chrono::steady_clock::time_point disconnectDeadline_;
+    std::optional<net::Disconnect> announcedDisconnect_;
+
+    std::string roomName_;
+    std::int32_t localActor_ = 0;
+    std::int32_t masterActor_ = 0;
+    std::map<std::int32_t, std::string> members_;
+    std::uint32_t nextObjectIndex_ = 1;
+};
+
+}  // namespace salvo::net

@@ -1,0 +1,39 @@
+#include "platform/engine/SceneObject.h"
+#include "platform/net/NetworkService.h"
+
+namespace salvo {
+
+namespace {
+thread_local const NetworkIdentity* currentInstantiation = nullptr;
+}  // namespace
+
+NetworkInstantiationScope::NetworkInstantiationScope(NetworkIdentity identity)
+    : identity_(std::move(identity)), previous_(currentInstantiation) {
+    currentInstantiation = &identity_;
+}
+
+NetworkInstantiationScope::~NetworkInstantiationScope() { currentInstantiation = previous_; }
+
+const NetworkIdentity* NetworkInstantiationScope::Current() { return currentInstantiation; }
+
+void NetworkView::Awake() {
+    if (const NetworkIdentity* identity = NetworkInstantiationScope::Current()) {
+        viewId = identity->viewId;
+        ownerActor = identity->ownerActor;
+        isMine = identity->isMine;
+        templateName = identity->templateName;
+    }
+}
+
+void NetworkView::OnDestroy() {
+    if (destroyed) destroyed(*this);
+}
+
+bool IsMineNetworked(const Component& component) {
+    if (const auto* view = component.gameObject().GetComponent<NetworkView>()) return view->isMine;
+    if (const NetworkIdentity* identity = NetworkInstantiationScope::Current())
+        return identity->isMine;
+    return false;
+}
+
+}  // namespace salvo

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <msgpack.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/protocol/Messages.h"
+
+namespace salvo::net {
+
+// What a string field may hold: names end up in logs and on screen, so they exclude control
+// characters; texts and stream strings are free.
+enum class StringKind { Name, Text };
+
+// Reads the fields of one msgpack array in order: the reading half of the message codec. The
+// first problem is kept in a shared error string and turns every later read into a no-op, so a
+// decoder reads straight through and checks once at the end.
+class FieldReader {
+public:
+    FieldReader(const msgpack::object* items, std::uint32_t count, std::string* error)
+        : items_(items), count_(count), error_(error) {}
+
+    bool Ok() const { return error_->empty(); }
+    void Fail(std::string error);
+    // Every field has been read, none is left over.
+    void Finish();
+
+    // The next field as a nested record of exactly `fields` fields.
+    FieldReader Struct(std::uint32_t fields, const char* what);
+
+    void Bool(bool& value, const char* what);
+    void Int(std::int64_t& value, std::int64_t min, std::int64_t max, const char* what);
+    template <class T>
+    void Integer(T& value, T min, T max, const char* what) {
+        std::int64_t read = 0;
+        Int(read, min, max, what);
+        if (Ok()) value = static_cast<T>(read);
+    }
+    // Finite and within kMaxCoordinate.
+    void Float(float& value, const char* what);
+    void String(std::string& value, std::size_t maxBytes, StringKind kind, const char* what);
+    void OptionalString(std::optional<std::string>& value, std::size_t maxBytes, StringKind kind,
+                        const char* what);
+    void Value(StreamValue& value, const char* what);
+    // True when the next field is nil, which is then consumed.
+    bool SkipNil();
+
+    // A list of at most `maxItems`; `each(reader, item)` reads one item from a reader over it.
+    template <class T, class F>
+    void List(std::vector<T>& items, std::size_t maxItems, const char* what, F&& each) {
+        const msgpack::object* object = Next(msgpack::type::ARRAY, what);
+        if (object == nullptr) return;
+        if (object->via.array.size > maxItems) {
+            Fail(std::string(what) + ": more than " + std::to_string(maxItems) + " items");
+            return;
+        }
+        items.clear();
+        items.reserve(object->via.array.size);
+        for (std::uint32_t i = 0; i < object->via.array.size && Ok(); ++i) {
+            FieldReader item(&object->via.array.ptr[i], 1, error_);
+            T value{};
+            each(item, value);
+            item.Finish();
+            items.push_back(std::move(value));
+        }
+    }
+
+private:
+    const msgpack::object* NextAny(const char* what);
+    const msgpack::object* Next(msgpack::type::object_type type, const char* what);
+    void ReadInteger(const msgpack::object& object, std::int64_t& value, std::int64_t min,
+                     std::int64_t max, const char* what);
+    void ReadString(const msgpack::object& object, std::string& value, std::size_t maxBytes,
+                    StringKind kind, const char* what);
+
+    const msgpack::object* items_;
+    std::uint32_t count_;
+    std::uint32_t next_ = 0;
+    std::string* error_;
+};
+
+}  // namespace salvo::net

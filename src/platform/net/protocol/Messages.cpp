@@ -1,0 +1,23 @@
+#include "platform/net/protocol/Messages.h"
+
+namespace salvo::net {
+
+std::string_view ToString(DisconnectCause cause) {
+    switch (cause) {
+        case DisconnectCause::Timeout:
+            return "time-out";
+        case DisconnectCause::ClientRequest:
+            return "client request";
+        case DisconnectCause::ServerShutdown:
+            return "server shutdown";
+        case DisconnectCause::ProtocolViolation:
+            return "protocol violation";
+        case DisconnectCause::RateLimited:
+            return "message rate exceeded";
+        case DisconnectCause::HelloDeadline:
+            return "no hello in time";
+    }
+    return "unknown";
+}
+
+}  // namespace salvo::net

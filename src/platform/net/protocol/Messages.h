@@ -1,0 +1,247 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace salvo::net {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Vector3 {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    bool operator==(const Vector3&) const = default;
+};
+
+struct Quaternion {
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+    bool operator==(const Quaternion&) const = default;
+};
+
+struct Transform {
+    Vector3 position;
+    Quaternion rotation;
+    bool operator==(const Transform&) const = default;
+};
+
+// One value of a per-tick state stream.
+using StreamValue = std::variant<bool, std::int32_t, std::string>;
+
+// Carried as the ENet disconnect data as well as in the Disconnect message. ENet reports a
+// time-out with data 0, hence Timeout is 0.
+enum class DisconnectCause : std::uint32_t {
+    Timeout = 0,
+    ClientRequest = 1,
+    ServerShutdown = 2,
+    ProtocolViolation = 3,
+    RateLimited = 4,
+    HelloDeadline = 5,
+};
+inline constexpr std::uint32_t kLastDisconnectCause = 5;
+std::string_view ToString(DisconnectCause cause);
+
+// Codes of CreateRoomFailed and JoinRoomFailed.
+enum class RoomError : std::int32_t {
+    NameTaken = 1,
+    NotFound = 2,
+    Full = 3,
+    Closed = 4,
+    InvalidOptions = 5,
+    AlreadyInRoom = 6,
+    TooManyRooms = 7,
+};
+
+enum class LeaderboardStart : std::uint8_t { Top = 0, CenteredOnUser = 1 };
+
+// --- client to server ---
+
+// The first message of every session. A user name and secret, when given, identify the player
+// for leaderboard writes.
+struct Hello {
+    std::string gameVersion;
+    std::string nickname;
+    std::optional<std::string> userName;
+    std::optional<std::string> secret;
+    bool operator==(const Hello&) const = default;
+};
+
+// Entering a room leaves the lobby; a client joins it again after leaving the room.
+struct JoinLobby {
+    bool operator==(const JoinLobby&) const = default;
+};
+
+struct CreateRoom {
+    std::string name;
+    bool visible = true;
+    bool open = true;
+    std::int32_t maxPlayers = 2;
+    bool operator==(const CreateRoom&) const = default;
+};
+
+struct JoinRoom {
+    std::string name;
+    bool operator==(const JoinRoom&) const = default;
+};
+
+struct LeaveRoom {
+    bool operator==(const LeaveRoom&) const = default;
+};
+
+// Both directions. From a client, owner must be the sender's actor and the id in the sender's
+// range; the server relays it to the other members, the sender has made its own copy already.
+struct Instantiate {
+    std::uint32_t objectId = 0;
+    std::int32_t owner = 0;
+    std::string templateName;
+    Transform transform;
+    bool operator==(const Instantiate&) const = default;
+};
+
+// Both directions: an owner destroys its object; the server removes a leaving player's objects.
+struct DestroyObject {
+    std::uint32_t objectId = 0;
+    bool operator==(const DestroyObject&) const = default;
+};
+
+// Both directions: one serialisation tick of an object, sent by its owner only.
+struct ObjectState {
+    std::uint32_t objectId = 0;
+    std::vector<StreamValue> values;
+    std::optional<Transform> transform;
+    bool operator==(const ObjectState&) const = default;
+};
+
+struct LeaderboardRead {
+    std::uint32_t requestId = 0;
+    std::string board;
+    LeaderboardStart start = LeaderboardStart::Top;
+    std::int32_t limit = 10;
+    bool operator==(const LeaderboardRead&) const = default;
+};
+
+struct LeaderboardReadNext {
+    std::uint32_t requestId = 0;
+    std::string cursor;
+    bool operator==(const LeaderboardReadNext&) const = default;
+};
+
+struct LeaderboardWrite {
+    std::uint32_t requestId = 0;
+    std::string board;
+    std::int64_t score = 0;
+    bool force = false;
+    bool operator==(const LeaderboardWrite&) const = default;
+};
+
+// The wire tag of a message is its index in the variant: append, never reorder.
+using ClientMessage =
+    std::variant<Hello, JoinLobby, CreateRoom, JoinRoom, LeaveRoom, Instantiate, DestroyObject,
+                 ObjectState, LeaderboardRead, LeaderboardReadNext, LeaderboardWrite>;
+
+// --- server to client ---
+
+// The answer to Hello: the session is connected.
+struct Welcome {
+    bool operator==(const Welcome&) const = default;
+};
+
+struct LobbyJoined {
+    bool operator==(const LobbyJoined&) const = default;
+};
+
+struct RoomInfo {
+    std::string name;
+    std::int32_t playerCount = 0;
+    std::int32_t maxPlayers = 0;
+    bool open = true;
+    bool operator==(const RoomInfo&) const = default;
+};
+
+// Every listed room of the lobby, oldest first.
+struct RoomList {
+    std::vector<RoomInfo> rooms;
+    bool operator==(const RoomList&) const = default;
+};
+
+struct Member {
+    std::int32_t actor = 0;
+    std::string nickname;
+    bool operator==(const Member&) const = default;
+};
+
+struct RoomJoined {
+    std::string roomName;
+    bool created = false;
+    std::int32_t localActor = 0;
+    std::int32_t masterActor = 0;
+    std::vector<Member> members;
+    std::vector<Instantiate> objects;
+    bool operator==(const RoomJoined&) const = default;
+};
+
+struct CreateRoomFailed {
+    std::int32_t code = 0;
+    std::string message;
+    bool operator==(const CreateRoomFailed&) const = default;
+};
+
+struct JoinRoomFailed {
+    std::int32_t code = 0;
+    std::string message;
+    bool operator==(const JoinRoomFailed&) const = default;
+};
+
+struct RoomLeft {
+    bool operator==(const RoomLeft&) const = default;
+};
+
+struct PlayerEntered {
+    Member player;
+    bool operator==(const PlayerEntered&) const = default;
+};
+
+struct PlayerLeft {
+    Member player;
+    bool operator==(const PlayerLeft&) const = default;
+};
+
+struct MasterClientChanged {
+    std::int32_t masterActor = 0;
+    bool operator==(const MasterClientChanged&) const = default;
+};
+
+// Sent just before the server ends a session.
+struct Disconnect {
+    DisconnectCause cause = DisconnectCause::ServerShutdown;
+    std::string message;
+    bool operator==(const Disconnect&) const = default;
+};
+
+struct LeaderboardEntry {
+    std::int32_t rank = 0;
+    std::int64_t score = 0;
+    std::string userId;
+    bool operator==(const LeaderboardEntry&) const = default;
+};
+
+// The answer to every leaderboard request; a write answers with no entries.
+struct LeaderboardAnswer {
+    std::uint32_t requestId = 0;
+    bool error = false;
+    std::string errorText;
+    std::vector<LeaderboardEntry> entries;
+    bool hasNextPage = false;
+    std::string cursor;
+    bool operator==(const LeaderboardAnswer&) const = default;
+};
+
+// The wire tag of a message is its index in the variant: append, never reorder.
+using ServerMessage =
+    std::variant<Welcome, LobbyJoined, RoomList, RoomJoined, CreateRoomFailed, JoinRoomFailed,
+                 RoomLeft, PlayerEntered, PlayerLeft, MasterClientChanged, Instantiate,
+                 DestroyObject, ObjectState, Disconnect, LeaderboardAnswer>;
+
+}  // namespace salvo::net

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace salvo::net {
+
+// Bounds shared by the game client and salvo-server. A message outside them is a protocol
+// violation: the server disconnects the peer, the client drops the message.
+inline constexpr std::size_t kMaxPacketBytes = 4096;
+inline constexpr std::size_t kMaxGameVersionBytes = 16;
+inline constexpr std::size_t kMaxNicknameBytes = 32;
+inline constexpr std::size_t kMaxRoomNameBytes = 32;
+inline constexpr std::size_t kMaxTemplateNameBytes = 64;
+inline constexpr std::size_t kMaxUserNameBytes = 64;
+inline constexpr std::size_t kMaxSecretBytes = 128;
+inline constexpr std::size_t kMaxBoardNameBytes = 32;
+inline constexpr std::size_t kMaxCursorBytes = 128;
+inline constexpr std::size_t kMaxMessageTextBytes = 256;
+inline constexpr std::size_t kMaxStringValueBytes = 512;
+inline constexpr std::size_t kMaxStreamValues = 16;
+inline constexpr std::size_t kMaxListedRooms = 64;
+inline constexpr std::size_t kMaxLeaderboardEntries = 32;
+inline constexpr std::int32_t kMaxPlayersPerRoom = 16;
+inline constexpr std::size_t kMaxObjectsPerRoom = 16;
+// Positions and rotation components beyond this are refused; the sea is far smaller, and it keeps
+// every float clear of the integer conversions msgpack-c tries when packing.
+inline constexpr float kMaxCoordinate = 1.0e9f;
+
+// Networked object ids are allocated by their owner in its own range, so a client can create an
+// object at once without a round trip: ids of actor n are n * kObjectIdsPerActor + 1 and up.
+inline constexpr std::uint32_t kObjectIdsPerActor = 1000;
+
+// Per-tick state is sent at this rate over a reliable channel, so a value held for two seconds
+// reaches the peer in about twenty updates even when packets are lost and resent.
+inline constexpr int kSerializationRateHz = 10;
+inline constexpr std::chrono::milliseconds kSerializationInterval{1000 / kSerializationRateHz};
+
+inline constexpr std::uint16_t kDefaultPort = 7777;
+inline constexpr std::size_t kChannelCount = 1;
+
+}  // namespace salvo::net

@@ -1,0 +1,27 @@
+#include "presentation/BackButtonPress.h"
+
+#include "board/BoardController.h"
+#include "control/GlobalController.h"
+#include "multiplayer/MultiplayerCubeManager.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetworkService.h"
+#include "presentation/ScreenController.h"
+
+namespace salvo {
+
+void BackButtonPress::BeckToMenuPressed() {
+    if (MultiplayerCubeManager::LocalPlayerInstance != nullptr) {
+        if (MultiplayerGameManager::instance != nullptr)
+            MultiplayerGameManager::instance->SetToDefaults();
+        if (NetworkService* network = scene().seams.network) network->Disconnect();
+    }
+    GlobalController* global = GlobalController::Instance;
+    if (SceneObject* object = scene().FindWithTag("GlobalController"))
+        global = object->GetComponent<GlobalController>();
+    global->boardController->ClearBoards();
+    global->isMultiplayer = false;
+    ScreenController::Instance->BackToMain();
+}
+
+}  // namespace salvo

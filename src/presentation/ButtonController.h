@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+namespace salvo {
+
+class SceneObject;
+
+// Holds the two in-match buttons of a two-player game for the other controllers.
+class ButtonController : public Component {
+public:
+    static inline ButtonController* Instance = nullptr;
+    SceneObject* surrender = nullptr;
+    SceneObject* leaveGame = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+};
+
+}  // namespace salvo

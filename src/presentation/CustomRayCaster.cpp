@@ -1,0 +1,54 @@
+#include "presentation/CustomRayCaster.h"
+
+#include <limits>
+
+#include "platform/engine/Physics.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+
+namespace salvo {
+
+namespace {
+
+constexpr glm::vec4 kRayStartColour{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 kRayEndColour{1.0f, 1.0f, 1.0f, 0.0f};
+
+}  // namespace
+
+void CustomRayCaster::Start() {
+    line = gameObject().GetComponent<LineRenderer>();
+    if (line == nullptr) line = &gameObject().AddComponent<LineRenderer>();
+    SetLineRenderer();
+}
+
+void CustomRayCaster::SetLineRenderer() {
+    line->positions = {glm::vec3(0.0f), glm::vec3(0.0f)};
+    line->width = kLineWidth;
+    line->enabled = true;
+    line->material = scene().CreateMaterial("PointerRay", "Sprites/Default", glm::vec4(1.0f));
+    line->colors = {kRayStartColour, kRayEndColour};
+}
+
+void CustomRayCaster::Update() {
+    // The platform's pointer system owns the controller ray; without one (no input source yet)
+    // the ray follows this object's own pose.
+    const PointerSystem& pointer = scene().Pointer();
+    if (const std::optional<glm::vec3> origin = pointer.RayOrigin())
+        ShootPointer(*origin, pointer.RayDirection());
+    else
+        ShootPointer(transform().GetPosition(), transform().Forward());
+}
+
+void CustomRayCaster::ShootPointer(const glm::vec3& targetPosition, const glm::vec3& direction) {
+    const auto hit = scene().PhysicsWorld().Raycast(targetPosition, direction,
+                                                    std::numeric_limits<float>::infinity());
+    if (hit) {
+        endPosition = hit->point;
+        if (pointerEnd != nullptr) pointerEnd->transform().SetPosition(endPosition);
+    }
+    if (line == nullptr) return;
+    line->positions = {targetPosition, targetPosition + kLineLength * direction};
+}
+
+}  // namespace salvo

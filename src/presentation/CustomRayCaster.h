@@ -1,0 +1,30 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/engine/Component.h"
+
+namespace salvo {
+
+class LineRenderer;
+class SceneObject;
+
+// Draws the controller's pointer ray, 0.5 units long and fading out, and moves an end marker to
+// the last point where the ray met a collider.
+class CustomRayCaster : public Component {
+public:
+    LineRenderer* line = nullptr;
+    SceneObject* pointerEnd = nullptr;
+    glm::vec3 endPosition{0.0f};
+
+    void Start() override;
+    void Update() override;
+
+    void ShootPointer(const glm::vec3& targetPosition, const glm::vec3& direction);
+    void SetLineRenderer();
+
+    static constexpr float kLineWidth = 0.007f;
+    static constexpr float kLineLength = 0.5f;
+};
+
+}  // namespace salvo

@@ -1,0 +1,13 @@
+#include "presentation/ExitGame.h"
+
+#include "platform/engine/Scene.h"
+#include "platform/vr/VrRuntime.h"
+
+namespace salvo {
+
+void ExitGame::ProcessExitGame() {
+    if (VrRuntime* vr = scene().seams.vr) vr->Quit();
+    scene().SetQuitRequested();
+}
+
+}  // namespace salvo

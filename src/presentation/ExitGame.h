@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+namespace salvo {
+
+// The quit button.
+class ExitGame : public Component {
+public:
+    void ProcessExitGame();
+};
+
+}  // namespace salvo

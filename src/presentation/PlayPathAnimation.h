@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+namespace salvo {
+
+// Sends its object once along the "SharkPath" at start, facing the way it swims.
+class PlayPathAnimation : public Component {
+public:
+    void Start() override;
+};
+
+}  // namespace salvo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+namespace salvo {
+
+class SceneObject;
+
+// Switches the game's screens: each show operation hides every screen and shows the menu plus
+// one screen. Also toggles the back-button panel while the controller's back button is held.
+class ScreenController : public Component {
+public:
+    static inline ScreenController* Instance = nullptr;
+    SceneObject* menu = nullptr;
+    SceneObject* main = nullptr;
+    SceneObject* multiplayer = nullptr;
+    SceneObject* multiplayerCreateGame = nullptr;
+    SceneObject* newGame = nullptr;
+    SceneObject* credits = nullptr;
+    SceneObject* testGame = nullptr;
+    SceneObject* highScores = nullptr;
+    SceneObject* lost = nullptr;
+    SceneObject* won = nullptr;
+    SceneObject* placement = nullptr;
+    SceneObject* player = nullptr;
+    SceneObject* enemy = nullptr;
+    SceneObject* multiplayerWon = nullptr;
+    SceneObject* multiplayerLost = nullptr;
+    SceneObject* noConnection = nullptr;
+    SceneObject* lostConnection = nullptr;
+    SceneObject* backButtonPressed = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void BackToMain();
+    void LostScreen();
+    // Shows the win screen; not the won-screen component of the scoring subsystem.
+    void WonScreen();
+    void MultiplayerNewGame();
+    void ShowMultiplayer();
+    void ShowMultiplayerWon();
+    void ShowMultiplayerLost();
+    void ShowNoConnection();
+    void ShowLostConnection();
+    void TurnOffAllScreens();
+
+private:
+    void ShowWithMenu(SceneObject* screen);
+};
+
+}  // namespace salvo

@@ -1,0 +1,23 @@
+#include "presentation/SoundController.h"
+
+#include "platform/engine/Audio.h"
+
+namespace salvo {
+
+void SoundController::PlayCue(const AudioClip* clip) {
+    // One-shots layer on the source, so a cue never cuts off the one before it.
+    if (source != nullptr) source->PlayOneShot(clip);
+}
+
+void SoundController::FireWhenReady() { PlayCue(fireWhenReady); }
+void SoundController::Firing() { PlayCue(firing); }
+void SoundController::EnemyFiring() { PlayCue(enemyFiring); }
+void SoundController::TransportDestroyed() { PlayCue(transportDestroyed); }
+void SoundController::BattleshipDestroyed() { PlayCue(battleshipDestroyed); }
+void SoundController::CruiserDestroyed() { PlayCue(cruiserDestroyed); }
+void SoundController::SubmarineDestroyed() { PlayCue(submarineDestroyed); }
+void SoundController::DestroyerDestroyed() { PlayCue(destroyerDestroyed); }
+void SoundController::Alarm() { PlayCue(alarm); }
+void SoundController::MiniExplosion() { PlayCue(miniExplosion); }
+
+}  // namespace salvo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+namespace salvo {
+
+class AudioSource;
+struct AudioClip;
+
+// The game's event cues, each a one-shot layered on the one source so that cues may overlap.
+class SoundController : public Component {
+public:
+    AudioSource* source = nullptr;
+    AudioClip* fireWhenReady = nullptr;
+    AudioClip* firing = nullptr;
+    AudioClip* enemyFiring = nullptr;
+    AudioClip* transportDestroyed = nullptr;
+    AudioClip* battleshipDestroyed = nullptr;
+    AudioClip* cruiserDestroyed = nullptr;
+    AudioClip* submarineDestroyed = nullptr;
+    AudioClip* destroyerDestroyed = nullptr;
+    AudioClip* alarm = nullptr;
+    AudioClip* miniExplosion = nullptr;
+
+    void FireWhenReady();
+    void Firing();
+    void EnemyFiring();
+    void TransportDestroyed();
+    void BattleshipDestroyed();
+    void CruiserDestroyed();
+    void SubmarineDestroyed();
+    void DestroyerDestroyed();
+    void Alarm();
+    void MiniExplosion();
+
+private:
+    void PlayCue(const AudioClip* clip);
+};
+
+}  // namespace salvo

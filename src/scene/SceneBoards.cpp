@@ -1,0 +1,232 @@
+#include "platform/engine/Physics.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Scene.h"
+#include "scene/SalvoScene.h"
+#include "scene/SceneGame.h"
+#include "scene/SceneKit.h"
+
+namespace salvo {
+
+namespace {
+
+using namespace SceneLayout;
+
+// Grid centres in the world; the two battle grids stand side by side, placement in the middle.
+constexpr float kGridCentreY = 1.25f;
+constexpr float kPlacementCentreX = 0.0f;
+constexpr float kPlayerCentreX = -0.78f;
+constexpr float kEnemyCentreX = 0.78f;
+// Half the distance between the first and the last square's centre, in grid units.
+constexpr float kGridHalfSpan = (kGridSize - 1) * kSquareSpacing * 0.5f;
+// Tiles are thin slabs; pins stand out in front of them, towards the player.
+constexpr float kTileThickness = 0.2f;
+constexpr float kPinSize = 0.45f;
+constexpr float kPinDepth = -0.6f;
+
+enum class GridKind { Placement, Player, Enemy };
+
+struct SquareLooks {
+    Material* base;
+    Material* placedOK;
+    Material* placedError;
+    Material* shipPlaced;
+    Material* hitPin;
+    Material* missedPin;
+};
+
+SceneObject& MakePin(Scene& scene, SceneObject& square, const char* name, Material* material) {
+    SceneObject& pin = scene.CreateObject(name, &square.transform());
+    // Undo the tile's flat scale so the pin stays round.
+    pin.transform().localScale = glm::vec3(kPinSize, kPinSize, kPinSize / kTileThickness);
+    pin.transform().localPosition = glm::vec3(0.0f, 0.0f, kPinDepth / kTileThickness);
+    auto& renderer = pin.AddComponent<MeshRenderer>();
+    renderer.mesh = PrimitiveMesh::Sphere;
+    renderer.material = material;
+    pin.SetActive(false);
+    return pin;
+}
+
+SceneObject& MakeEffect(Scene& scene, SceneObject& square, const char* name, ParticleKind kind,
+                        const glm::vec4& color) {
+    SceneObject& effect = scene.CreateObject(name, &square.transform());
+    effect.transform().localPosition = glm::vec3(0.0f, 0.0f, kPinDepth / kTileThickness);
+    auto& particles = effect.AddComponent<ParticleEffect>();
+    particles.kind = kind;
+    particles.color = color;
+    particles.size = 0.8f;
+    effect.SetActive(false);
+    return effect;
+}
+
+// One square of a grid: tile, collider and trigger, pins and effects, and the bindings of its grid.
+SceneObject& BuildSquare(Scene& scene, const std::string& name, GridKind kind,
+                         const SquareLooks& looks) {
+    SceneObject& square = scene.CreateObject(name);
+    square.transform().localScale = glm::vec3(1.0f, 1.0f, kTileThickness);
+    auto& tile = square.AddComponent<MeshRenderer>();
+    tile.mesh = PrimitiveMesh::Cube;
+    tile.material = looks.base;
+    square.AddComponent<BoxCollider>();
+    auto& trigger = square.AddComponent<PointerTrigger>();
+    SceneObject& hitPin = MakePin(scene, square, "HitPin", looks.hitPin);
+    SceneObject& missedPin = MakePin(scene, square, "MissedPin", looks.missedPin);
+    SceneObject& explosion =
+        MakeEffect(scene, square, "ExplosionParticle", ParticleKind::Explosion, {1.0f, 0.5f, 0.1f, 1.0f});
+    SceneObject& splash =
+        MakeEffect(scene, square, "MissedParticle", ParticleKind::Splash, {0.8f, 0.9f, 1.0f, 1.0f});
+#if SALVO_HAVE_BOARD_SQUARE
+    auto& boardSquare = square.AddComponent<BoardSquare>();
+    boardSquare.explosionParticle = &explosion;
+    boardSquare.missedParticle = &splash;
+    boardSquare.baseMaterial = looks.base;
+    boardSquare.placedOK = looks.placedOK;
+    boardSquare.placedError = looks.placedError;
+    boardSquare.shipPlaced = looks.shipPlaced;
+    boardSquare.hitPin = &hitPin;
+    boardSquare.missedPin = &missedPin;
+    boardSquare.player = kind == GridKind::Player;
+    boardSquare.rend = &tile;
+    switch (kind) {
+    case GridKind::Enemy:
+        trigger.onPointerClick = [&boardSquare] { boardSquare.CheckHit(); };
+        break;
+    case GridKind::Placement:
+        trigger.onPointerEnter = [&boardSquare] { boardSquare.CheckPosition(); };
+        trigger.onPointerClick = [&boardSquare] { boardSquare.PlaceShip(); };
+        break;
+    case GridKind::Player:
+        break;
+    }
+#else
+    (void)trigger, (void)hitPin, (void)missedPin, (void)explosion, (void)splash;
+#endif
+    return square;
+}
+
+const Template* RegisterSquareTemplate(SceneParts& parts, const std::string& name, GridKind kind) {
+    const SceneMaterials& m = parts.materials;
+    SquareLooks looks{m.tileBase,       m.tilePlacedOK, m.tilePlacedError,
+                      m.tileShipPlaced, m.hitPin,       m.missedPin};
+    return parts.scene.RegisterTemplate(name, [name, kind, looks](Scene& scene) -> SceneObject& {
+        return BuildSquare(scene, name, kind, looks);
+    });
+}
+
+// A grid screen: its frame has square (1, 1) at the origin and is scaled to a comfortable size;
+// everything else on it is placed in grid units.
+SceneObject& MakeGridScreen(SceneParts& parts, const std::string& name, float centreX,
+                            const std::string& title) {
+    const glm::vec3 origin(centreX - kGridHalfSpan * kGridScale,
+                           kGridCentreY + kGridHalfSpan * kGridScale, kPanelDepth);
+    SceneObject& screen = MakeObject(parts, name, nullptr, origin, glm::vec3(kGridScale));
+    MakeMesh(parts, name + "Backdrop", &screen, PrimitiveMesh::Cube, parts.materials.panel,
+             glm::vec3(kGridHalfSpan, -kGridHalfSpan, 0.5f), glm::vec3(12.0f, 12.4f, 0.2f));
+    MakeText(parts, name + "Title", &screen, glm::vec3(kGridHalfSpan, 1.1f, -0.2f), title, 0.6f);
+    screen.SetActive(false);
+    return screen;
+}
+
+template <typename Builder>
+void AddGridBuilder(SceneObject& screen, const Template* square) {
+    auto& builder = screen.AddComponent<Builder>();
+    builder.square = square;
+    builder.rows = kGridSize;
+    builder.cols = kGridSize;
+    builder.space = kSquareSpacing;
+}
+
+struct ShipPanel {
+    const char* name;
+    const char* text;
+};
+
+void BuildPlacementControls(SceneParts& parts) {
+    static constexpr ShipPanel kPanels[] = {
+        {"TransportPanel", "Place your Transport\n5 squares"},
+        {"BattleshipPanel", "Place your Battleship\n4 squares"},
+        {"CruiserPanel", "Place your Cruiser\n3 squares"},
+        {"SubmarinePanel", "Place your Submarine\n3 squares"},
+        {"DestroyerPanel", "Place your Destroyer\n2 squares"},
+    };
+    SceneObject* panels[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        panels[i] = &MakeScreen(parts, kPanels[i].name, parts.placement,
+                                glm::vec3(kGridHalfSpan * 2.0f + 5.5f, -2.0f, 0.0f), {8.0f, 3.0f},
+                                "");
+        MakeText(parts, std::string(kPanels[i].name) + "Text", panels[i],
+                 glm::vec3(0.0f, 0.0f, -0.2f), kPanels[i].text, 0.5f);
+        panels[i]->SetActive(false);
+    }
+    MakeText(parts, "PlacementHelp", parts.placement,
+             glm::vec3(kGridHalfSpan * 2.0f + 5.5f, -5.5f, -0.2f),
+             "Point at a square to preview,\npull the trigger to place.", 0.35f);
+
+    std::function<void()> rotate;
+    std::function<void()> ready;
+#if SALVO_HAVE_BOARD_CONTROLLER
+    auto* board = parts.board->GetComponent<BoardController>();
+    rotate = [board] { board->RotateShip(); };
+    ready = [board] { board->ReadyToPlay(); };
+    board->transportScreen = panels[0];
+    board->battleshipScreen = panels[1];
+    board->cruiserScreen = panels[2];
+    board->submarineScreen = panels[3];
+    board->destroyerScreen = panels[4];
+#endif
+    const float buttonRow = -kGridHalfSpan * 2.0f - 1.6f;
+    SceneObject& rotateButton =
+        MakeButton(parts, SceneNames::kRotateButton, parts.placement,
+                   glm::vec3(2.4f, buttonRow, -0.3f), glm::vec3(4.0f, 1.2f, 0.3f), "Rotate",
+                   std::move(rotate));
+    SceneObject& readyButton =
+        MakeButton(parts, SceneNames::kReadyButton, parts.placement,
+                   glm::vec3(kGridHalfSpan * 2.0f - 2.4f, buttonRow, -0.3f),
+                   glm::vec3(4.0f, 1.2f, 0.3f), "Ready", std::move(ready));
+    readyButton.SetActive(false);
+#if SALVO_HAVE_BOARD_CONTROLLER
+    board->rotateButton = &rotateButton;
+    board->readyButton = &readyButton;
+#endif
+}
+
+}  // namespace
+
+void BuildBoards(SceneParts& parts) {
+    const Template* placementSquare =
+        RegisterSquareTemplate(parts, "PlacementSquare", GridKind::Placement);
+    const Template* playerSquare = RegisterSquareTemplate(parts, "PlayerSquare", GridKind::Player);
+    const Template* enemySquare = RegisterSquareTemplate(parts, "EnemySquare", GridKind::Enemy);
+
+    parts.placement = &MakeGridScreen(parts, SceneNames::kPlacementScreen, kPlacementCentreX,
+                                      "Place your fleet");
+    parts.player = &MakeGridScreen(parts, SceneNames::kPlayerScreen, kPlayerCentreX, "Your fleet");
+    parts.enemy = &MakeGridScreen(parts, SceneNames::kEnemyScreen, kEnemyCentreX, "Enemy waters");
+#if SALVO_HAVE_BUILD_PLACEMENT_BOARD
+    AddGridBuilder<BuildPlacementBoard>(*parts.placement, placementSquare);
+#endif
+#if SALVO_HAVE_BUILD_PLAYER_BOARD
+    AddGridBuilder<BuildPlayerBoard>(*parts.player, playerSquare);
+#endif
+#if SALVO_HAVE_BUILD_ENEMY_BOARD
+    AddGridBuilder<BuildEnemyBoard>(*parts.enemy, enemySquare);
+#endif
+    (void)placementSquare, (void)playerSquare, (void)enemySquare;
+    BuildPlacementControls(parts);
+
+    // Shown only while the computer plays itself.
+    parts.missile = &MakeScreen(parts, SceneNames::kMissileScreen, nullptr,
+                                glm::vec3(0.0f, 2.35f, kPanelDepth), {1.4f, 0.5f}, "Self-play");
+    MakeText(parts, "MissileScreenText", parts.missile, glm::vec3(0.0f, -0.05f, -0.01f),
+             "The computer is firing at a random fleet", 0.05f);
+    parts.missile->SetActive(false);
+
+#if SALVO_HAVE_BOARD_CONTROLLER
+    auto* board = parts.board->GetComponent<BoardController>();
+    board->shipPlacementScreen = parts.placement;
+    board->playerScreen = parts.player;
+    board->enemyScreen = parts.enemy;
+    board->missileScreen = parts.missile;
+#endif
+}
+
+}  // namespace salvo

@@ -1,0 +1,90 @@
+#include "scene/SceneKit.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/engine/Audio.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Scene.h"
+#include "scene/SalvoScene.h"
+
+namespace salvo {
+
+namespace {
+// Every clip of the game is mono 16-bit PCM at 22050 Hz behind a 44-byte header.
+constexpr double kClipBytesPerSecond = 22050.0 * 2.0;
+constexpr std::uintmax_t kWavHeaderBytes = 44;
+constexpr float kButtonDepth = 0.04f;
+constexpr float kScreenDepth = 0.02f;
+}  // namespace
+
+SceneObject& MakeObject(SceneParts& parts, const std::string& name, SceneObject* parent,
+                        const glm::vec3& localPosition, const glm::vec3& localScale) {
+    SceneObject& object = parts.scene.CreateObject(name, parent ? &parent->transform() : nullptr);
+    object.transform().localPosition = localPosition;
+    object.transform().localScale = localScale;
+    return object;
+}
+
+SceneObject& MakeMesh(SceneParts& parts, const std::string& name, SceneObject* parent,
+                      PrimitiveMesh mesh, Material* material, const glm::vec3& localPosition,
+                      const glm::vec3& localScale) {
+    SceneObject& object = MakeObject(parts, name, parent, localPosition, localScale);
+    auto& renderer = object.AddComponent<MeshRenderer>();
+    renderer.mesh = mesh;
+    renderer.material = material;
+    return object;
+}
+
+TextMesh& MakeText(SceneParts& parts, const std::string& name, SceneObject* parent,
+                   const glm::vec3& localPosition, const std::string& text, float characterSize,
+                   const glm::vec4& color, TextAnchor anchor) {
+    SceneObject& object = MakeObject(parts, name, parent, localPosition);
+    auto& mesh = object.AddComponent<TextMesh>();
+    mesh.text = text;
+    mesh.characterSize = characterSize;
+    mesh.color = color;
+    mesh.anchor = anchor;
+    return mesh;
+}
+
+SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject* parent,
+                        const glm::vec3& localPosition, const glm::vec3& size,
+                        const std::string& label, std::function<void()> onClick,
+                        Material* material) {
+    SceneObject& button = MakeObject(parts, name, parent, localPosition);
+    MakeMesh(parts, name + "Face", &button, PrimitiveMesh::Cube,
+             material ? material : parts.materials.button, glm::vec3(0.0f), size);
+    auto& collider = button.AddComponent<BoxCollider>();
+    collider.size = size;
+    auto& trigger = button.AddComponent<PointerTrigger>();
+    trigger.onPointerClick = std::move(onClick);
+    // The label sits just in front of the face, on the player's side.
+    MakeText(parts, name + "Label", &button, glm::vec3(0.0f, 0.0f, -size.z * 0.5f - 0.001f), label,
+             size.y * 0.45f);
+    return button;
+}
+
+SceneObject& MakeScreen(SceneParts& parts, const std::string& name, SceneObject* parent,
+                        const glm::vec3& position, const glm::vec2& size, const std::string& title) {
+    SceneObject& screen = MakeObject(parts, name, parent, position);
+    MakeMesh(parts, name + "Backdrop", &screen, PrimitiveMesh::Cube, parts.materials.panel,
+             glm::vec3(0.0f, 0.0f, kScreenDepth + kButtonDepth), glm::vec3(size, kScreenDepth));
+    if (!title.empty())
+        MakeText(parts, name + "Title", &screen, glm::vec3(0.0f, size.y * 0.5f - 0.1f, 0.0f),
+                 title, 0.08f);
+    return screen;
+}
+
+AudioClip* MakeClip(SceneParts& parts, const std::string& name, const std::string& file,
+                    float lengthSeconds) {
+    std::error_code error;
+    const auto bytes =
+        std::filesystem::file_size(std::filesystem::path(parts.options.assetDir) / file, error);
+    if (!error && bytes > kWavHeaderBytes)
+        lengthSeconds = static_cast<float>((bytes - kWavHeaderBytes) / kClipBytesPerSecond);
+    return parts.scene.CreateClip(name, file, lengthSeconds);
+}
+
+}  // namespace salvo

@@ -1,0 +1,85 @@
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Scene.h"
+#include "scene/SalvoScene.h"
+#include "scene/SceneGame.h"
+#include "scene/SceneKit.h"
+
+namespace salvo {
+
+namespace {
+
+using SceneLayout::kPanelDepth;
+
+constexpr float kButtonsInFront = -0.03f;
+const glm::vec3 kWideButton(0.9f, 0.13f, 0.04f);
+const glm::vec3 kDifficultyButton(0.38f, 0.14f, 0.04f);
+
+struct DifficultyChoice {
+    const char* name;
+    const char* label;
+    int difficulty;
+    float x;
+};
+
+void AddDifficultyButtons(SceneParts& parts) {
+    static constexpr DifficultyChoice kChoices[] = {
+        {SceneNames::kEasyButton, "Easy", 1, -0.45f},
+        {SceneNames::kRegularButton, "Regular", 2, 0.0f},
+        {SceneNames::kHardButton, "Hard", 3, 0.45f},
+    };
+    for (const DifficultyChoice& choice : kChoices) {
+        std::function<void()> start;
+#if SALVO_HAVE_MENU_CONTROLLER
+        auto* menu = parts.menuController->GetComponent<MenuController>();
+        start = [menu, difficulty = choice.difficulty] { menu->StartNewGame(difficulty); };
+#endif
+        MakeButton(parts, choice.name, parts.mainMenu,
+                   glm::vec3(choice.x, 0.3f, kButtonsInFront), kDifficultyButton, choice.label,
+                   std::move(start));
+    }
+}
+
+}  // namespace
+
+void BuildMenus(SceneParts& parts) {
+    parts.mainMenu = &MakeScreen(parts, SceneNames::kMenuScreen, nullptr,
+                                 glm::vec3(0.0f, 1.3f, kPanelDepth), {1.6f, 1.3f},
+                                 "Play against the computer");
+    AddDifficultyButtons(parts);
+
+    std::function<void()> multiplayer;
+#if SALVO_HAVE_CONNECTIVITY_PROBE
+    auto* probe = parts.play->GetComponent<ConnectivityProbe>();
+    multiplayer = [probe] { probe->ConnectToMultiplayer(); };
+#endif
+    MakeButton(parts, SceneNames::kMultiplayerButton, parts.mainMenu,
+               glm::vec3(0.0f, 0.08f, kButtonsInFront), kWideButton, "Play online",
+               std::move(multiplayer));
+
+    // The leaderboard screen opens the way the screen controller opens its screens: everything
+    // else hidden, the menu backdrop shown with it.
+    SceneObject* menuBackdrop = parts.menu;
+    SceneObject* highScores = parts.highScores;
+    MakeButton(parts, SceneNames::kLeaderboardButton, parts.mainMenu,
+               glm::vec3(0.0f, -0.12f, kButtonsInFront), kWideButton, "Leaderboards",
+               [menuBackdrop, highScores] {
+#if SALVO_HAVE_SCREEN_CONTROLLER
+                   if (ScreenController::Instance) ScreenController::Instance->TurnOffAllScreens();
+#endif
+                   menuBackdrop->SetActive(true);
+                   highScores->SetActive(true);
+               });
+
+    std::function<void()> selfPlay;
+#if SALVO_HAVE_MENU_CONTROLLER
+    auto* menu = parts.menuController->GetComponent<MenuController>();
+    selfPlay = [menu] { menu->StartTestGame(); };
+#endif
+    MakeButton(parts, SceneNames::kSelfPlayButton, parts.mainMenu,
+               glm::vec3(0.0f, -0.32f, kButtonsInFront), kWideButton, "Self-play test run",
+               std::move(selfPlay));
+
+    MakeMenuExitButton(parts, parts.mainMenu, glm::vec3(0.0f, -0.52f, kButtonsInFront));
+}
+
+}  // namespace salvo

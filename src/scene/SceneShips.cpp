@@ -1,0 +1,151 @@
+#include "platform/engine/Audio.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Scene.h"
+#include "scene/SceneGame.h"
+#include "scene/SceneKit.h"
+
+namespace salvo {
+
+namespace {
+
+using namespace SceneLayout;
+
+// Scenery ships stand 0.1 m apart per square on the sea floor, below the panels.
+constexpr float kSceneryStep = 0.1f;
+// Laid flat: rows run towards the player and the frame's -z points up, so the incoming missile
+// of the missile-camera view falls onto the ships from above.
+const glm::vec3 kSceneryOrigin(-0.55f, -1.0f, 5.5f);
+const glm::vec3 kSceneryTilt(90.0f, 0.0f, 0.0f);
+const glm::vec3 kParked(-100.0f, -100.0f, -100.0f);
+
+struct ShipShape {
+    const char* name;
+    int length;
+    // Where the ship's middle lies from the model's pivot, in squares along the ship: the pivot
+    // stands on the pointed part while placing and on the anchor part on the player's grid.
+    float placementCentre;
+    float playerCentre;
+};
+
+constexpr ShipShape kShips[] = {
+    {"Transport", 5, 0.0f, 0.0f},    // pivot on T3 in both
+    {"Battleship", 4, -0.5f, 0.5f},  // pointed square holds B3; anchor B2
+    {"Cruiser", 3, 0.0f, 0.0f},      // C2 in both
+    {"Submarine", 3, 0.0f, 0.0f},    // S2 in both
+    {"Destroyer", 2, 0.5f, -0.5f},   // pointed square holds D1; anchor D2
+};
+
+// A ship model on a grid screen, in grid units; the pivot is the object's own origin.
+SceneObject& MakeGridModel(SceneParts& parts, const std::string& name, SceneObject* screen,
+                           const ShipShape& ship, float centre) {
+    SceneObject& model = MakeObject(parts, name, screen, glm::vec3(0.0f));
+    const float middle = centre * kSquareSpacing;
+    MakeMesh(parts, name + "Hull", &model, PrimitiveMesh::Capsule, parts.materials.shipHull,
+             glm::vec3(middle, 0.0f, -0.5f),
+             glm::vec3(ship.length * kSquareSpacing - 0.3f, 0.7f, 0.5f));
+    MakeMesh(parts, name + "Deck", &model, PrimitiveMesh::Cube, parts.materials.shipDeck,
+             glm::vec3(middle, 0.0f, -0.85f), glm::vec3(ship.length * 0.35f, 0.35f, 0.3f));
+    model.SetActive(false);
+    return model;
+}
+
+SceneObject& MakeHull(SceneParts& parts, const std::string& name, SceneObject* parent,
+                      const ShipShape& ship, Material* material) {
+    SceneObject& hull = MakeObject(parts, name, parent, glm::vec3(0.0f));
+    MakeMesh(parts, name + "Body", &hull, PrimitiveMesh::Capsule, material, glm::vec3(0.0f),
+             glm::vec3(ship.length * kSceneryStep - 0.02f, 0.05f, 0.05f));
+    return hull;
+}
+
+// The sea-floor ship of the scenery: a physics body that thuds when it meets the ground.
+SceneObject& MakeSceneryShip(SceneParts& parts, SceneObject* scenery, const ShipShape& ship,
+                             AudioClip* groundThud) {
+    SceneObject& hull = MakeHull(parts, std::string(ship.name) + "Enviroment", scenery, ship,
+                                 parts.materials.shipHull);
+    auto& collider = hull.AddComponent<BoxCollider>();
+    collider.size = glm::vec3(ship.length * kSceneryStep, 0.05f, 0.05f);
+    auto& body = hull.AddComponent<Rigidbody>();
+    body.isKinematic = true;
+    auto& source = hull.AddComponent<AudioSource>();
+    source.clip = groundThud;
+#if SALVO_HAVE_SOUND_ON_COLLISSION
+    hull.AddComponent<SoundOnCollission>();
+#endif
+    hull.transform().SetPosition(kParked);
+    return hull;
+}
+
+const Template* RegisterWreck(SceneParts& parts, const ShipShape& ship) {
+    const std::string name = std::string("Destroyed") + ship.name;
+    Material* material = parts.materials.wreck;
+    const int length = ship.length;
+    return parts.scene.RegisterTemplate(name, [name, material, length](Scene& scene) -> SceneObject& {
+        SceneObject& wreck = scene.CreateObject(name);
+        SceneObject& body = scene.CreateObject(name + "Body", &wreck.transform());
+        body.transform().localScale = glm::vec3(length * kSceneryStep, 0.04f, 0.05f);
+        // A wreck lists on the sea floor.
+        body.transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 12.0f));
+        auto& renderer = body.AddComponent<MeshRenderer>();
+        renderer.mesh = PrimitiveMesh::Capsule;
+        renderer.material = material;
+        auto& smoke = wreck.AddComponent<ParticleEffect>();
+        smoke.kind = ParticleKind::Bubbles;
+        smoke.loop = true;
+        smoke.size = 0.05f;
+        return wreck;
+    });
+}
+
+}  // namespace
+
+void BuildShips(SceneParts& parts) {
+    SceneObject* placementModels[5] = {};
+    SceneObject* playerModels[5] = {};
+    SceneObject* scenery[5] = {};
+    const Template* wrecks[5] = {};
+    SceneObject& seaFloorFleet = MakeObject(parts, "FleetScenery", nullptr, kSceneryOrigin);
+    seaFloorFleet.transform().SetLocalEulerAngles(kSceneryTilt);
+    AudioClip* groundThud = MakeClip(parts, "shipHitsGround", "sounds/ship_hits_ground.wav", 1.0f);
+    for (int i = 0; i < 5; ++i) {
+        const ShipShape& ship = kShips[i];
+        placementModels[i] = &MakeGridModel(parts, std::string(ship.name) + "Model",
+                                            parts.placement, ship, ship.placementCentre);
+        playerModels[i] = &MakeGridModel(parts, std::string(ship.name) + "ModelPlayer",
+                                         parts.player, ship, ship.playerCentre);
+        scenery[i] = &MakeSceneryShip(parts, &seaFloorFleet, ship, groundThud);
+        wrecks[i] = RegisterWreck(parts, ship);
+    }
+#if SALVO_HAVE_BOARD_CONTROLLER
+    auto* board = parts.board->GetComponent<BoardController>();
+    SceneObject** models[] = {&board->transportModel, &board->battleshipModel,
+                              &board->cruiserModel, &board->submarineModel,
+                              &board->destroyerModel};
+    SceneObject** modelsPlayer[] = {&board->transportModelPlayer, &board->battleshipModelPlayer,
+                                    &board->cruiserModelPlayer, &board->submarineModelPlayer,
+                                    &board->destroyerModelPlayer};
+    SceneObject** enviroments[] = {&board->transportEnviroment, &board->battleshipEnviroment,
+                                   &board->cruiserEnviroment, &board->submarineEnviroment,
+                                   &board->destroyerEnviroment};
+    for (int i = 0; i < 5; ++i) {
+        *models[i] = placementModels[i];
+        *modelsPlayer[i] = playerModels[i];
+        *enviroments[i] = scenery[i];
+    }
+#endif
+#if SALVO_HAVE_PLAY_CONTROLLER
+    auto* play = parts.play->GetComponent<PlayController>();
+    Rigidbody** bodies[] = {&play->transport, &play->battleship, &play->cruiser, &play->submarine,
+                            &play->destroyer};
+    const Template** wreckFields[] = {
+        &play->destroyedTransportTemplate, &play->destroyedBattleshipTemplate,
+        &play->destroyedCruiserTemplate, &play->destroyedSubmarineTemplate,
+        &play->destroyedDestroyerTemplate};
+    for (int i = 0; i < 5; ++i) {
+        *bodies[i] = scenery[i]->GetComponent<Rigidbody>();
+        *wreckFields[i] = wrecks[i];
+    }
+#endif
+    (void)placementModels, (void)playerModels, (void)wrecks;
+}
+
+}  // namespace salvo

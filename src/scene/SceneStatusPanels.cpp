@@ -1,0 +1,89 @@
+#include "platform/engine/Scene.h"
+#include "scene/SceneGame.h"
+#include "scene/SceneKit.h"
+
+namespace salvo {
+
+namespace {
+
+using SceneLayout::kPanelDepth;
+
+const glm::vec4 kGreen(0.0f, 1.0f, 0.0f, 1.0f);
+
+struct FleetRow {
+    const char* initial;
+    const char* name;
+    int length;
+};
+
+constexpr FleetRow kFleet[] = {
+    {"T", "Transport", 5}, {"B", "Battleship", 4}, {"C", "Cruiser", 3},
+    {"S", "Submarine", 3}, {"D", "Destroyer", 2},
+};
+
+// The status texts: last scoring event and running score on the left, sinkings on the right.
+void BuildTextPanels(SceneParts& parts) {
+    SceneObject& left = MakeScreen(parts, "LeftStatusPanel", nullptr,
+                                   glm::vec3(-1.95f, 1.75f, kPanelDepth), {0.6f, 0.4f}, "");
+    TextMesh& left1 = MakeText(parts, "Left1Text", &left, glm::vec3(0.0f, 0.08f, -0.01f), "", 0.06f);
+    TextMesh& left2 = MakeText(parts, "Left2Text", &left, glm::vec3(0.0f, -0.08f, -0.01f), "0", 0.08f);
+    SceneObject& right = MakeScreen(parts, "RightStatusPanel", nullptr,
+                                    glm::vec3(1.95f, 1.75f, kPanelDepth), {0.6f, 0.4f}, "");
+    TextMesh& right1 = MakeText(parts, "Right1Text", &right, glm::vec3(0.0f, 0.0f, -0.01f), "", 0.05f);
+#if SALVO_HAVE_TEXT_SCREENS_CONTROLLER
+    auto* texts = parts.texts->GetComponent<TextScreensController>();
+    texts->left1 = &left1;
+    texts->left2 = &left2;
+    texts->right1 = &right1;
+#else
+    (void)left1, (void)left2, (void)right1;
+#endif
+}
+
+// The fleet panel: one block per part of the player's ships, and the opponent's ship names.
+void BuildFleetPanel(SceneParts& parts) {
+    SceneObject& panel = MakeScreen(parts, "FleetIndicatorPanel", nullptr,
+                                    glm::vec3(-1.95f, 1.0f, kPanelDepth), {0.6f, 0.8f}, "Fleet");
+    MeshRenderer* indicators[17] = {};
+    TextMesh* enemyNames[5] = {};
+    int next = 0;
+    for (int ship = 0; ship < 5; ++ship) {
+        const float y = 0.22f - ship * 0.1f;
+        for (int part = 1; part <= kFleet[ship].length; ++part) {
+            SceneObject& block = MakeMesh(parts, std::string(kFleet[ship].initial) + std::to_string(part) + "Indicator",
+                                          &panel, PrimitiveMesh::Cube, parts.materials.indicatorBase,
+                                          glm::vec3(-0.27f + part * 0.05f, y, -0.01f),
+                                          glm::vec3(0.04f, 0.05f, 0.01f));
+            indicators[next++] = block.GetComponent<MeshRenderer>();
+        }
+        enemyNames[ship] = &MakeText(parts, std::string("Enemy") + kFleet[ship].name + "Text",
+                                     &panel, glm::vec3(0.15f, y, -0.01f), kFleet[ship].name, 0.035f,
+                                     kGreen);
+    }
+#if SALVO_HAVE_FLEET_INDICATOR_CONTROLLER
+    auto* fleet = parts.fleetIndicators->GetComponent<FleetIndicatorController>();
+    MeshRenderer** fields[17] = {&fleet->T1, &fleet->T2, &fleet->T3, &fleet->T4, &fleet->T5,
+                                 &fleet->B1, &fleet->B2, &fleet->B3, &fleet->B4, &fleet->C1,
+                                 &fleet->C2, &fleet->C3, &fleet->S1, &fleet->S2, &fleet->S3,
+                                 &fleet->D1, &fleet->D2};
+    for (int i = 0; i < 17; ++i) *fields[i] = indicators[i];
+    fleet->baseMaterial = parts.materials.indicatorBase;
+    fleet->hitMaterial = parts.materials.indicatorHit;
+    fleet->EnemyTransport = enemyNames[0];
+    fleet->EnemyBattleship = enemyNames[1];
+    fleet->EnemyCruiser = enemyNames[2];
+    fleet->EnemySubmarine = enemyNames[3];
+    fleet->EnemyDestroyer = enemyNames[4];
+#else
+    (void)indicators, (void)enemyNames;
+#endif
+}
+
+}  // namespace
+
+void BuildStatusPanels(SceneParts& parts) {
+    BuildTextPanels(parts);
+    BuildFleetPanel(parts);
+}
+
+}  // namespace salvo

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Server.h"
+#include "board/BoardController.h"
+#include "board/BoardSquare.h"
+#include "control/GlobalController.h"
+#include "multiplayer/ConnectivityProbe.h"
+#include "multiplayer/MultiplayerCubeManager.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/MultiplayerLauncher.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/EnetNetworkService.h"
+#include "platform/vr/HeadlessVrRuntime.h"
+#include "presentation/ButtonController.h"
+#include "presentation/ScreenController.h"
+#include "presentation/Surrender.h"
+#include "scene/SalvoScene.h"
+
+namespace salvo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 72.0;
+// Game time may run ahead of real time by this much, which keeps a 2 s pulse in the shared
+// state long enough for several serialisation ticks.
+constexpr double kSpeedUp = 4.0;
+
+// The class-wide single instances of one game scene. Two scenes share a process here, so each
+// side's set is put in place while that side runs.
+struct SceneStatics {
+    GlobalController* global = nullptr;
+    ScreenController* screens = nullptr;
+    ButtonController* buttons = nullptr;
+    MultiplayerLauncher* launcher = nullptr;
+    MultiplayerGameManager* manager = nullptr;
+    ConnectivityProbe* probe = nullptr;
+    SceneObject* localCube = nullptr;
+
+    void Capture() {
+        global = GlobalController::Instance;
+        screens = ScreenController::Instance;
+        buttons = ButtonController::Instance;
+        launcher = MultiplayerLauncher::Instance;
+        manager = MultiplayerGameManager::instance;
+        probe = ConnectivityProbe::Instance;
+        localCube = MultiplayerCubeManager::LocalPlayerInstance;
+    }
+    void Install() const {
+        GlobalController::Instance = global;
+        ScreenController::Instance = screens;
+        ButtonController::Instance = buttons;
+        MultiplayerLauncher::Instance = launcher;
+        MultiplayerGameManager::instance = manager;
+        ConnectivityProbe::Instance = probe;
+        MultiplayerCubeManager::LocalPlayerInstance = localCube;
+    }
+    static void Clear() { SceneStatics{}.Install(); }
+};
+
+// One player's headless game connected to the test's server.
+struct Side {
+    Side(const std::string& nick, std::uint16_t port)
+        : network(scene, EnetNetworkSettings{"127.0.0.1", port, {}, {}, 0, 0}) {
+        scene.seams.vr = &vr;
+        scene.seams.network = &network;
+        network.SetNickName(nick);
+        SceneOptions options;
+        options.ambient = false;
+        options.assetDir = SALVO_SOURCE_DIR "/assets";
+        BuildSalvoScene(scene, options);
+        statics.Capture();
+    }
+    ~Side() {
+        statics.Install();
+        // The scene's components unregister from the service while they are destroyed.
+        scene.Load([](Scene&) {});
+    }
+
+    void Step() {
+        statics.Install();
+        scene.Step(kFrame);
+        statics.Capture();
+    }
+    template <typename F>
+    void Run(F&& action) {
+        statics.Install();
+        action();
+        statics.Capture();
+    }
+
+    BoardController& Board() const { return *statics.global->boardController; }
+    MultiplayerGameManager& Manager() const { return *statics.manager; }
+    MultiplayerCubeManager* LocalCube() const {
+        return statics.localCube ? statics.localCube->GetComponent<MultiplayerCubeManager>()
+                                 : nullptr;
+    }
+    std::string Feedback() const { return Manager().feedbackText->text; }
+
+    // Clicks, as the pointer would, an enemy square whose trigger is on: a ship part when
+    // `hit`, open water otherwise. False when no such square is selectable now.
+    bool Fire(bool hit) {
+        bool fired = false;
+        Run([&] {
+            for (auto& record : Board().enemnySquares) {
+                auto* trigger = record.GO->GetComponent<PointerTrigger>();
+                if (!trigger || !trigger->enabled || !record.GO->activeInHierarchy()) continue;
+                if (record.BoardSquare->hasPart != hit) continue;
+                trigger->onPointerClick();
+                fired = true;
+                return;
+            }
+        });
+        return fired;
+    }
+
+    Scene scene;
+    HeadlessVrRuntime vr;
+    EnetNetworkService network;
+    SceneStatics statics;
+};
+
+class MatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLogToStderr(false);
+        server::ServerOptions options;
+        options.bindAddress = "127.0.0.1";
+        options.port = 0;
+        server_ = std::make_unique<server::Server>(options);
+        std::string error;
+        ASSERT_TRUE(server_->Start(error)) << error;
+        serverThread_ = std::thread([this] { server_->Run(); });
+        SceneStatics::Clear();
+        alice = std::make_unique<Side>("alice", server_->Port());
+        SceneStatics::Clear();
+        bob = std::make_unique<Side>("bob", server_->Port());
+        started_ = Clock::now();
+    }
+
+    void TearDown() override {
+        bob.reset();
+        alice.reset();
+        SceneStatics::Clear();
+        server_->RequestStop();
+        if (serverThread_.joinable()) serverThread_.join();
+        SetLogToStderr(true);
+    }
+
+    // Steps both scenes until the condition holds or the game-time budget is spent.
+    bool StepUntil(const std::function<bool()>& done, double gameSeconds) {
+        for (double t = 0.0; t < gameSeconds; t += kFrame) {
+            if (done()) return true;
+            alice->Step();
+            bob->Step();
+            gameTime_ += kFrame;
+            const double real = std::chrono::duration<double>(Clock::now() - started_).count();
+            if (gameTime_ > real * kSpeedUp)
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double>(gameTime_ / kSpeedUp - real));
+        }
+        return done();
+    }
+
+    void StepFor(double gameSeconds) {
+        StepUntil([] { return false; }, gameSeconds);
+    }
+
+    void JoinPrivateRoom() {
+        alice->Run([&] {
+            alice->Manager().newGamePinCode->text = "1234";
+            MultiplayerLauncher::Instance->Connect();
+        });
+        bob->Run([&] {
+            bob->Manager().passwordPin->text = "1234";
+            MultiplayerLauncher::Instance->Connect();
+        });
+        ASSERT_TRUE(StepUntil(
+            [&] { return alice->network.IsConnected() && bob->network.IsConnected(); }, 10.0));
+        alice->Run([] { MultiplayerLauncher::Instance->CreateRoom(); });
+        ASSERT_TRUE(StepUntil([&] { return alice->network.InRoom(); }, 10.0));
+        EXPECT_EQ(alice->Feedback(), "Created room with code 1234");
+        bob->Run([] { MultiplayerLauncher::Instance->ConnectToPasswordGame(); });
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                return bob->network.InRoom() && alice->Manager().enemyCubeManager &&
+                       bob->Manager().enemyCubeManager;
+            },
+            10.0));
+        EXPECT_TRUE(alice->statics.global->isMultiplayer);
+        EXPECT_TRUE(bob->statics.global->isMultiplayer);
+        EXPECT_EQ(alice->Feedback(), "bob joined the game");
+    }
+
+    void PlaceFleets() {
+        for (Side* side : {alice.get(), bob.get()})
+            side->Run([side] {
+                side->Board().BuildPlayerBoard();
+                side->Board().ReadyToPlay();
+            });
+        ASSERT_TRUE(StepUntil(
+            [&] { return alice->Manager().gameStarted && bob->Manager().gameStarted; }, 10.0));
+    }
+
+    Side& FirstShooter() { return alice->Board().enemyScreen->activeSelf() ? *alice : *bob; }
+
+    std::unique_ptr<Side> alice;
+    std::unique_ptr<Side> bob;
+
+private:
+    std::unique_ptr<server::Server> server_;
+    std::thread serverThread_;
+    Clock::time_point started_;
+    double gameTime_ = 0.0;
+};
+
+TEST_F(MatchTest, TwoClientsPlayAMatchRematchAndSurrender) {
+    JoinPrivateRoom();
+    PlaceFleets();
+    if (HasFatalFailure()) return;
+
+    // Exactly one side fires first, the one with the larger lot.
+    Side& first = FirstShooter();
+    Side& second = &first == alice.get() ? *bob : *alice;
+    EXPECT_FALSE(second.Board().enemyScreen->activeSelf());
+    EXPECT_GT(first.LocalCube()->randomNumber, second.LocalCube()->randomNumber);
+
+    // The first shooter misses once; the turn passes and the other side sinks the whole fleet.
+    ASSERT_TRUE(first.Fire(false));
+    ASSERT_TRUE(StepUntil([&] { return second.Fire(true); }, 15.0));
+    int hits = 1;
+    while (hits < 17) {
+        ASSERT_TRUE(StepUntil([&] { return second.Fire(true); }, 15.0)) << "after " << hits;
+        ++hits;
+    }
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return second.statics.screens->multiplayerWon->activeSelf() &&
+                   first.statics.screens->multiplayerLost->activeSelf();
+        },
+        15.0));
+    // Each side resolved the same shots against its own copy of the fleets.
+    int firstHitsTaken = 0;
+    for (const auto& record : first.Board().playerSquares)
+        if (record.BoardSquare->currentStatus == 1) ++firstHitsTaken;
+    EXPECT_EQ(firstHitsTaken, 17);
+    EXPECT_FALSE(first.Manager().CanPlaceShips);
+    EXPECT_FALSE(second.Manager().CanPlaceShips);
+
+    // Rematch: the request shows on the other side; both start again and fight anew.
+    StepFor(3.0);
+    first.Run([&] { first.Board().StartRematch(); });
+    ASSERT_TRUE(StepUntil([&] { return second.Feedback() == "Enemy requests a rematch"; }, 3.0));
+    second.Run([&] { second.Board().StartRematch(); });
+    StepFor(3.0);
+    PlaceFleets();
+    if (HasFatalFailure()) return;
+
+    // A surrender: the surrendering side loses, the other wins once.
+    Side& quitter = FirstShooter();
+    Side& winner = &quitter == alice.get() ? *bob : *alice;
+    quitter.Run([&] {
+        ButtonController::Instance->surrender->GetComponent<Surrender>()->ProcessSurrender();
+    });
+    ASSERT_TRUE(
+        StepUntil([&] { return winner.statics.screens->multiplayerWon->activeSelf(); }, 5.0));
+    EXPECT_EQ(winner.Feedback(), "Enemy has surrendered");
+    EXPECT_TRUE(quitter.statics.screens->multiplayerLost->activeSelf());
+
+    // Leaving: the peer is told, returns to the main menu and its copy of our cube goes.
+    quitter.Run([&] { quitter.Manager().LeaveRoom(); });
+    ASSERT_TRUE(StepUntil(
+        [&] { return winner.Feedback().find(" has left the game") != std::string::npos; }, 5.0));
+    StepFor(0.5);
+    EXPECT_EQ(quitter.network.NetworkedObjectCount(), 0u);
+    EXPECT_EQ(winner.network.NetworkedObjectCount(), 0u);
+    EXPECT_TRUE(winner.statics.screens->main->activeSelf());
+}
+
+}  // namespace
+}  // namespace salvo

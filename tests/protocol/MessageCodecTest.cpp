@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/net/protocol/MessageCodec.h"
+#include "platform/net/protocol/ProtocolLimits.h"
+
+namespace salvo::net {
+namespace {
+
+const Transform kShot{{3.0f, 7.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+
+std::vector<ClientMessage> EveryClientMessage() {
+    return {
+        Hello{"1", "ann", std::string("ann@salvo"), std::string("s3cret")},
+        Hello{"1", "", std::nullopt, std::nullopt},
+        JoinLobby{},
+        CreateRoom{"1234", false, true, 2},
+        JoinRoom{"ann"},
+        LeaveRoom{},
+        Instantiate{2001, 2, "MultiplayerCube", kShot},
+        DestroyObject{2001},
+        ObjectState{2001, {true, std::string("T11T12"), 3, 7, -2000000, false, false}, kShot},
+        ObjectState{1001, {}, std::nullopt},
+        LeaderboardRead{7, "Hard", LeaderboardStart::CenteredOnUser, 1},
+        LeaderboardReadNext{8, "100:3:10:Hard"},
+        LeaderboardWrite{9, "Easy", std::numeric_limits<std::int64_t>::min(), true},
+    };
+}
+
+std::vector<ServerMessage> EveryServerMessage() {
+    return {
+        Welcome{},
+        LobbyJoined{},
+        RoomList{{{"ann", 1, 2, true}, {"bob", 2, 2, false}}},
+        RoomJoined{"ann", true, 1, 1, {{1, "ann"}}, {Instantiate{1001, 1, "MultiplayerCube", {}}}},
+        CreateRoomFailed{static_cast<std::int32_t>(RoomError::NameTaken), "a room exists"},
+        JoinRoomFailed{static_cast<std::int32_t>(RoomError::Full), "full"},
+        RoomLeft{},
+        PlayerEntered{{2, "bob"}},
+        PlayerLeft{{2, "bob"}},
+        MasterClientChanged{2},
+        Instantiate{2001, 2, "MultiplayerCube", kShot},
+        DestroyObject{2001},
+        ObjectState{2001, {true, std::string(""), 0, 0, 1999999, true, false}, std::nullopt},
+        Disconnect{DisconnectCause::ServerShutdown, "bye"},
+        LeaderboardAnswer{3, false, "", {{1, 5000, "ann"}, {2, -4, "bob"}}, true, "c"},
+        LeaderboardAnswer{4, true, "no such board", {}, false, ""},
+    };
+}
+
+TEST(MessageCodecTest, EveryMessageSurvivesTheRoundTrip) {
+    for (const ClientMessage& message : EveryClientMessage()) {
+        SCOPED_TRACE(message.index());
+        auto decoded = DecodeClientMessage(EncodeClientMessage(message));
+        ASSERT_TRUE(decoded) << decoded.Error();
+        EXPECT_EQ(decoded.Value(), message);
+    }
+    for (const ServerMessage& message : EveryServerMessage()) {
+        SCOPED_TRACE(message.index());
+        auto decoded = DecodeServerMessage(EncodeServerMessage(message));
+        ASSERT_TRUE(decoded) << decoded.Error();
+        EXPECT_EQ(decoded.Value(), message);
+    }
+}
+
+TEST(MessageCodecTest, EveryShortenedMessageIsRefused) {
+    for (const ClientMessage& message : EveryClientMessage()) {
+        const Bytes bytes = EncodeClientMessage(message);
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            auto decoded = DecodeClientMessage(std::span(bytes.data(), size));
+            EXPECT_FALSE(decoded) << "tag " << message.index() << " cut at " << size;
+            if (!decoded) {
+                EXPECT_FALSE(decoded.Error().empty());
+            }
+        }
+    }
+    for (const ServerMessage& message : EveryServerMessage()) {
+        const Bytes bytes = EncodeServerMessage(message);
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            EXPECT_FALSE(DecodeServerMessage(std::span(bytes.data(), size)))
+                << "tag " << message.index() << " cut at " << size;
+        }
+    }
+}
+
+TEST(MessageCodecTest, DirectionsDoNotMix) {
+    // RoomList's tag names a client message with another shape.
+    const Bytes list = EncodeServerMessage(RoomList{{{"ann", 1, 2, true}}});
+    EXPECT_FALSE(DecodeClientMessage(list));
+    EXPECT_FALSE(DecodeServerMessage(EncodeClientMessage(Hello{"1", "ann", {}, {}})));
+}
+
+struct RefusedCase {
+    const char* name;
+    ClientMessage message;
+};
+
+TEST(MessageCodecTest, MessagesOutsideTheBoundsAreRefused) {
+    const std::string longNick(kMaxNicknameBytes + 1, 'n');
+    const std::string longRoom(kMaxRoomNameBytes + 1, 'r');
+    const std::vector<StreamValue> tooMany(kMaxStreamValues + 1, StreamValue{true});
+    const RefusedCase cases[] = {
+        {"long nickname", Hello{"1", longNick, {}, {}}},
+        {"control character", Hello{"1", "ann\n[fake log line]", {}, {}}},
+        {"user without secret", Hello{"1", "ann", std::string("ann"), std::nullopt}},
+        {"long room name", CreateRoom{longRoom, true, true, 2}},
+        {"long string value",
+         ObjectState{1001, {std::string(kMaxStringValueBytes + 1, 'x')}, std::nullopt}},
+        {"too many values", ObjectState{1001, tooMany, std::nullopt}},
+        {"object id zero", DestroyObject{0}},
+        {"empty template", Instantiate{1001, 1, "", {}}},
+        {"not finite",
+         Instantiate{1001, 1, "Cube", {{std::numeric_limits<float>::infinity(), 0, 0}, {}}}},
+        {"nan",
+         ObjectState{1001, {}, Transform{{0, std::numeric_limits<float>::quiet_NaN(), 0}, {}}}},
+        {"limit over the page size",
+         LeaderboardRead{1, "Hard", LeaderboardStart::Top,
+                         static_cast<std::int32_t>(kMaxLeaderboardEntries) + 1}},
+    };
+    for (const RefusedCase& c : cases) {
+        auto decoded = DecodeClientMessage(EncodeClientMessage(c.message));
+        EXPECT_FALSE(decoded) << c.name;
+    }
+}
+
+TEST(MessageCodecTest, MalformedBytesAreRefusedWithAReason) {
+    const Bytes valid = EncodeClientMessage(CreateRoom{"ann", true, true, 2});
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"empty", {}},
+        {"reserved byte", {0xc1}},
+        {"not an array", {0x05}},
+        {"huge array header", {0xdd, 0xff, 0xff, 0xff, 0xff}},
+        {"huge string header", {0x92, 0x02, 0x94, 0xdb, 0xff, 0xff, 0xff, 0xff}},
+        {"map in place of fields", {0x92, 0x02, 0x81, 0x01, 0x02}},
+        {"tag out of range", {0x92, 0x7f, 0x90}},
+        {"negative tag", {0x92, 0xff, 0x90}},
+        {"extra field",
+         [&] {
+             Bytes b = EncodeClientMessage(JoinRoom{"ann"});
+             b[2] = 0x92;  // the field array claims two fields and holds one
+             return b;
+         }()},
+        {"trailing",
+         [&] {
+             Bytes b = valid;
+             b.push_back(0xc0);
+             return b;
+         }()},
+        {"too large", Bytes(kMaxPacketBytes + 1, 0x90)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        auto client = DecodeClientMessage(bytes);
+        EXPECT_FALSE(client) << name;
+        if (!client) {
+            EXPECT_FALSE(client.Error().empty()) << name;
+        }
+        EXPECT_FALSE(DecodeServerMessage(bytes)) << name;
+    }
+}
+
+TEST(MessageCodecTest, StreamValuesKeepTheirTypes) {
+    const std::vector<StreamValue> values = {true,
+                                             std::string("T11T12T13"),
+                                             std::int32_t{10},
+                                             std::int32_t{-2000000},
+                                             std::numeric_limits<std::int32_t>::max(),
+                                             std::numeric_limits<std::int32_t>::min(),
+                                             std::string()};
+    auto decoded = DecodeStreamValues(EncodeStreamValues(values));
+    ASSERT_TRUE(decoded) << decoded.Error();
+    EXPECT_EQ(decoded.Value(), values);
+    EXPECT_EQ(decoded.Value()[2].index(), 1u);
+}
+
+TEST(MessageCodecTest, StreamValuesOfOtherTypesAreRefused) {
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"float", {0x91, 0xca, 0x3f, 0x80, 0x00, 0x00}},
+        {"nil", {0x91, 0xc0}},
+        {"beyond int32", {0x91, 0xce, 0x80, 0x00, 0x00, 0x00}},
+        {"below int32", {0x91, 0xd3, 0xff, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff}},
+        {"binary", {0x91, 0xc4, 0x01, 0x00}},
+        {"nested array", {0x91, 0x90}},
+    };
+    for (const auto& [name, bytes] : cases) {
+        EXPECT_FALSE(DecodeStreamValues(bytes)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace salvo::net
