@@ -100,6 +100,8 @@ void GlobalController::ShowHeadsetPointer() {
 
 void GlobalController::StartNewGame(int difficulty) {
     isMultiplayer = difficulty == 0;
+    // A game a person plays after a self-play run must have its missiles, delays and sounds back.
+    testmode = false;
     boardController->StartNewGame();
 }
 

@@ -102,6 +102,17 @@ TEST_F(NewGameTest, MenuStoresTheDifficultyAndARoomJoinKeepsIt) {
     EXPECT_EQ(global->difficulty, 2);
 }
 
+TEST_F(NewGameTest, AGameStartedAfterASelfPlayRunIsPlayedWithItsDelaysAgain) {
+    board->StartTestGame(3);
+    ASSERT_TRUE(global->testmode);
+    global->StartNewGame(1);
+    EXPECT_FALSE(global->testmode);
+    BoardSquare* target = board->enemnySquares.front().BoardSquare;
+    target->CheckHit();
+    StepFrames(2);
+    EXPECT_EQ(target->currentStatus, 0) << "the missile is still in flight";
+}
+
 TEST_F(NewGameTest, TwoPlayerNewGameLeavesTheEnemyGridEmpty) {
     global->StartNewGame(0);
     EXPECT_TRUE(global->isMultiplayer);

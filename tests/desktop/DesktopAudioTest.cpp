@@ -76,9 +76,14 @@ TEST_F(DesktopAudioTest, MissingClipLogsOnceAndPlaysNothing) {
 }
 
 TEST(DesktopAudioPathTest, RelativeClipPathsComeFromTheAssetFolder) {
-    EXPECT_EQ(DesktopAudio::ResolveClipPath("sounds/firing.wav"),
+    SetLogToStderr(false);
+    const DesktopAudio built;
+    EXPECT_EQ(built.ResolveClipPath("sounds/firing.wav"),
               std::string(SALVO_SOURCE_DIR) + "/assets/sounds/firing.wav");
-    EXPECT_EQ(DesktopAudio::ResolveClipPath("/tmp/x.wav"), "/tmp/x.wav");
+    EXPECT_EQ(built.ResolveClipPath("/tmp/x.wav"), "/tmp/x.wav");
+    const DesktopAudio installed("/opt/salvo/assets");
+    EXPECT_EQ(installed.ResolveClipPath("sounds/firing.wav"), "/opt/salvo/assets/sounds/firing.wav");
+    SetLogToStderr(true);
 }
 
 }  // namespace

@@ -172,11 +172,18 @@ TEST_F(AnimalControllerTest, DrawsOneToFiveWithEqualChanceAndNeverSix) {
     for (int count : counts) EXPECT_NEAR(count, kDraws / 5, 140);
 }
 
-TEST_F(AnimalControllerTest, FirstAnimalInTheFirstFrameThenEveryInterval) {
+TEST_F(AnimalControllerTest, FirstAnimalInTheFrameAfterStartThenEveryInterval) {
+    const auto swimmers = [&] {
+        int count = 0;
+        for (std::size_t i = 0; i < animals.size(); ++i) count += Swimming(i);
+        return count;
+    };
     StepFrames(1);
-    EXPECT_FLOAT_EQ(herd->nextAnimationTime, 0.0f) << "start takes the clock";
+    EXPECT_FLOAT_EQ(herd->nextAnimationTime, static_cast<float>(kFrame)) << "start takes the clock";
+    EXPECT_EQ(swimmers(), 0);
     StepFrames(1);
     EXPECT_NEAR(herd->nextAnimationTime, 100.0f + 2 * kFrame, 1e-4);
+    EXPECT_GT(swimmers(), 0);
     const float first = herd->nextAnimationTime;
     StepSeconds(99.0);
     EXPECT_FLOAT_EQ(herd->nextAnimationTime, first);

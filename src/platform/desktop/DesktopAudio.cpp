@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/Audio.h"
 #include "platform/engine/Log.h"
@@ -28,7 +29,8 @@ int MixVolume(float volume) {
 }
 }  // namespace
 
-DesktopAudio::DesktopAudio() {
+DesktopAudio::DesktopAudio(std::string assetDir)
+    : assetDir_(assetDir.empty() ? std::string(SALVO_ASSET_DIR) : std::move(assetDir)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(kMixRate, AUDIO_S16SYS, 2, kChunkSamples) != 0) {
         Log(std::string("DesktopAudio: no audio device, running silent (") + SDL_GetError() + ")");
@@ -48,9 +50,9 @@ DesktopAudio::~DesktopAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::string DesktopAudio::ResolveClipPath(const std::string& file) {
+std::string DesktopAudio::ResolveClipPath(const std::string& file) const {
     if (file.empty() || file.front() == '/') return file;
-    return std::string(SALVO_ASSET_DIR) + "/" + file;
+    return assetDir_ + "/" + file;
 }
 
 Mix_Chunk* DesktopAudio::ChunkFor(const AudioClip& clip) {

@@ -15,7 +15,8 @@ struct AudioClip;
 // play restarts the source's own channel. Without an audio device it logs one line and is silent.
 class DesktopAudio {
 public:
-    DesktopAudio();
+    // Relative clip paths are taken from assetDir; empty means the build's asset folder.
+    explicit DesktopAudio(std::string assetDir = {});
     ~DesktopAudio();
     DesktopAudio(const DesktopAudio&) = delete;
     DesktopAudio& operator=(const DesktopAudio&) = delete;
@@ -24,13 +25,14 @@ public:
     // Drains what every source started since the last frame and plays it.
     void Update(Scene& scene);
 
-    // A clip's file as an absolute path: relative paths are taken from the asset folder.
-    [[nodiscard]] static std::string ResolveClipPath(const std::string& file);
+    // A clip's file as a path to open: relative paths are taken from the asset folder.
+    [[nodiscard]] std::string ResolveClipPath(const std::string& file) const;
 
 private:
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     int OwnChannel(const AudioSource& source);
 
+    std::string assetDir_;
     bool open_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<const AudioSource*, int> ownChannels_;

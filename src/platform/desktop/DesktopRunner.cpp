@@ -76,7 +76,7 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
     const SeamSwap seam(scene, &vr);
     if (Camera* head = FindMainCamera(scene)) vr.AttachHead(&head->transform());
     DesktopInput input;
-    DesktopAudio audio;
+    DesktopAudio audio(options.assetDir);
 
     DesktopFrameTimes times;
     bool captured = false;

@@ -28,6 +28,8 @@ struct DesktopOptions {
     double fixedStep = 0.0;
     // Called every frame before the scene steps (an autoplay bot, a test's script).
     std::function<void(Scene&)> perFrame;
+    // Folder of the scene's clip files; empty uses the build's asset folder.
+    std::string assetDir;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     // Filled at the end of the run when set.
     DesktopFrameTimes* frameTimes = nullptr;

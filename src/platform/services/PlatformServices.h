@@ -38,6 +38,8 @@ struct LeaderboardCursor {
     int64_t score = 0;
     int64_t sequence = 0;
     int32_t limit = 0;
+    // The form a remote service hands out.
+    std::string token;
 };
 
 // A page of entries in rank order; hasNextPage tells whether the next read continues it.

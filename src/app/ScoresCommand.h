@@ -1,0 +1,16 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "app/Settings.h"
+
+namespace salvo {
+
+// `salvo scores [BOARD]`: prints a local leaderboard the way the leaderboard screen shows it
+// (title, the three places, the further entries, the user's own rank). Returns the exit code: 0,
+// or 2 for an unknown board name or a store that cannot be read.
+int RunScoresCommand(const std::string& board, const Settings& settings, std::ostream& out,
+                     std::ostream& err);
+
+}  // namespace salvo
