@@ -2,9 +2,8 @@
 // (glFinish, where Mesa's software rasteriser does its work). Needs a display; under CI run it as
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" bench_DesktopFrame
 // SALVO_SCREENSHOT=file.png writes the last frame of the game scene.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <chrono>

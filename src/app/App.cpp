@@ -8,16 +8,9 @@
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "app/SelfPlayCommand.h"
+#include "platform/desktop/DesktopRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
-
-// The desktop window exists once its backend is built; until then the program is headless only.
-#if __has_include("platform/desktop/DesktopRunner.cpp")
-#include "platform/desktop/DesktopRunner.h"
-#define SALVO_HAVE_DESKTOP 1
-#else
-#define SALVO_HAVE_DESKTOP 0
-#endif
 
 namespace salvo {
 
@@ -40,8 +33,8 @@ int RunAutoplay(GameSession& session, const CommandLineOptions& options, const S
     return bot.Done() && !bot.Stuck() ? 0 : kFailed;
 }
 
-#if SALVO_HAVE_DESKTOP
-int RunWindow(GameSession& session, const CommandLineOptions& options, const Settings& settings) {
+int RunWindow(GameSession& session, const CommandLineOptions& options, const Settings& settings,
+              std::ostream& err) {
     DesktopOptions desktop;
     desktop.frames = options.frames ? static_cast<int>(*options.frames) : 0;
     desktop.screenshotPath = options.screenshot.value_or("");
@@ -58,10 +51,12 @@ int RunWindow(GameSession& session, const CommandLineOptions& options, const Set
         };
     }
     const int result = RunDesktop(session.scene(), desktop);
-    if (result == kDesktopNoDisplay) return kBadUsage;
+    if (result == kDesktopNoDisplay) {
+        err << "salvo: no display: run with --headless\n";
+        return kBadUsage;
+    }
     return result;
 }
-#endif
 
 }  // namespace
 
@@ -85,33 +80,25 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
     }
     ApplyCommandLine(options, settings);
 
-#if !SALVO_HAVE_DESKTOP
-    if (!settings.headless) {
-        err << "salvo: no display: run with --headless\n";
-        return kBadUsage;
-    }
-#endif
     if (options.logFile) SetLogFile(*options.logFile);
     // A self-play run reports on stdout; its thousands of game log lines stay out of the way.
     if (options.selfplay && !options.logFile) SetLogToStderr(false);
 
     GameSession session(settings);
     int result = 0;
-#if SALVO_HAVE_DESKTOP
     if (!settings.headless) {
-        result = RunWindow(session, options, settings);
+        result = RunWindow(session, options, settings, err);
         SetLogFile("");
         return result;
     }
-#endif
     HeadlessRunner::Options runOptions;
     runOptions.realtime = options.realtime;
     runOptions.maxFrames = options.frames.value_or(0);
     HeadlessRunner runner(session.scene(), runOptions);
     if (options.selfplay) {
-        result = SelfPlayCommand(session.scene(), settings.selfPlayTarget,
-                                 settings.selfPlayDifficulty)
-                     .Run(runner, out, err);
+        result =
+            SelfPlayCommand(session.scene(), settings.selfPlayTarget, settings.selfPlayDifficulty)
+                .Run(runner, out, err);
     } else if (options.autoplay) {
         result = RunAutoplay(session, options, settings, runner);
     } else {

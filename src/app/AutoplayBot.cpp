@@ -20,6 +20,7 @@ constexpr int kShipLengths[5] = {5, 4, 3, 3, 2};
 constexpr int kShipAnchors[5] = {3, 2, 2, 2, 2};
 constexpr float kSquareSpacing = 1.15f;
 constexpr int kFramesAfterPress = 3;
+constexpr unsigned long long kFramesBeforeFirstPress = 2;
 constexpr int kFramesToReadResult = 72;
 constexpr int kMaxPlaceAttempts = 50;
 // A hunt placement covering k known hits counts kHuntWeight^k times a search placement.
@@ -34,7 +35,14 @@ bool IsRed(const glm::vec4& color) { return color.x > 0.5f && color.y < 0.5f; }
 AutoplayBot::AutoplayBot(Scene& scene, Options options)
     : scene_(scene), options_(options), random_(options.seed) {}
 
-SceneObject* AutoplayBot::Find(const char* name) const { return scene_.FindByName(name); }
+SceneObject* AutoplayBot::Find(const char* name) const {
+    // Screens, buttons and panels live as long as the scene, so each is looked up once.
+    auto known = found_.find(name);
+    if (known != found_.end()) return known->second;
+    SceneObject* object = scene_.FindByName(name);
+    if (object) found_.emplace(name, object);
+    return object;
+}
 
 bool AutoplayBot::Visible(const char* name) const {
     const SceneObject* object = Find(name);
@@ -44,6 +52,7 @@ bool AutoplayBot::Visible(const char* name) const {
 void AutoplayBot::PressObject(const SceneObject& object) {
     scene_.Pointer().AimAt(object);
     scene_.Pointer().Click();
+    lowerRay_ = true;
 }
 
 void AutoplayBot::Press(const char* name) {
@@ -54,7 +63,14 @@ void AutoplayBot::Press(const char* name) {
 }
 
 void AutoplayBot::Tick() {
+    // The press was taken in the last frame; the ray is lowered until the next one.
+    if (lowerRay_) {
+        scene_.Pointer().ClearRay();
+        lowerRay_ = false;
+    }
     if (Done()) return;
+    // Nothing can be pressed before the first picture is up.
+    if (scene_.Clock().frameCount < kFramesBeforeFirstPress) return;
     if (waitFrames_ > 0) {
         --waitFrames_;
         return;
@@ -125,9 +141,10 @@ void AutoplayBot::ChoosePlacement(int ship) {
             }
         }
     }
-    placement_ = fits.empty() ? Placement{}
-                              : fits[std::uniform_int_distribution<std::size_t>(
-                                    0, fits.size() - 1)(random_)];
+    placement_ =
+        fits.empty()
+            ? Placement{}
+            : fits[std::uniform_int_distribution<std::size_t>(0, fits.size() - 1)(random_)];
 }
 
 void AutoplayBot::Place() {
@@ -157,13 +174,6 @@ void AutoplayBot::Place() {
     if (placement_.alongRow != alongRow_) {
         Press(kRotateButton);
         alongRow_ = !alongRow_;
-        return;
-    }
-    // Pointing away first, so that reaching the square shows its preview even if the ray was
-    // already there.
-    if (!placement_.rayCleared) {
-        scene_.Pointer().ClearRay();
-        placement_.rayCleared = true;
         return;
     }
     for (SceneObject* square : Squares(kPlacementScreen, kPlacementSquare)) {

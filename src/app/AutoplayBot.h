@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,7 +35,9 @@ public:
     // Looks at the scene and does at most one thing; call once before every frame.
     void Tick();
 
-    [[nodiscard]] bool Done() const { return static_cast<int>(results_.size()) >= options_.games || stuck_; }
+    [[nodiscard]] bool Done() const {
+        return static_cast<int>(results_.size()) >= options_.games || stuck_;
+    }
     [[nodiscard]] bool Stuck() const { return stuck_; }
     [[nodiscard]] const std::vector<GameResult>& Results() const { return results_; }
 
@@ -62,7 +65,8 @@ private:
     void Fire();
     void FinishGame(bool won);
 
-    [[nodiscard]] std::vector<SceneObject*> Squares(const char* screen, const char* squareName) const;
+    [[nodiscard]] std::vector<SceneObject*> Squares(const char* screen,
+                                                    const char* squareName) const;
     [[nodiscard]] static std::pair<int, int> SquareCoordinates(const SceneObject& square);
     void ReadEnemyGrid();
     void NoteSinkings();
@@ -70,10 +74,12 @@ private:
 
     Scene& scene_;
     Options options_;
+    mutable std::map<std::string, SceneObject*> found_;
     std::mt19937_64 random_;
     std::vector<GameResult> results_;
     bool stuck_ = false;
     int waitFrames_ = 0;
+    bool lowerRay_ = false;
     double gameStartTime_ = 0.0;
     bool inGame_ = false;
 
@@ -88,7 +94,6 @@ private:
         int row = 0;
         std::vector<std::pair<int, int>> squares;
         bool clicked = false;
-        bool rayCleared = false;
     };
     Placement placement_;
     int placeAttempts_ = 0;

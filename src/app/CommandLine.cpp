@@ -43,7 +43,8 @@ std::optional<std::string> NotNegative(long long value) {
 }
 
 std::optional<std::string> Pin(const std::string& value) {
-    if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos)
+    if (value.empty() || value.size() > 4 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
         return "must be 1 to 4 digits (got \"" + value + "\")";
     return std::nullopt;
 }
@@ -64,10 +65,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--seed", o.seed, "Seed of the shared random generator")
         ->check(IntCheck(NotNegative, "N >= 0"));
     app.add_flag("--realtime", o.realtime, "Pace headless frames to the wall clock");
-    app.add_option("--config", o.configPath, "Configuration file (default: " +
-                                                 Config::DefaultPath() + ")");
-    auto* autoplay = app.add_flag("--autoplay", o.autoplay,
-                                  "Play against the computer through the pointer");
+    app.add_option("--config", o.configPath,
+                   "Configuration file (default: " + Config::DefaultPath() + ")");
+    auto* autoplay =
+        app.add_flag("--autoplay", o.autoplay, "Play against the computer through the pointer");
     app.add_option("--games", o.games, "Games the autoplay bot plays")
         ->check(IntCheck(AtLeastOne, "N >= 1"))
         ->needs(autoplay);
@@ -110,7 +111,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
 }
 
 void ApplyCommandLine(const CommandLineOptions& options, Settings& settings) {
-    if (options.headless) settings.headless = true;
+    // A self-play run has nothing to show; it is always headless.
+    if (options.headless || options.selfplay) settings.headless = true;
     if (options.seed) settings.seed = options.seed;
     if (options.dataDir) settings.dataDir = *options.dataDir;
     if (options.server) settings.serverAddress = *options.server;

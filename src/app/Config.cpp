@@ -1,13 +1,13 @@
 #include "app/Config.h"
 
+#include <toml++/toml.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
-
-#include <toml++/toml.h>
 
 #include "platform/net/protocol/ProtocolLimits.h"
 
@@ -31,8 +31,8 @@ std::string XdgDir(const char* variable, const char* fallbackUnderHome) {
 std::string Quoted(const std::string& key) { return "'" + key + "'"; }
 
 // One key of the file: how to read it into the settings.
-using Reader = std::function<std::optional<std::string>(const toml::node&, const std::string& key,
-                                                        Settings&)>;
+using Reader =
+    std::function<std::optional<std::string>(const toml::node&, const std::string& key, Settings&)>;
 
 std::optional<std::string> WrongType(const std::string& key, const char* wanted) {
     return Quoted(key) + " must be " + wanted;
@@ -120,7 +120,9 @@ Settings DefaultSettings() {
     return settings;
 }
 
-std::string Config::DefaultPath() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/salvo/salvo.toml"; }
+std::string Config::DefaultPath() {
+    return XdgDir("XDG_CONFIG_HOME", ".config") + "/salvo/salvo.toml";
+}
 
 std::optional<std::string> Config::Load(const std::string& path, bool required,
                                         Settings& settings) {
@@ -157,9 +159,11 @@ namespace SettingChecks {
 
 std::optional<std::string> ServerAddress(const std::string& value) {
     const auto colon = value.rfind(':');
-    if (colon == std::string::npos || colon == 0) return "must be host:port (got \"" + value + "\")";
+    if (colon == std::string::npos || colon == 0)
+        return "must be host:port (got \"" + value + "\")";
     const std::string port = value.substr(colon + 1);
-    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos)
         return "port must be a number from 1 to 65535 (got \"" + port + "\")";
     const long number = std::stol(port);
     if (number < 1 || number > 65535)

@@ -6,15 +6,9 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/OfflineNetworkService.h"
 #include "platform/services/LocalPlatformServices.h"
+#include "platform/services/StoreLeaderboardBackend.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
-
-#if __has_include("platform/services/StoreLeaderboardBackend.cpp")
-#include "platform/services/StoreLeaderboardBackend.h"
-#define SALVO_HAVE_STORE_LEADERBOARDS 1
-#else
-#define SALVO_HAVE_STORE_LEADERBOARDS 0
-#endif
 
 namespace salvo {
 
@@ -29,20 +23,16 @@ const char* AssetDir() {
 GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Scene>()) {
     Random::Seed(settings.seed ? *settings.seed : std::random_device{}());
     services_ = std::make_unique<LocalPlatformServices>(*scene_, settings.playerName);
-#if SALVO_HAVE_STORE_LEADERBOARDS
     services_->SetLeaderboardBackend(
         std::make_unique<StoreLeaderboardBackend>(*scene_, settings.dataDir));
-#endif
     network_ = std::make_unique<OfflineNetworkService>(*scene_);
     scene_->seams.vr = &vr_;
     scene_->seams.services = services_.get();
     scene_->seams.network = network_.get();
 
     BuildSalvoScene(*scene_, SceneOptions{AssetDir(), true});
-#if SALVO_HAVE_CONNECTIVITY_PROBE
     for (ConnectivityProbe* probe : scene_->FindAll<ConnectivityProbe>())
         probe->probeUrl = settings.probeUrl;
-#endif
 }
 
 GameSession::~GameSession() {

@@ -7,8 +7,7 @@
 
 namespace salvo {
 
-HeadlessRunner::HeadlessRunner(Scene& scene, Options options)
-    : scene_(scene), options_(options) {
+HeadlessRunner::HeadlessRunner(Scene& scene, Options options) : scene_(scene), options_(options) {
     sleepUntil = [](Clock::time_point deadline) { std::this_thread::sleep_until(deadline); };
 }
 
@@ -21,8 +20,9 @@ long long HeadlessRunner::Run(const FrameHook& beforeFrame) {
         std::chrono::duration<double>(options_.frameSeconds));
     const Clock::time_point start = options_.realtime ? now() : Clock::time_point{};
     long long frames = 0;
-    while (!QuitRequested() && (options_.maxFrames == 0 || frames < options_.maxFrames)) {
+    while (options_.maxFrames == 0 || frames < options_.maxFrames) {
         if (beforeFrame && !beforeFrame(scene_)) break;
+        if (QuitRequested()) break;
         // Deadlines count from the start, so a slow frame does not push every later one back.
         if (options_.realtime) {
             const Clock::time_point due = start + frameLength * frames;

@@ -70,8 +70,7 @@ TextMesh* Panel(Scene& scene, Transform& parent, const std::string& name) {
 int RunScoresCommand(const std::string& board, const Settings& settings, std::ostream& out,
                      std::ostream& err) {
     if (board != "Easy" && board != "Regular" && board != "Hard") {
-        err << "salvo scores: unknown board \"" << board
-            << "\" (choose Easy, Regular or Hard)\n";
+        err << "salvo scores: unknown board \"" << board << "\" (choose Easy, Regular or Hard)\n";
         return 2;
     }
     // The screen's own progress lines would clutter the printout; errors are repeated below.
@@ -111,15 +110,16 @@ int RunScoresCommand(const std::string& board, const Settings& settings, std::os
     }
     if (services.SawError()) {
         for (const std::string& line : log.Lines())
-            if (line.find("Leaderboard") != std::string::npos && line.find("::") != std::string::npos)
+            if (line.find("Leaderboard") != std::string::npos &&
+                line.find("::") != std::string::npos)
                 err << line << "\n";
         err << "salvo scores: the leaderboard store in " << settings.dataDir
             << " could not be read\n";
         return 2;
     }
-    for (const TextMesh* panel : {leaderboard.title, leaderboard.firstplace,
-                                  leaderboard.secondplace, leaderboard.thirdplace,
-                                  leaderboard.topten, leaderboard.playerPosition})
+    for (const TextMesh* panel :
+         {leaderboard.title, leaderboard.firstplace, leaderboard.secondplace,
+          leaderboard.thirdplace, leaderboard.topten, leaderboard.playerPosition})
         if (!panel->text.empty()) out << panel->text << "\n";
     return 0;
 }

@@ -13,8 +13,8 @@ namespace salvo {
 
 namespace {
 
-constexpr const char* kStatisticLabels[4] = {"Number of games: ", "Quickest Game:", "Slowest Game:",
-                                             "Average Moves:"};
+constexpr const char* kStatisticLabels[4] = {
+    "Number of games: ", "Quickest Game:", "Slowest Game:", "Average Moves:"};
 // Far more frames than any game of at most 100 shots needs, per game of the run.
 constexpr long long kFramesPerGameLimit = 5000;
 
@@ -23,7 +23,6 @@ bool StartsWith(const std::string& line, const char* prefix) { return line.rfind
 }  // namespace
 
 int SelfPlayCommand::Run(HeadlessRunner& runner, std::ostream& out, std::ostream& progress) {
-#if SALVO_HAVE_GLOBAL_CONTROLLER
     LogCapture capture;
     // One frame lets the controllers start and the menu open.
     HeadlessRunner(scene_, {HeadlessRunner::kFrameSeconds, false, 1}).Run();
@@ -66,10 +65,6 @@ int SelfPlayCommand::Run(HeadlessRunner& runner, std::ostream& out, std::ostream
     for (const std::string& line : statistics_) out << line << '\n';
     out << std::flush;
     return statistics_.size() == 4 ? 0 : 1;
-#else
-    progress << "salvo: self-play needs the global controller, which is not built\n";
-    return 1;
-#endif
 }
 
 }  // namespace salvo

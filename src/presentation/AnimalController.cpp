@@ -32,12 +32,23 @@ void AnimalController::Update() {
 
 void AnimalController::RandomAnimalSelection() {
     switch (Random::Range(1, 6)) {
-        case 1: PlayBlueWhales(); break;
-        case 2: PlayOctopus(); break;
-        case 3: PlayShark(); break;
-        case 4: PlayDolphins(); break;
-        case 5: PlayOrca(); break;
-        default: break;
+        case 1:
+            PlayBlueWhales();
+            break;
+        case 2:
+            PlayOctopus();
+            break;
+        case 3:
+            PlayShark();
+            break;
+        case 4:
+            PlayDolphins();
+            break;
+        case 5:
+            PlayOrca();
+            break;
+        default:
+            break;
     }
 }
 

@@ -29,7 +29,8 @@ void FPSScript::UpdateDisplay() {
     if (debugText == nullptr) return;
     // A zero frame time would read as infinity; nothing sensible to show yet.
     if (deltaTime <= 0.0f) return;
-    debugText->text = std::to_string(static_cast<long long>(std::lround(1.0f / deltaTime))) + " fps";
+    debugText->text =
+        std::to_string(static_cast<long long>(std::lround(1.0f / deltaTime))) + " fps";
 }
 
 }  // namespace salvo

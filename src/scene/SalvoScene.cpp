@@ -33,7 +33,8 @@ SceneMaterials MakeMaterials(Scene& scene) {
     m.rock = scene.CreateMaterial("Rock", "Standard", {0.3f, 0.3f, 0.32f, 1.0f});
     m.coral = scene.CreateMaterial("Coral", "Standard", {0.9f, 0.4f, 0.45f, 1.0f});
     m.animal = scene.CreateMaterial("Animal", "Standard", {0.4f, 0.45f, 0.55f, 1.0f});
-    m.pointerLine = scene.CreateMaterial("PointerLine", "Sprites/Default", {1.0f, 1.0f, 1.0f, 1.0f});
+    m.pointerLine =
+        scene.CreateMaterial("PointerLine", "Sprites/Default", {1.0f, 1.0f, 1.0f, 1.0f});
     m.pointerEnd = scene.CreateMaterial("PointerEnd", "Unlit", {1.0f, 1.0f, 1.0f, 1.0f});
     m.missileView = scene.CreateMaterial("MissileView", "Unlit", {1.0f, 1.0f, 1.0f, 1.0f});
     m.missileView->texture = "MissileCamera";
@@ -62,12 +63,12 @@ void BuildSalvoScene(Scene& scene, const SceneOptions& options) {
 
 const char* DifficultyButtonName(int difficulty) {
     switch (difficulty) {
-    case 1:
-        return SceneNames::kEasyButton;
-    case 2:
-        return SceneNames::kRegularButton;
-    default:
-        return SceneNames::kHardButton;
+        case 1:
+            return SceneNames::kEasyButton;
+        case 2:
+            return SceneNames::kRegularButton;
+        default:
+            return SceneNames::kHardButton;
     }
 }
 

@@ -21,18 +21,24 @@ struct Swimmer {
 
 // The sea animals' paths: wide loops around and behind the panels.
 void DefinePaths(Scene& scene) {
-    scene.DefinePath("SharkPath", {{-12.0f, 0.5f, 10.0f}, {-4.0f, 1.0f, 7.0f}, {4.0f, 0.8f, 7.5f},
-                                   {12.0f, 0.3f, 11.0f}});
-    scene.DefinePath("BlueWhalePath", {{-30.0f, 3.0f, 25.0f}, {0.0f, 4.0f, 18.0f},
-                                       {30.0f, 3.5f, 24.0f}});
-    scene.DefinePath("BlueWhalePupPath", {{-32.0f, 2.0f, 27.0f}, {0.0f, 3.0f, 20.0f},
-                                          {32.0f, 2.5f, 26.0f}});
-    scene.DefinePath("OctopusPath", {{3.0f, kGroundHeight + 0.2f, 6.0f}, {2.0f, kGroundHeight + 1.0f, 5.0f},
+    scene.DefinePath(
+        "SharkPath",
+        {{-12.0f, 0.5f, 10.0f}, {-4.0f, 1.0f, 7.0f}, {4.0f, 0.8f, 7.5f}, {12.0f, 0.3f, 11.0f}});
+    scene.DefinePath("BlueWhalePath",
+                     {{-30.0f, 3.0f, 25.0f}, {0.0f, 4.0f, 18.0f}, {30.0f, 3.5f, 24.0f}});
+    scene.DefinePath("BlueWhalePupPath",
+                     {{-32.0f, 2.0f, 27.0f}, {0.0f, 3.0f, 20.0f}, {32.0f, 2.5f, 26.0f}});
+    scene.DefinePath("OctopusPath", {{3.0f, kGroundHeight + 0.2f, 6.0f},
+                                     {2.0f, kGroundHeight + 1.0f, 5.0f},
                                      {0.5f, kGroundHeight + 0.3f, 6.5f}});
-    scene.DefinePath("OrcaPath", {{20.0f, 2.0f, 15.0f}, {5.0f, 1.5f, 12.0f}, {-20.0f, 2.5f, 16.0f}});
-    scene.DefinePath("DolphinPath1", {{-15.0f, 3.0f, 9.0f}, {0.0f, 4.0f, 8.0f}, {15.0f, 3.0f, 9.0f}});
-    scene.DefinePath("DolphinPath2", {{-15.5f, 3.4f, 9.6f}, {0.0f, 4.4f, 8.6f}, {15.5f, 3.4f, 9.6f}});
-    scene.DefinePath("DolphinPath3", {{-14.5f, 2.6f, 10.2f}, {0.0f, 3.6f, 9.2f}, {14.5f, 2.6f, 10.2f}});
+    scene.DefinePath("OrcaPath",
+                     {{20.0f, 2.0f, 15.0f}, {5.0f, 1.5f, 12.0f}, {-20.0f, 2.5f, 16.0f}});
+    scene.DefinePath("DolphinPath1",
+                     {{-15.0f, 3.0f, 9.0f}, {0.0f, 4.0f, 8.0f}, {15.0f, 3.0f, 9.0f}});
+    scene.DefinePath("DolphinPath2",
+                     {{-15.5f, 3.4f, 9.6f}, {0.0f, 4.4f, 8.6f}, {15.5f, 3.4f, 9.6f}});
+    scene.DefinePath("DolphinPath3",
+                     {{-14.5f, 2.6f, 10.2f}, {0.0f, 3.6f, 9.2f}, {14.5f, 2.6f, 10.2f}});
     scene.DefinePath("DescentPath", {{0.0f, 4.0f, 0.0f}, {0.0f, 0.0f, 0.0f}});
     scene.DefinePath("DiverPath", {{-6.0f, 0.0f, 9.0f}, {6.0f, 0.5f, 9.0f}});
 }
@@ -40,20 +46,15 @@ void DefinePaths(Scene& scene) {
 void BuildSeaAndGround(SceneParts& parts) {
     MakeMesh(parts, "Water", nullptr, PrimitiveMesh::Plane, parts.materials.water,
              glm::vec3(0.0f, kWaterHeight, 0.0f), glm::vec3(200.0f, 1.0f, 200.0f));
-    SceneObject& ground = MakeMesh(parts, "Ground", nullptr, PrimitiveMesh::Cube, parts.materials.ground,
-                                   glm::vec3(0.0f, kGroundHeight - 0.5f, 10.0f),
-                                   glm::vec3(200.0f, 1.0f, 200.0f));
+    SceneObject& ground =
+        MakeMesh(parts, "Ground", nullptr, PrimitiveMesh::Cube, parts.materials.ground,
+                 glm::vec3(0.0f, kGroundHeight - 0.5f, 10.0f), glm::vec3(200.0f, 1.0f, 200.0f));
     ground.tag = "Ground";
     ground.AddComponent<BoxCollider>();
-    SceneObject& caustics = MakeMesh(parts, "Caustics", nullptr, PrimitiveMesh::Plane,
-                                     parts.materials.caustics,
-                                     glm::vec3(0.0f, kGroundHeight + 0.01f, 10.0f),
-                                     glm::vec3(60.0f, 1.0f, 60.0f));
-#if SALVO_HAVE_ROTATE_CAUSTICS
+    SceneObject& caustics =
+        MakeMesh(parts, "Caustics", nullptr, PrimitiveMesh::Plane, parts.materials.caustics,
+                 glm::vec3(0.0f, kGroundHeight + 0.01f, 10.0f), glm::vec3(60.0f, 1.0f, 60.0f));
     caustics.AddComponent<RotateCaustics>();
-#else
-    (void)caustics;
-#endif
 }
 
 void BuildProps(SceneParts& parts) {
@@ -66,40 +67,59 @@ void BuildProps(SceneParts& parts) {
         bool turns;
     };
     const Prop props[] = {
-        {"RockLeft", PrimitiveMesh::Sphere, parts.materials.rock, {-4.0f, kGroundHeight, 7.0f}, {2.0f, 1.2f, 1.6f}, false},
-        {"RockRight", PrimitiveMesh::Sphere, parts.materials.rock, {5.0f, kGroundHeight, 9.0f}, {2.6f, 1.5f, 2.0f}, false},
-        {"CoralFan", PrimitiveMesh::Cone, parts.materials.coral, {-2.5f, kGroundHeight + 0.3f, 5.5f}, {0.4f, 0.8f, 0.4f}, false},
-        {"CoralTorus", PrimitiveMesh::Torus, parts.materials.coral, {3.0f, kGroundHeight + 0.4f, 6.0f}, {0.5f, 0.5f, 0.5f}, true},
-        {"Buoy", PrimitiveMesh::Cylinder, parts.materials.buttonDanger, {-6.0f, 4.0f, 12.0f}, {0.4f, 0.8f, 0.4f}, true},
+        {"RockLeft",
+         PrimitiveMesh::Sphere,
+         parts.materials.rock,
+         {-4.0f, kGroundHeight, 7.0f},
+         {2.0f, 1.2f, 1.6f},
+         false},
+        {"RockRight",
+         PrimitiveMesh::Sphere,
+         parts.materials.rock,
+         {5.0f, kGroundHeight, 9.0f},
+         {2.6f, 1.5f, 2.0f},
+         false},
+        {"CoralFan",
+         PrimitiveMesh::Cone,
+         parts.materials.coral,
+         {-2.5f, kGroundHeight + 0.3f, 5.5f},
+         {0.4f, 0.8f, 0.4f},
+         false},
+        {"CoralTorus",
+         PrimitiveMesh::Torus,
+         parts.materials.coral,
+         {3.0f, kGroundHeight + 0.4f, 6.0f},
+         {0.5f, 0.5f, 0.5f},
+         true},
+        {"Buoy",
+         PrimitiveMesh::Cylinder,
+         parts.materials.buttonDanger,
+         {-6.0f, 4.0f, 12.0f},
+         {0.4f, 0.8f, 0.4f},
+         true},
     };
     for (const Prop& prop : props) {
         SceneObject& object =
             MakeMesh(parts, prop.name, nullptr, prop.mesh, prop.material, prop.position, prop.size);
-#if SALVO_HAVE_ROTATE_OBJECT
         if (prop.turns) {
             auto& turn = object.AddComponent<RotateObject>();
             turn.yRotation = true;
             turn.ySpeed = 0.2f;
         }
-#else
-        (void)object;
-#endif
     }
 }
 
 // An animal that swims its path when the animal controller picks it; returns its path component.
 SceneObject& MakeAnimal(SceneParts& parts, const Swimmer& swimmer) {
     const auto* path = parts.scene.FindPath(swimmer.path);
-    SceneObject& animal = MakeMesh(parts, swimmer.name, nullptr, PrimitiveMesh::Capsule,
-                                   parts.materials.animal, path ? path->front() : glm::vec3(0.0f),
-                                   swimmer.size);
-#if SALVO_HAVE_START_ON_PATH
+    SceneObject& animal =
+        MakeMesh(parts, swimmer.name, nullptr, PrimitiveMesh::Capsule, parts.materials.animal,
+                 path ? path->front() : glm::vec3(0.0f), swimmer.size);
     auto& onPath = animal.AddComponent<StartOnPath>();
     onPath.pathName = swimmer.path;
     onPath.duration = swimmer.duration;
     onPath.loop = false;
     onPath.startOnLoad = false;
-#endif
     return animal;
 }
 
@@ -117,11 +137,11 @@ void BuildAnimals(SceneParts& parts) {
     SceneObject* animals[8] = {};
     for (int i = 0; i < 8; ++i) animals[i] = &MakeAnimal(parts, swimmers[i]);
 
-    SceneObject& controller = MakeObject(parts, "AnimalController", nullptr, glm::vec3(0.0f, 2.0f, 15.0f));
+    SceneObject& controller =
+        MakeObject(parts, "AnimalController", nullptr, glm::vec3(0.0f, 2.0f, 15.0f));
     auto& source = controller.AddComponent<AudioSource>();
     AudioClip* whale = MakeClip(parts, "blueWhaleCall", "sounds/blue_whale_call.wav", 8.0f);
     AudioClip* orca = MakeClip(parts, "orcaCall", "sounds/orca_call.wav", 5.0f);
-#if SALVO_HAVE_ANIMAL_CONTROLLER && SALVO_HAVE_START_ON_PATH
     auto& herd = controller.AddComponent<AnimalController>();
     auto path = [&animals](int i) { return animals[i]->GetComponent<StartOnPath>(); };
     herd.source = &source;
@@ -136,39 +156,25 @@ void BuildAnimals(SceneParts& parts) {
     herd.dolphin2 = path(6);
     herd.dolphin3 = path(7);
     herd.timeBetweenAnimations = 60;
-#else
-    (void)source, (void)whale, (void)orca, (void)animals;
-#endif
 
     // A diver who crosses once along the shark's path when the scene opens.
-    SceneObject& diver = MakeMesh(parts, "Diver", nullptr, PrimitiveMesh::Capsule,
-                                  parts.materials.animal, glm::vec3(-12.0f, 0.5f, 10.0f),
-                                  glm::vec3(0.4f, 1.0f, 0.4f));
-#if SALVO_HAVE_PLAY_PATH_ANIMATION
+    SceneObject& diver =
+        MakeMesh(parts, "Diver", nullptr, PrimitiveMesh::Capsule, parts.materials.animal,
+                 glm::vec3(-12.0f, 0.5f, 10.0f), glm::vec3(0.4f, 1.0f, 0.4f));
     diver.AddComponent<PlayPathAnimation>();
-#else
-    (void)diver;
-#endif
     // A school of fish sinking into view at the start.
-    SceneObject& school = MakeMesh(parts, "FishSchool", nullptr, PrimitiveMesh::Sphere,
-                                   parts.materials.animal, glm::vec3(0.0f, 4.0f, 0.0f) + glm::vec3(-3.0f, 0.0f, 8.0f),
-                                   glm::vec3(0.8f, 0.4f, 0.4f));
-#if SALVO_HAVE_START_GAME_DECENT
+    SceneObject& school = MakeMesh(
+        parts, "FishSchool", nullptr, PrimitiveMesh::Sphere, parts.materials.animal,
+        glm::vec3(0.0f, 4.0f, 0.0f) + glm::vec3(-3.0f, 0.0f, 8.0f), glm::vec3(0.8f, 0.4f, 0.4f));
     auto& descent = school.AddComponent<StartGameDecent>();
     descent.pathName = "DescentPath";
     descent.duration = 20;
-#else
-    (void)school;
-#endif
 }
 
 void BuildFrameRateReadout(SceneParts& parts) {
-    TextMesh& readout = MakeText(parts, "FPSText", nullptr, glm::vec3(1.95f, 0.3f, 3.0f), "", 0.03f);
-#if SALVO_HAVE_FPS_SCRIPT
+    TextMesh& readout =
+        MakeText(parts, "FPSText", nullptr, glm::vec3(1.95f, 0.3f, 3.0f), "", 0.03f);
     readout.gameObject().AddComponent<FPSScript>().updateFrequency = 0.5f;
-#else
-    (void)readout;
-#endif
 }
 
 }  // namespace

@@ -70,11 +70,10 @@ SceneObject& BuildSquare(Scene& scene, const std::string& name, GridKind kind,
     auto& trigger = square.AddComponent<PointerTrigger>();
     SceneObject& hitPin = MakePin(scene, square, "HitPin", looks.hitPin);
     SceneObject& missedPin = MakePin(scene, square, "MissedPin", looks.missedPin);
-    SceneObject& explosion =
-        MakeEffect(scene, square, "ExplosionParticle", ParticleKind::Explosion, {1.0f, 0.5f, 0.1f, 1.0f});
+    SceneObject& explosion = MakeEffect(scene, square, "ExplosionParticle", ParticleKind::Explosion,
+                                        {1.0f, 0.5f, 0.1f, 1.0f});
     SceneObject& splash =
         MakeEffect(scene, square, "MissedParticle", ParticleKind::Splash, {0.8f, 0.9f, 1.0f, 1.0f});
-#if SALVO_HAVE_BOARD_SQUARE
     auto& boardSquare = square.AddComponent<BoardSquare>();
     boardSquare.explosionParticle = &explosion;
     boardSquare.missedParticle = &splash;
@@ -87,19 +86,16 @@ SceneObject& BuildSquare(Scene& scene, const std::string& name, GridKind kind,
     boardSquare.player = kind == GridKind::Player;
     boardSquare.rend = &tile;
     switch (kind) {
-    case GridKind::Enemy:
-        trigger.onPointerClick = [&boardSquare] { boardSquare.CheckHit(); };
-        break;
-    case GridKind::Placement:
-        trigger.onPointerEnter = [&boardSquare] { boardSquare.CheckPosition(); };
-        trigger.onPointerClick = [&boardSquare] { boardSquare.PlaceShip(); };
-        break;
-    case GridKind::Player:
-        break;
+        case GridKind::Enemy:
+            trigger.onPointerClick = [&boardSquare] { boardSquare.CheckHit(); };
+            break;
+        case GridKind::Placement:
+            trigger.onPointerEnter = [&boardSquare] { boardSquare.CheckPosition(); };
+            trigger.onPointerClick = [&boardSquare] { boardSquare.PlaceShip(); };
+            break;
+        case GridKind::Player:
+            break;
     }
-#else
-    (void)trigger, (void)hitPin, (void)missedPin, (void)explosion, (void)splash;
-#endif
     return square;
 }
 
@@ -150,9 +146,9 @@ void BuildPlacementControls(SceneParts& parts) {
     };
     SceneObject* panels[5] = {};
     for (int i = 0; i < 5; ++i) {
-        panels[i] = &MakeScreen(parts, kPanels[i].name, parts.placement,
-                                glm::vec3(kGridHalfSpan * 2.0f + 5.5f, -2.0f, 0.0f), {8.0f, 3.0f},
-                                "");
+        panels[i] =
+            &MakeScreen(parts, kPanels[i].name, parts.placement,
+                        glm::vec3(kGridHalfSpan * 2.0f + 5.5f, -2.0f, 0.0f), {8.0f, 3.0f}, "");
         MakeText(parts, std::string(kPanels[i].name) + "Text", panels[i],
                  glm::vec3(0.0f, 0.0f, -0.2f), kPanels[i].text, 0.5f);
         panels[i]->SetActive(false);
@@ -163,7 +159,6 @@ void BuildPlacementControls(SceneParts& parts) {
 
     std::function<void()> rotate;
     std::function<void()> ready;
-#if SALVO_HAVE_BOARD_CONTROLLER
     auto* board = parts.board->GetComponent<BoardController>();
     rotate = [board] { board->RotateShip(); };
     ready = [board] { board->ReadyToPlay(); };
@@ -172,21 +167,16 @@ void BuildPlacementControls(SceneParts& parts) {
     board->cruiserScreen = panels[2];
     board->submarineScreen = panels[3];
     board->destroyerScreen = panels[4];
-#endif
     const float buttonRow = -kGridHalfSpan * 2.0f - 1.6f;
-    SceneObject& rotateButton =
-        MakeButton(parts, SceneNames::kRotateButton, parts.placement,
-                   glm::vec3(2.4f, buttonRow, -0.3f), glm::vec3(4.0f, 1.2f, 0.3f), "Rotate",
-                   std::move(rotate));
-    SceneObject& readyButton =
-        MakeButton(parts, SceneNames::kReadyButton, parts.placement,
-                   glm::vec3(kGridHalfSpan * 2.0f - 2.4f, buttonRow, -0.3f),
-                   glm::vec3(4.0f, 1.2f, 0.3f), "Ready", std::move(ready));
+    SceneObject& rotateButton = MakeButton(
+        parts, SceneNames::kRotateButton, parts.placement, glm::vec3(2.4f, buttonRow, -0.3f),
+        glm::vec3(4.0f, 1.2f, 0.3f), "Rotate", std::move(rotate));
+    SceneObject& readyButton = MakeButton(parts, SceneNames::kReadyButton, parts.placement,
+                                          glm::vec3(kGridHalfSpan * 2.0f - 2.4f, buttonRow, -0.3f),
+                                          glm::vec3(4.0f, 1.2f, 0.3f), "Ready", std::move(ready));
     readyButton.SetActive(false);
-#if SALVO_HAVE_BOARD_CONTROLLER
     board->rotateButton = &rotateButton;
     board->readyButton = &readyButton;
-#endif
 }
 
 }  // namespace
@@ -197,20 +187,13 @@ void BuildBoards(SceneParts& parts) {
     const Template* playerSquare = RegisterSquareTemplate(parts, "PlayerSquare", GridKind::Player);
     const Template* enemySquare = RegisterSquareTemplate(parts, "EnemySquare", GridKind::Enemy);
 
-    parts.placement = &MakeGridScreen(parts, SceneNames::kPlacementScreen, kPlacementCentreX,
-                                      "Place your fleet");
+    parts.placement =
+        &MakeGridScreen(parts, SceneNames::kPlacementScreen, kPlacementCentreX, "Place your fleet");
     parts.player = &MakeGridScreen(parts, SceneNames::kPlayerScreen, kPlayerCentreX, "Your fleet");
     parts.enemy = &MakeGridScreen(parts, SceneNames::kEnemyScreen, kEnemyCentreX, "Enemy waters");
-#if SALVO_HAVE_BUILD_PLACEMENT_BOARD
     AddGridBuilder<BuildPlacementBoard>(*parts.placement, placementSquare);
-#endif
-#if SALVO_HAVE_BUILD_PLAYER_BOARD
     AddGridBuilder<BuildPlayerBoard>(*parts.player, playerSquare);
-#endif
-#if SALVO_HAVE_BUILD_ENEMY_BOARD
     AddGridBuilder<BuildEnemyBoard>(*parts.enemy, enemySquare);
-#endif
-    (void)placementSquare, (void)playerSquare, (void)enemySquare;
     BuildPlacementControls(parts);
 
     // Shown only while the computer plays itself.
@@ -220,13 +203,11 @@ void BuildBoards(SceneParts& parts) {
              "The computer is firing at a random fleet", 0.05f);
     parts.missile->SetActive(false);
 
-#if SALVO_HAVE_BOARD_CONTROLLER
     auto* board = parts.board->GetComponent<BoardController>();
     board->shipPlacementScreen = parts.placement;
     board->playerScreen = parts.player;
     board->enemyScreen = parts.enemy;
     board->missileScreen = parts.missile;
-#endif
 }
 
 }  // namespace salvo

@@ -27,24 +27,20 @@ SceneObject& MakeParticles(SceneParts& parts, const std::string& name, SceneObje
 void BuildMainMissile(SceneParts& parts) {
     SceneObject& sam = MakeObject(parts, "SAM", nullptr, glm::vec3(0.35f, 0.4f, 1.0f));
     sam.tag = "SAM";
-    SceneObject& body = MakeMesh(parts, "SAMBody", &sam, PrimitiveMesh::Capsule,
-                                 parts.materials.missile, glm::vec3(0.0f), glm::vec3(0.03f, 0.03f, 0.15f));
+    SceneObject& body =
+        MakeMesh(parts, "SAMBody", &sam, PrimitiveMesh::Capsule, parts.materials.missile,
+                 glm::vec3(0.0f), glm::vec3(0.03f, 0.03f, 0.15f));
     auto* mesh = body.GetComponent<MeshRenderer>();
     mesh->enabled = false;
     SceneObject& afterBurn =
-        MakeParticles(parts, "SAMAfterBurn", &sam, glm::vec3(0.0f, 0.0f, -0.09f), ParticleKind::Trail,
-                      {1.0f, 0.7f, 0.3f, 1.0f}, 0.05f, false);
+        MakeParticles(parts, "SAMAfterBurn", &sam, glm::vec3(0.0f, 0.0f, -0.09f),
+                      ParticleKind::Trail, {1.0f, 0.7f, 0.3f, 1.0f}, 0.05f, false);
     auto& launch = sam.AddComponent<AudioSource>();
     launch.clip = MakeClip(parts, "samLaunch", "sounds/firing.wav", 1.5f);
-#if SALVO_HAVE_MOVE_SAM_TO_LOCATION
     auto& move = sam.AddComponent<MoveSamToLocation>();
     move.afterBurnParticle = &afterBurn;
     move.mesh = mesh;
     move.audioSource = &launch;
-#else
-    (void)afterBurn;
-#endif
-    parts.sam = &sam;
 }
 
 // The incoming missile seen from its own camera: it falls on the sea-floor fleet, whose frame
@@ -52,14 +48,17 @@ void BuildMainMissile(SceneParts& parts) {
 void BuildMissileCameraView(SceneParts& parts) {
     SceneObject* scenery = parts.scene.FindByName("FleetScenery");
     SceneObject& target = MakeObject(parts, "MissileTarget", scenery, glm::vec3(0.0f));
-    SceneObject& explosion = MakeParticles(parts, "MissileSplash", &target, glm::vec3(0.0f),
-                                           ParticleKind::Splash, {0.8f, 0.9f, 1.0f, 1.0f}, 0.2f, false);
-    SceneObject& hit = MakeParticles(parts, "MissileHit", &target, glm::vec3(0.0f),
-                                     ParticleKind::Explosion, {1.0f, 0.5f, 0.1f, 1.0f}, 0.25f, false);
+    SceneObject& explosion =
+        MakeParticles(parts, "MissileSplash", &target, glm::vec3(0.0f), ParticleKind::Splash,
+                      {0.8f, 0.9f, 1.0f, 1.0f}, 0.2f, false);
+    SceneObject& hit =
+        MakeParticles(parts, "MissileHit", &target, glm::vec3(0.0f), ParticleKind::Explosion,
+                      {1.0f, 0.5f, 0.1f, 1.0f}, 0.25f, false);
 
     SceneObject& missile = MakeObject(parts, "IncomingMissile", scenery, glm::vec3(0.0f));
-    SceneObject& body = MakeMesh(parts, "IncomingMissileBody", &missile, PrimitiveMesh::Capsule,
-                                 parts.materials.missile, glm::vec3(0.0f), glm::vec3(0.02f, 0.02f, 0.1f));
+    SceneObject& body =
+        MakeMesh(parts, "IncomingMissileBody", &missile, PrimitiveMesh::Capsule,
+                 parts.materials.missile, glm::vec3(0.0f), glm::vec3(0.02f, 0.02f, 0.1f));
     auto* mesh = body.GetComponent<MeshRenderer>();
     mesh->enabled = false;
     SceneObject& afterBurn =
@@ -75,13 +74,11 @@ void BuildMissileCameraView(SceneParts& parts) {
     camera.fieldOfView = 30.0f;
     camera.renderTarget = "MissileCamera";
 
-    SceneObject& cameraScreen =
-        MakeMesh(parts, "MissileCameraScreen", nullptr, PrimitiveMesh::Quad,
-                 parts.materials.missileView, glm::vec3(1.9f, 0.95f, kPanelDepth),
-                 glm::vec3(0.6f, 0.45f, 1.0f));
+    SceneObject& cameraScreen = MakeMesh(
+        parts, "MissileCameraScreen", nullptr, PrimitiveMesh::Quad, parts.materials.missileView,
+        glm::vec3(1.9f, 0.95f, kPanelDepth), glm::vec3(0.6f, 0.45f, 1.0f));
     cameraScreen.AddComponent<ScreenAutoHide>();
     cameraScreen.SetActive(false);
-#if SALVO_HAVE_MISSED_MISSILE
     auto& incoming = missile.AddComponent<MissedMissile>();
     incoming.targetObject = &target;
     incoming.afterBurnParticle = &afterBurn;
@@ -92,9 +89,6 @@ void BuildMissileCameraView(SceneParts& parts) {
     incoming.missileObject = &missile;
     incoming.mesh = mesh;
     incoming.audioSource = &impact;
-#else
-    (void)explosion, (void)hit, (void)afterBurn;
-#endif
     parts.missedMissile = &missile;
 }
 
@@ -106,13 +100,9 @@ void BuildSelfPlayMissile(SceneParts& parts) {
     SceneObject& burst =
         MakeParticles(parts, "SelfPlayBurst", parts.missile, glm::vec3(-0.5f, -0.1f, -0.03f),
                       ParticleKind::Explosion, {1.0f, 0.5f, 0.1f, 1.0f}, 0.2f, false);
-#if SALVO_HAVE_SAM_SCREEN
     auto& screen = parts.missile->AddComponent<SAMScreen>();
     screen.explosion = &burst;
     screen.SAM = &missile;
-#else
-    (void)missile, (void)burst;
-#endif
 }
 
 const Template* RegisterMiniExplosion(SceneParts& parts) {
@@ -134,17 +124,11 @@ void BuildEffects(SceneParts& parts) {
     BuildMissileCameraView(parts);
     BuildSelfPlayMissile(parts);
     const Template* miniExplosion = RegisterMiniExplosion(parts);
-#if SALVO_HAVE_PLAY_CONTROLLER
     auto* play = parts.play->GetComponent<PlayController>();
     play->miniExplosion = miniExplosion;
     play->lostScreen = parts.lost;
     play->wonScreen = parts.won;
-#if SALVO_HAVE_MISSED_MISSILE
     play->missedSam = parts.missedMissile->GetComponent<MissedMissile>();
-#endif
-#else
-    (void)miniExplosion;
-#endif
 }
 
 }  // namespace salvo

@@ -67,13 +67,14 @@ SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject*
 }
 
 SceneObject& MakeScreen(SceneParts& parts, const std::string& name, SceneObject* parent,
-                        const glm::vec3& position, const glm::vec2& size, const std::string& title) {
+                        const glm::vec3& position, const glm::vec2& size,
+                        const std::string& title) {
     SceneObject& screen = MakeObject(parts, name, parent, position);
     MakeMesh(parts, name + "Backdrop", &screen, PrimitiveMesh::Cube, parts.materials.panel,
              glm::vec3(0.0f, 0.0f, kScreenDepth + kButtonDepth), glm::vec3(size, kScreenDepth));
     if (!title.empty())
-        MakeText(parts, name + "Title", &screen, glm::vec3(0.0f, size.y * 0.5f - 0.1f, 0.0f),
-                 title, 0.08f);
+        MakeText(parts, name + "Title", &screen, glm::vec3(0.0f, size.y * 0.5f - 0.1f, 0.0f), title,
+                 0.08f);
     return screen;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "platform/engine/Render.h"
 
@@ -89,12 +88,10 @@ struct SceneParts {
 
     // Objects referenced across areas.
     SceneObject* headsetPointer = nullptr;
-    SceneObject* sam = nullptr;
     SceneObject* missedMissile = nullptr;
     SceneObject* wonRankText = nullptr;
     SceneObject* surrenderButton = nullptr;
     SceneObject* leaveGameButton = nullptr;
-    SceneObject* rematchButton = nullptr;
 };
 
 // Every world position below is for a seated player at the origin looking along +z.
@@ -108,7 +105,8 @@ inline constexpr int kGridSize = 10;
 }  // namespace SceneLayout
 
 SceneObject& MakeObject(SceneParts& parts, const std::string& name, SceneObject* parent,
-                        const glm::vec3& localPosition, const glm::vec3& localScale = glm::vec3(1.0f));
+                        const glm::vec3& localPosition,
+                        const glm::vec3& localScale = glm::vec3(1.0f));
 
 // A visible primitive under the parent.
 SceneObject& MakeMesh(SceneParts& parts, const std::string& name, SceneObject* parent,
@@ -118,7 +116,8 @@ SceneObject& MakeMesh(SceneParts& parts, const std::string& name, SceneObject* p
 // An in-world text panel under the parent.
 TextMesh& MakeText(SceneParts& parts, const std::string& name, SceneObject* parent,
                    const glm::vec3& localPosition, const std::string& text, float characterSize,
-                   const glm::vec4& color = glm::vec4(1.0f), TextAnchor anchor = TextAnchor::MiddleCenter);
+                   const glm::vec4& color = glm::vec4(1.0f),
+                   TextAnchor anchor = TextAnchor::MiddleCenter);
 
 // A pressable box with a label: collider and pointer trigger so the ray finds it.
 SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject* parent,

@@ -20,39 +20,35 @@ void BuildLeaderboard(SceneParts& parts) {
     SceneObject* screen = parts.highScores;
     TextMesh& title = MakeText(parts, "LeaderboardTitle", screen, glm::vec3(0.0f, 0.55f, -0.01f),
                                "Highscores Hard", 0.08f);
-    TextMesh& first = MakeText(parts, "FirstPlaceText", screen, glm::vec3(-0.45f, 0.3f, -0.01f), "", 0.045f);
-    TextMesh& second = MakeText(parts, "SecondPlaceText", screen, glm::vec3(0.0f, 0.3f, -0.01f), "", 0.045f);
-    TextMesh& third = MakeText(parts, "ThirdPlaceText", screen, glm::vec3(0.45f, 0.3f, -0.01f), "", 0.045f);
+    TextMesh& first =
+        MakeText(parts, "FirstPlaceText", screen, glm::vec3(-0.45f, 0.3f, -0.01f), "", 0.045f);
+    TextMesh& second =
+        MakeText(parts, "SecondPlaceText", screen, glm::vec3(0.0f, 0.3f, -0.01f), "", 0.045f);
+    TextMesh& third =
+        MakeText(parts, "ThirdPlaceText", screen, glm::vec3(0.45f, 0.3f, -0.01f), "", 0.045f);
     TextMesh& further = MakeText(parts, "TopTenText", screen, glm::vec3(-0.7f, 0.1f, -0.01f), "",
                                  0.035f, glm::vec4(1.0f), TextAnchor::UpperLeft);
-    TextMesh& own = MakeText(parts, "PlayerPositionText", screen, glm::vec3(0.45f, -0.15f, -0.01f),
-                             "", 0.045f);
+    TextMesh& own =
+        MakeText(parts, "PlayerPositionText", screen, glm::vec3(0.45f, -0.15f, -0.01f), "", 0.045f);
 
     // One control per board, each loading its own table.
     for (int i = 0; i < 3; ++i) {
         std::function<void()> load;
-#if SALVO_HAVE_LEADERBOARD_CONTROLLER
         auto* leaderboard = parts.leaderboard->GetComponent<LeaderboardController>();
         load = [leaderboard, board = std::string(kBoards[i])] {
             leaderboard->LoadHighScoreTables(board);
         };
-#endif
         MakeButton(parts, std::string(kBoards[i]) + "BoardButton", screen,
                    glm::vec3(-0.45f + i * 0.45f, -0.4f, -0.03f), glm::vec3(0.38f, 0.12f, 0.04f),
                    kBoards[i], std::move(load));
     }
-    SceneObject& back = MakeButton(parts, SceneNames::kLeaderboardBackButton, screen,
-                                   glm::vec3(0.0f, -0.56f, -0.03f), glm::vec3(0.5f, 0.1f, 0.04f),
-                                   "Back", {});
-#if SALVO_HAVE_BACK_BUTTON_PRESS
+    SceneObject& back =
+        MakeButton(parts, SceneNames::kLeaderboardBackButton, screen,
+                   glm::vec3(0.0f, -0.56f, -0.03f), glm::vec3(0.5f, 0.1f, 0.04f), "Back", {});
     auto& press = back.AddComponent<BackButtonPress>();
     back.GetComponent<PointerTrigger>()->onPointerClick = [&press] { press.BeckToMenuPressed(); };
-#else
-    (void)back;
-#endif
     screen->SetActive(false);
 
-#if SALVO_HAVE_LEADERBOARD_CONTROLLER
     auto* leaderboard = parts.leaderboard->GetComponent<LeaderboardController>();
     leaderboard->title = &title;
     leaderboard->firstplace = &first;
@@ -61,9 +57,6 @@ void BuildLeaderboard(SceneParts& parts) {
     leaderboard->topten = &further;
     leaderboard->playerPosition = &own;
     if (parts.wonRankText) leaderboard->wonRankText = parts.wonRankText->GetComponent<TextMesh>();
-#else
-    (void)title, (void)first, (void)second, (void)third, (void)further, (void)own;
-#endif
 }
 
 }  // namespace salvo

@@ -29,29 +29,24 @@ void AddDifficultyButtons(SceneParts& parts) {
     };
     for (const DifficultyChoice& choice : kChoices) {
         std::function<void()> start;
-#if SALVO_HAVE_MENU_CONTROLLER
         auto* menu = parts.menuController->GetComponent<MenuController>();
         start = [menu, difficulty = choice.difficulty] { menu->StartNewGame(difficulty); };
-#endif
-        MakeButton(parts, choice.name, parts.mainMenu,
-                   glm::vec3(choice.x, 0.3f, kButtonsInFront), kDifficultyButton, choice.label,
-                   std::move(start));
+        MakeButton(parts, choice.name, parts.mainMenu, glm::vec3(choice.x, 0.3f, kButtonsInFront),
+                   kDifficultyButton, choice.label, std::move(start));
     }
 }
 
 }  // namespace
 
 void BuildMenus(SceneParts& parts) {
-    parts.mainMenu = &MakeScreen(parts, SceneNames::kMenuScreen, nullptr,
-                                 glm::vec3(0.0f, 1.3f, kPanelDepth), {1.6f, 1.3f},
-                                 "Play against the computer");
+    parts.mainMenu =
+        &MakeScreen(parts, SceneNames::kMenuScreen, nullptr, glm::vec3(0.0f, 1.3f, kPanelDepth),
+                    {1.6f, 1.3f}, "Play against the computer");
     AddDifficultyButtons(parts);
 
     std::function<void()> multiplayer;
-#if SALVO_HAVE_CONNECTIVITY_PROBE
     auto* probe = parts.play->GetComponent<ConnectivityProbe>();
     multiplayer = [probe] { probe->ConnectToMultiplayer(); };
-#endif
     MakeButton(parts, SceneNames::kMultiplayerButton, parts.mainMenu,
                glm::vec3(0.0f, 0.08f, kButtonsInFront), kWideButton, "Play online",
                std::move(multiplayer));
@@ -63,18 +58,14 @@ void BuildMenus(SceneParts& parts) {
     MakeButton(parts, SceneNames::kLeaderboardButton, parts.mainMenu,
                glm::vec3(0.0f, -0.12f, kButtonsInFront), kWideButton, "Leaderboards",
                [menuBackdrop, highScores] {
-#if SALVO_HAVE_SCREEN_CONTROLLER
                    if (ScreenController::Instance) ScreenController::Instance->TurnOffAllScreens();
-#endif
                    menuBackdrop->SetActive(true);
                    highScores->SetActive(true);
                });
 
     std::function<void()> selfPlay;
-#if SALVO_HAVE_MENU_CONTROLLER
     auto* menu = parts.menuController->GetComponent<MenuController>();
     selfPlay = [menu] { menu->StartTestGame(); };
-#endif
     MakeButton(parts, SceneNames::kSelfPlayButton, parts.mainMenu,
                glm::vec3(0.0f, -0.32f, kButtonsInFront), kWideButton, "Self-play test run",
                std::move(selfPlay));

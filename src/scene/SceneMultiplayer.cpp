@@ -21,25 +21,19 @@ TextMesh& BuildPinPad(SceneParts& parts, const std::string& name, SceneObject* s
                       const glm::vec3& position) {
     SceneObject& pad = MakeObject(parts, name, screen, position);
     TextMesh& pin = MakeText(parts, name + "Pin", &pad, glm::vec3(0.0f, 0.22f, 0.0f), "", 0.07f);
-#if SALVO_HAVE_ENTER_PIN_CODE
     auto& enter = pad.AddComponent<EnterPinCode>();
     enter.pinText = &pin;
-#endif
     for (int digit = 0; digit <= 9; ++digit) {
         // Keys 1 to 9 in three rows as on a phone, 0 below the middle column.
         const int slot = digit == 0 ? 10 : digit - 1;
         const glm::vec3 at((slot % 3 - 1) * 0.14f, 0.1f - (slot / 3) * 0.12f, kInFront);
         std::function<void()> press;
-#if SALVO_HAVE_ENTER_PIN_CODE
         press = [&enter, key = std::to_string(digit)] { enter.AddToPin(key); };
-#endif
         MakeButton(parts, name + "Key" + std::to_string(digit), &pad, at, kKey,
                    std::to_string(digit), std::move(press));
     }
     std::function<void()> erase;
-#if SALVO_HAVE_ENTER_PIN_CODE
     erase = [&enter] { enter.DeleteNumber(); };
-#endif
     MakeButton(parts, name + "Delete", &pad, glm::vec3(0.14f, -0.26f, kInFront), kKey, "Del",
                std::move(erase), parts.materials.buttonDanger);
     return pin;
@@ -60,13 +54,9 @@ const Template* RegisterRoomListEntry(SceneParts& parts) {
         label.transform().localPosition = glm::vec3(0.0f, 0.0f, -0.02f);
         auto& name = label.AddComponent<TextMesh>();
         name.characterSize = 0.04f;
-#if SALVO_HAVE_MULTIPLAYER_ROOM_LIST_OBJECT
         auto& room = entry.AddComponent<MultiplayerRoomListObject>();
         room.roomName = &name;
         trigger.onPointerClick = [&room] { room.CallConectToLobbyGame(); };
-#else
-        (void)trigger, (void)name;
-#endif
         return entry;
     });
 }
@@ -84,11 +74,28 @@ const Template* RegisterNetworkCube(SceneParts& parts) {
         auto& view = cube.AddComponent<NetworkView>();
         view.syncTransform = true;
         view.templateName = "MultiplayerCube";
-#if SALVO_HAVE_MULTIPLAYER_CUBE_MANAGER
         view.observed.push_back(&cube.AddComponent<MultiplayerCubeManager>());
-#endif
         return cube;
     });
+}
+
+// A small grid on the lobby screen, lit like the battle grids; nothing plays on it.
+void BuildLobbyRadar(SceneParts& parts, SceneObject* screen) {
+    Material* look = parts.materials.tileBase;
+    const Template* tile =
+        parts.scene.RegisterTemplate("NetworkSquare", [look](Scene& scene) -> SceneObject& {
+            SceneObject& square = scene.CreateObject("NetworkSquare");
+            square.transform().localScale = glm::vec3(1.0f, 1.0f, 0.2f);
+            auto& renderer = square.AddComponent<MeshRenderer>();
+            renderer.material = look;
+            return square;
+        });
+    SceneObject& radar =
+        MakeObject(parts, "LobbyRadar", screen, glm::vec3(-0.7f, -0.2f, -0.01f), glm::vec3(0.03f));
+    auto& board = radar.AddComponent<NetworkBoard>();
+    board.square = tile;
+    board.rows = SceneLayout::kGridSize;
+    board.cols = SceneLayout::kGridSize;
 }
 
 void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {
@@ -96,53 +103,40 @@ void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {
                                         kScreenPosition, {1.6f, 1.3f}, "Play online");
     SceneObject* screen = parts.multiplayerMenu;
     MakeText(parts, "OpenGamesTitle", screen, glm::vec3(-0.4f, 0.42f, -0.01f), "Open games", 0.05f);
-    SceneObject& roomList = MakeObject(parts, "RoomListParent", screen, glm::vec3(-0.4f, 0.3f, kInFront));
+    SceneObject& roomList =
+        MakeObject(parts, "RoomListParent", screen, glm::vec3(-0.4f, 0.3f, kInFront));
 
-    SceneObject& tickBox = MakeButton(parts, "PrivateTickBox", screen, glm::vec3(0.25f, 0.3f, kInFront),
-                                      glm::vec3(0.1f, 0.1f, 0.04f), "", {});
-    SceneObject& tick = MakeMesh(parts, "PrivateTick", &tickBox, PrimitiveMesh::Cube,
-                                 parts.materials.tick, glm::vec3(0.0f, 0.0f, -0.03f),
-                                 glm::vec3(0.06f, 0.06f, 0.01f));
+    SceneObject& tickBox =
+        MakeButton(parts, "PrivateTickBox", screen, glm::vec3(0.25f, 0.3f, kInFront),
+                   glm::vec3(0.1f, 0.1f, 0.04f), "", {});
+    SceneObject& tick =
+        MakeMesh(parts, "PrivateTick", &tickBox, PrimitiveMesh::Cube, parts.materials.tick,
+                 glm::vec3(0.0f, 0.0f, -0.03f), glm::vec3(0.06f, 0.06f, 0.01f));
     MakeText(parts, "PrivateLabel", screen, glm::vec3(0.5f, 0.3f, -0.01f), "Private", 0.045f);
-#if SALVO_HAVE_MAKE_PRIVATE_SELECTION
     auto& selection = tickBox.AddComponent<MakePrivateSelection>();
     selection.tick = &tick;
     tickBox.GetComponent<PointerTrigger>()->onPointerClick = [&selection] {
         selection.ChangeSelection();
     };
-#else
-    (void)tick;
-#endif
-    SceneObject& create = MakeButton(parts, "CreateGameButton", screen,
-                                     glm::vec3(0.4f, 0.1f, kInFront), glm::vec3(0.55f, 0.11f, 0.04f),
-                                     "Create game", {});
-#if SALVO_HAVE_CREATE_MULTIPLAYER_GAME_SELECTION
+    SceneObject& create =
+        MakeButton(parts, "CreateGameButton", screen, glm::vec3(0.4f, 0.1f, kInFront),
+                   glm::vec3(0.55f, 0.11f, 0.04f), "Create game", {});
     auto& creator = create.AddComponent<CreateMultiplayerGameSelection>();
-#if SALVO_HAVE_MAKE_PRIVATE_SELECTION
     creator.privateSelection = &selection;
-#endif
     create.GetComponent<PointerTrigger>()->onPointerClick = [&creator] { creator.CreateGame(); };
-#else
-    (void)create;
-#endif
-    joinScreen = &MakeScreen(parts, "MultiplayerJoinScreen", nullptr, kScreenPosition, {1.6f, 1.3f},
-                             "Join a private game");
+    // The join panel opens beside the lobby and, as part of it, hides with it.
+    joinScreen = &MakeScreen(parts, "MultiplayerJoinScreen", screen, glm::vec3(1.25f, 0.0f, 0.0f),
+                             {0.8f, 1.0f}, "Join a private game");
     SceneObject* join = joinScreen;
-    SceneObject* menu = parts.multiplayerMenu;
     MakeButton(parts, "JoinPrivateGameButton", screen, glm::vec3(0.4f, -0.08f, kInFront),
-               glm::vec3(0.55f, 0.11f, 0.04f), "Join private game", [menu, join] {
-                   menu->SetActive(false);
-                   join->SetActive(true);
-               });
+               glm::vec3(0.55f, 0.11f, 0.04f), "Join private game",
+               [join] { join->SetActive(!join->activeSelf()); });
+    BuildLobbyRadar(parts, screen);
     screen->SetActive(false);
 
-#if SALVO_HAVE_MULTIPLAYER_LAUNCHER
     auto* launcher = parts.launcher->GetComponent<MultiplayerLauncher>();
     launcher->roomListParent = &roomList;
     launcher->roomListTemplate = RegisterRoomListEntry(parts);
-#else
-    (void)roomList;
-#endif
 }
 
 }  // namespace
@@ -150,29 +144,23 @@ void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {
 void BuildMultiplayer(SceneParts& parts) {
     SceneObject* joinScreen = nullptr;
     BuildMultiplayerMenu(parts, joinScreen);
-#if SALVO_HAVE_MULTIPLAYER_LAUNCHER
     auto* launcher = parts.launcher->GetComponent<MultiplayerLauncher>();
-#endif
 
     parts.multiplayerCreateGame = &MakeScreen(parts, "MultiplayerCreateGameScreen", nullptr,
                                               kScreenPosition, {1.6f, 1.3f}, "Choose a PIN");
-    TextMesh& newGamePin =
-        BuildPinPad(parts, "NewGamePinPad", parts.multiplayerCreateGame, glm::vec3(-0.3f, 0.1f, 0.0f));
+    TextMesh& newGamePin = BuildPinPad(parts, "NewGamePinPad", parts.multiplayerCreateGame,
+                                       glm::vec3(-0.3f, 0.1f, 0.0f));
     std::function<void()> createRoom;
-#if SALVO_HAVE_MULTIPLAYER_LAUNCHER
     createRoom = [launcher] { launcher->CreateRoom(); };
-#endif
     MakeButton(parts, "ConfirmNewGameButton", parts.multiplayerCreateGame,
                glm::vec3(0.4f, -0.1f, kInFront), glm::vec3(0.45f, 0.11f, 0.04f), "Create",
                std::move(createRoom));
     parts.multiplayerCreateGame->SetActive(false);
 
-    TextMesh& joinPin = BuildPinPad(parts, "JoinPinPad", joinScreen, glm::vec3(-0.3f, 0.1f, 0.0f));
+    TextMesh& joinPin = BuildPinPad(parts, "JoinPinPad", joinScreen, glm::vec3(0.0f, 0.15f, 0.0f));
     std::function<void()> joinRoom;
-#if SALVO_HAVE_MULTIPLAYER_LAUNCHER
     joinRoom = [launcher] { launcher->ConnectToPasswordGame(); };
-#endif
-    MakeButton(parts, "ConfirmJoinButton", joinScreen, glm::vec3(0.4f, -0.1f, kInFront),
+    MakeButton(parts, "ConfirmJoinButton", joinScreen, glm::vec3(0.0f, -0.38f, kInFront),
                glm::vec3(0.45f, 0.11f, 0.04f), "Join", std::move(joinRoom));
     joinScreen->SetActive(false);
     parts.multiplayerJoin = joinScreen;
@@ -182,32 +170,26 @@ void BuildMultiplayer(SceneParts& parts) {
                                   glm::vec3(0.0f, 2.05f, kPanelDepth), "", 0.05f);
 
     SceneObject* gameButtons = parts.scene.FindByName("GameButtons");
-    SceneObject& leave = MakeButton(parts, "LeaveGameButton", gameButtons,
-                                    glm::vec3(1.9f, 0.35f, kPanelDepth),
-                                    glm::vec3(0.4f, 0.12f, 0.04f), "Leave game", {});
+    SceneObject& leave =
+        MakeButton(parts, "LeaveGameButton", gameButtons, glm::vec3(1.9f, 0.35f, kPanelDepth),
+                   glm::vec3(0.4f, 0.12f, 0.04f), "Leave game", {});
     std::function<void()> leaveRoom;
-#if SALVO_HAVE_MULTIPLAYER_GAME_MANAGER
     auto* manager = parts.gameManager->GetComponent<MultiplayerGameManager>();
     leave.GetComponent<PointerTrigger>()->onPointerClick = [manager] { manager->LeaveRoom(); };
     manager->newGamePinCode = &newGamePin;
     manager->passwordPin = &joinPin;
     manager->feedbackText = &feedback;
     manager->multiplayerCubeTemplate = RegisterNetworkCube(parts);
-#else
-    (void)newGamePin, (void)joinPin, (void)feedback;
-    RegisterNetworkCube(parts);
-#endif
     leave.SetActive(false);
     parts.leaveGameButton = &leave;
 
-    SceneObject& surrender = MakeButton(parts, SceneNames::kSurrenderButton, gameButtons,
-                                        glm::vec3(1.9f, 0.52f, kPanelDepth),
-                                        glm::vec3(0.4f, 0.12f, 0.04f), "Surrender", {},
-                                        parts.materials.buttonDanger);
-#if SALVO_HAVE_SURRENDER
+    SceneObject& surrender = MakeButton(
+        parts, SceneNames::kSurrenderButton, gameButtons, glm::vec3(1.9f, 0.52f, kPanelDepth),
+        glm::vec3(0.4f, 0.12f, 0.04f), "Surrender", {}, parts.materials.buttonDanger);
     auto& giveUp = surrender.AddComponent<Surrender>();
-    surrender.GetComponent<PointerTrigger>()->onPointerClick = [&giveUp] { giveUp.ProcessSurrender(); };
-#endif
+    surrender.GetComponent<PointerTrigger>()->onPointerClick = [&giveUp] {
+        giveUp.ProcessSurrender();
+    };
     surrender.SetActive(false);
     parts.surrenderButton = &surrender;
 
@@ -219,10 +201,8 @@ void BuildMultiplayer(SceneParts& parts) {
                                         {1.4f, 0.6f}, "You lost the match");
     for (SceneObject* result : {parts.multiplayerWon, parts.multiplayerLost}) {
         std::function<void()> rematch;
-#if SALVO_HAVE_BOARD_CONTROLLER
         auto* board = parts.board->GetComponent<BoardController>();
         rematch = [board] { board->StartRematch(); };
-#endif
         MakeButton(parts, result->name + "RematchButton", result, glm::vec3(0.0f, -0.1f, kInFront),
                    glm::vec3(0.45f, 0.11f, 0.04f), "Rematch", std::move(rematch));
         result->SetActive(false);

@@ -5,8 +5,8 @@
 namespace salvo {
 
 void BuildPlayerRig(SceneParts& parts) {
-    SceneObject& head = MakeObject(parts, "HeadCamera", nullptr,
-                                   glm::vec3(0.0f, SceneLayout::kEyeHeight, 0.0f));
+    SceneObject& head =
+        MakeObject(parts, "HeadCamera", nullptr, glm::vec3(0.0f, SceneLayout::kEyeHeight, 0.0f));
     auto& camera = head.AddComponent<Camera>();
     camera.fieldOfView = 90.0f;
 
@@ -17,19 +17,16 @@ void BuildPlayerRig(SceneParts& parts) {
     light.intensity = 1.1f;
 
     // The controller held at the right hand, pointing ahead, with its visible ray.
-    SceneObject& pointer = MakeObject(parts, "HeadsetPointer", nullptr, glm::vec3(0.2f, 0.9f, 0.3f));
+    SceneObject& pointer =
+        MakeObject(parts, "HeadsetPointer", nullptr, glm::vec3(0.2f, 0.9f, 0.3f));
     auto& line = pointer.AddComponent<LineRenderer>();
     line.material = parts.materials.pointerLine;
-    SceneObject& end = MakeMesh(parts, "PointerEnd", nullptr, PrimitiveMesh::Sphere,
-                                parts.materials.pointerEnd, glm::vec3(0.0f, 0.0f, 3.0f),
-                                glm::vec3(0.02f));
-#if SALVO_HAVE_CUSTOM_RAY_CASTER
+    SceneObject& end =
+        MakeMesh(parts, "PointerEnd", nullptr, PrimitiveMesh::Sphere, parts.materials.pointerEnd,
+                 glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.02f));
     auto& caster = pointer.AddComponent<CustomRayCaster>();
     caster.line = &line;
     caster.pointerEnd = &end;
-#else
-    (void)end;
-#endif
     parts.headsetPointer = &pointer;
 }
 

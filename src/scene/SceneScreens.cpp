@@ -23,10 +23,8 @@ SceneObject& MakeNoticeScreen(SceneParts& parts, const std::string& name, const 
 SceneObject& MakeBackToMenuButton(SceneParts& parts, const std::string& name, SceneObject* parent,
                                   const glm::vec3& position, const glm::vec3& size) {
     SceneObject& button = MakeButton(parts, name, parent, position, size, "Back to menu", {});
-#if SALVO_HAVE_BACK_BUTTON_PRESS
     auto& back = button.AddComponent<BackButtonPress>();
     button.GetComponent<PointerTrigger>()->onPointerClick = [&back] { back.BeckToMenuPressed(); };
-#endif
     return button;
 }
 
@@ -34,10 +32,8 @@ SceneObject& MakeExitButton(SceneParts& parts, const std::string& name, SceneObj
                             const glm::vec3& position, const glm::vec3& size) {
     SceneObject& button =
         MakeButton(parts, name, parent, position, size, "Exit", {}, parts.materials.buttonDanger);
-#if SALVO_HAVE_EXIT_GAME
     auto& exit = button.AddComponent<ExitGame>();
     button.GetComponent<PointerTrigger>()->onPointerClick = [&exit] { exit.ProcessExitGame(); };
-#endif
     return button;
 }
 
@@ -45,16 +41,12 @@ void BuildWonAndLost(SceneParts& parts) {
     const glm::vec3 resultPosition(0.0f, 2.35f, kPanelDepth);
     parts.won = &MakeScreen(parts, SceneNames::kWonScreen, nullptr, resultPosition, {1.4f, 0.7f},
                             "You won!");
-    TextMesh& finalScore = MakeText(parts, "FinalScoreText", parts.won,
-                                    glm::vec3(-0.3f, -0.05f, 0.0f), "", 0.04f);
+    TextMesh& finalScore =
+        MakeText(parts, "FinalScoreText", parts.won, glm::vec3(-0.3f, -0.05f, 0.0f), "", 0.04f);
     TextMesh& rank =
         MakeText(parts, "WonRankText", parts.won, glm::vec3(0.35f, -0.05f, 0.0f), "", 0.04f);
     parts.wonRankText = &rank.gameObject();
-#if SALVO_HAVE_WON_SCREEN
     parts.won->AddComponent<WonScreen>().finalScoreText = &finalScore;
-#else
-    (void)finalScore;
-#endif
     parts.won->SetActive(false);
 
     parts.lost = &MakeNoticeScreen(parts, SceneNames::kLostScreen, resultPosition, "You lost",
@@ -63,9 +55,9 @@ void BuildWonAndLost(SceneParts& parts) {
 
 void BuildBackButtonPanel(SceneParts& parts) {
     // Stands in front of everything else, so while it shows the pointer reaches only its buttons.
-    parts.backButtonPanel = &MakeScreen(parts, "BackButtonPanel", nullptr,
-                                        glm::vec3(0.0f, 1.3f, kPanelDepth - 0.4f), {0.9f, 0.5f},
-                                        "Leave the game?");
+    parts.backButtonPanel =
+        &MakeScreen(parts, "BackButtonPanel", nullptr, glm::vec3(0.0f, 1.3f, kPanelDepth - 0.4f),
+                    {0.9f, 0.5f}, "Leave the game?");
     MakeBackToMenuButton(parts, "PanelBackButton", parts.backButtonPanel,
                          glm::vec3(-0.2f, -0.05f, -0.03f), glm::vec3(0.34f, 0.12f, 0.04f));
     MakeExitButton(parts, "PanelExitButton", parts.backButtonPanel, glm::vec3(0.2f, -0.05f, -0.03f),

@@ -40,11 +40,13 @@ SceneObject& MakeGridModel(SceneParts& parts, const std::string& name, SceneObje
                            const ShipShape& ship, float centre) {
     SceneObject& model = MakeObject(parts, name, screen, glm::vec3(0.0f));
     const float middle = centre * kSquareSpacing;
-    MakeMesh(parts, name + "Hull", &model, PrimitiveMesh::Capsule, parts.materials.shipHull,
-             glm::vec3(middle, 0.0f, -0.5f),
-             glm::vec3(ship.length * kSquareSpacing - 0.3f, 0.7f, 0.5f));
-    MakeMesh(parts, name + "Deck", &model, PrimitiveMesh::Cube, parts.materials.shipDeck,
-             glm::vec3(middle, 0.0f, -0.85f), glm::vec3(ship.length * 0.35f, 0.35f, 0.3f));
+    SceneObject& hull = MakeMesh(parts, name + "Hull", &model, PrimitiveMesh::Capsule,
+                                 parts.materials.shipHull, glm::vec3(middle, 0.0f, -0.5f),
+                                 glm::vec3(ship.length * kSquareSpacing - 0.3f, 0.7f, 0.5f));
+    SceneObject& deck =
+        MakeMesh(parts, name + "Deck", &model, PrimitiveMesh::Cube, parts.materials.shipDeck,
+                 glm::vec3(middle, 0.0f, -0.85f), glm::vec3(ship.length * 0.35f, 0.35f, 0.3f));
+    model.AddComponent<ShipManager>().partList = {&hull, &deck};
     model.SetActive(false);
     return model;
 }
@@ -68,9 +70,7 @@ SceneObject& MakeSceneryShip(SceneParts& parts, SceneObject* scenery, const Ship
     body.isKinematic = true;
     auto& source = hull.AddComponent<AudioSource>();
     source.clip = groundThud;
-#if SALVO_HAVE_SOUND_ON_COLLISSION
     hull.AddComponent<SoundOnCollission>();
-#endif
     hull.transform().SetPosition(kParked);
     return hull;
 }
@@ -79,21 +79,22 @@ const Template* RegisterWreck(SceneParts& parts, const ShipShape& ship) {
     const std::string name = std::string("Destroyed") + ship.name;
     Material* material = parts.materials.wreck;
     const int length = ship.length;
-    return parts.scene.RegisterTemplate(name, [name, material, length](Scene& scene) -> SceneObject& {
-        SceneObject& wreck = scene.CreateObject(name);
-        SceneObject& body = scene.CreateObject(name + "Body", &wreck.transform());
-        body.transform().localScale = glm::vec3(length * kSceneryStep, 0.04f, 0.05f);
-        // A wreck lists on the sea floor.
-        body.transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 12.0f));
-        auto& renderer = body.AddComponent<MeshRenderer>();
-        renderer.mesh = PrimitiveMesh::Capsule;
-        renderer.material = material;
-        auto& smoke = wreck.AddComponent<ParticleEffect>();
-        smoke.kind = ParticleKind::Bubbles;
-        smoke.loop = true;
-        smoke.size = 0.05f;
-        return wreck;
-    });
+    return parts.scene.RegisterTemplate(
+        name, [name, material, length](Scene& scene) -> SceneObject& {
+            SceneObject& wreck = scene.CreateObject(name);
+            SceneObject& body = scene.CreateObject(name + "Body", &wreck.transform());
+            body.transform().localScale = glm::vec3(length * kSceneryStep, 0.04f, 0.05f);
+            // A wreck lists on the sea floor.
+            body.transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 12.0f));
+            auto& renderer = body.AddComponent<MeshRenderer>();
+            renderer.mesh = PrimitiveMesh::Capsule;
+            renderer.material = material;
+            auto& smoke = wreck.AddComponent<ParticleEffect>();
+            smoke.kind = ParticleKind::Bubbles;
+            smoke.loop = true;
+            smoke.size = 0.05f;
+            return wreck;
+        });
 }
 
 }  // namespace
@@ -115,11 +116,9 @@ void BuildShips(SceneParts& parts) {
         scenery[i] = &MakeSceneryShip(parts, &seaFloorFleet, ship, groundThud);
         wrecks[i] = RegisterWreck(parts, ship);
     }
-#if SALVO_HAVE_BOARD_CONTROLLER
     auto* board = parts.board->GetComponent<BoardController>();
-    SceneObject** models[] = {&board->transportModel, &board->battleshipModel,
-                              &board->cruiserModel, &board->submarineModel,
-                              &board->destroyerModel};
+    SceneObject** models[] = {&board->transportModel, &board->battleshipModel, &board->cruiserModel,
+                              &board->submarineModel, &board->destroyerModel};
     SceneObject** modelsPlayer[] = {&board->transportModelPlayer, &board->battleshipModelPlayer,
                                     &board->cruiserModelPlayer, &board->submarineModelPlayer,
                                     &board->destroyerModelPlayer};
@@ -131,8 +130,6 @@ void BuildShips(SceneParts& parts) {
         *modelsPlayer[i] = playerModels[i];
         *enviroments[i] = scenery[i];
     }
-#endif
-#if SALVO_HAVE_PLAY_CONTROLLER
     auto* play = parts.play->GetComponent<PlayController>();
     Rigidbody** bodies[] = {&play->transport, &play->battleship, &play->cruiser, &play->submarine,
                             &play->destroyer};
@@ -144,8 +141,6 @@ void BuildShips(SceneParts& parts) {
         *bodies[i] = scenery[i]->GetComponent<Rigidbody>();
         *wreckFields[i] = wrecks[i];
     }
-#endif
-    (void)placementModels, (void)playerModels, (void)wrecks;
 }
 
 }  // namespace salvo

@@ -19,7 +19,6 @@ void BuildSounds(SceneParts& parts) {
     AudioClip* destroyer = clip("destroyerDestroyed", "destroyer_destroyed.wav");
     AudioClip* alarm = clip("alarm", "alarm.wav");
     AudioClip* miniExplosion = clip("miniExplosion", "mini_explosion.wav");
-#if SALVO_HAVE_SOUND_CONTROLLER
     auto* sound = parts.sound->GetComponent<SoundController>();
     sound->source = parts.sound->GetComponent<AudioSource>();
     sound->fireWhenReady = fireWhenReady;
@@ -32,10 +31,6 @@ void BuildSounds(SceneParts& parts) {
     sound->destroyerDestroyed = destroyer;
     sound->alarm = alarm;
     sound->miniExplosion = miniExplosion;
-#else
-    (void)fireWhenReady, (void)firing, (void)enemyFiring, (void)transport, (void)battleship;
-    (void)cruiser, (void)submarine, (void)destroyer, (void)alarm, (void)miniExplosion;
-#endif
 
     // The sea itself, under everything else.
     SceneObject& sea = MakeObject(parts, "AmbientSea", nullptr, glm::vec3(0.0f));

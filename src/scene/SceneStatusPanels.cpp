@@ -25,19 +25,18 @@ constexpr FleetRow kFleet[] = {
 void BuildTextPanels(SceneParts& parts) {
     SceneObject& left = MakeScreen(parts, "LeftStatusPanel", nullptr,
                                    glm::vec3(-1.95f, 1.75f, kPanelDepth), {0.6f, 0.4f}, "");
-    TextMesh& left1 = MakeText(parts, "Left1Text", &left, glm::vec3(0.0f, 0.08f, -0.01f), "", 0.06f);
-    TextMesh& left2 = MakeText(parts, "Left2Text", &left, glm::vec3(0.0f, -0.08f, -0.01f), "0", 0.08f);
+    TextMesh& left1 =
+        MakeText(parts, "Left1Text", &left, glm::vec3(0.0f, 0.08f, -0.01f), "", 0.06f);
+    TextMesh& left2 =
+        MakeText(parts, "Left2Text", &left, glm::vec3(0.0f, -0.08f, -0.01f), "0", 0.08f);
     SceneObject& right = MakeScreen(parts, "RightStatusPanel", nullptr,
                                     glm::vec3(1.95f, 1.75f, kPanelDepth), {0.6f, 0.4f}, "");
-    TextMesh& right1 = MakeText(parts, "Right1Text", &right, glm::vec3(0.0f, 0.0f, -0.01f), "", 0.05f);
-#if SALVO_HAVE_TEXT_SCREENS_CONTROLLER
+    TextMesh& right1 =
+        MakeText(parts, "Right1Text", &right, glm::vec3(0.0f, 0.0f, -0.01f), "", 0.05f);
     auto* texts = parts.texts->GetComponent<TextScreensController>();
     texts->left1 = &left1;
     texts->left2 = &left2;
     texts->right1 = &right1;
-#else
-    (void)left1, (void)left2, (void)right1;
-#endif
 }
 
 // The fleet panel: one block per part of the player's ships, and the opponent's ship names.
@@ -50,17 +49,16 @@ void BuildFleetPanel(SceneParts& parts) {
     for (int ship = 0; ship < 5; ++ship) {
         const float y = 0.22f - ship * 0.1f;
         for (int part = 1; part <= kFleet[ship].length; ++part) {
-            SceneObject& block = MakeMesh(parts, std::string(kFleet[ship].initial) + std::to_string(part) + "Indicator",
-                                          &panel, PrimitiveMesh::Cube, parts.materials.indicatorBase,
-                                          glm::vec3(-0.27f + part * 0.05f, y, -0.01f),
-                                          glm::vec3(0.04f, 0.05f, 0.01f));
+            SceneObject& block = MakeMesh(
+                parts, std::string(kFleet[ship].initial) + std::to_string(part) + "Indicator",
+                &panel, PrimitiveMesh::Cube, parts.materials.indicatorBase,
+                glm::vec3(-0.27f + part * 0.05f, y, -0.01f), glm::vec3(0.04f, 0.05f, 0.01f));
             indicators[next++] = block.GetComponent<MeshRenderer>();
         }
-        enemyNames[ship] = &MakeText(parts, std::string("Enemy") + kFleet[ship].name + "Text",
-                                     &panel, glm::vec3(0.15f, y, -0.01f), kFleet[ship].name, 0.035f,
-                                     kGreen);
+        enemyNames[ship] =
+            &MakeText(parts, std::string("Enemy") + kFleet[ship].name + "Text", &panel,
+                      glm::vec3(0.15f, y, -0.01f), kFleet[ship].name, 0.035f, kGreen);
     }
-#if SALVO_HAVE_FLEET_INDICATOR_CONTROLLER
     auto* fleet = parts.fleetIndicators->GetComponent<FleetIndicatorController>();
     MeshRenderer** fields[17] = {&fleet->T1, &fleet->T2, &fleet->T3, &fleet->T4, &fleet->T5,
                                  &fleet->B1, &fleet->B2, &fleet->B3, &fleet->B4, &fleet->C1,
@@ -74,9 +72,6 @@ void BuildFleetPanel(SceneParts& parts) {
     fleet->EnemyCruiser = enemyNames[2];
     fleet->EnemySubmarine = enemyNames[3];
     fleet->EnemyDestroyer = enemyNames[4];
-#else
-    (void)indicators, (void)enemyNames;
-#endif
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -82,7 +81,8 @@ TEST(DesktopAudioPathTest, RelativeClipPathsComeFromTheAssetFolder) {
               std::string(SALVO_SOURCE_DIR) + "/assets/sounds/firing.wav");
     EXPECT_EQ(built.ResolveClipPath("/tmp/x.wav"), "/tmp/x.wav");
     const DesktopAudio installed("/opt/salvo/assets");
-    EXPECT_EQ(installed.ResolveClipPath("sounds/firing.wav"), "/opt/salvo/assets/sounds/firing.wav");
+    EXPECT_EQ(installed.ResolveClipPath("sounds/firing.wav"),
+              "/opt/salvo/assets/sounds/firing.wav");
     SetLogToStderr(true);
 }
 

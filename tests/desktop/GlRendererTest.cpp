@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "desktop/XvfbChild.h"
 #include "platform/desktop/DesktopRunner.h"
@@ -208,8 +207,32 @@ TEST_F(GlRendererTest, MaterialChangesAndSwitchesShowInTheNextFrame) {
     green->material->color = {1.0f, 0.0f, 1.0f, 0.5f};
     Image blended = frame();
     EXPECT_EQ(blended.Count(Magentaish), 0);
-    EXPECT_GT(blended.Count([](int r, int g, int b) { return r > 100 && b > 100 && r < 150; }), 500);
+    EXPECT_GT(blended.Count([](int r, int g, int b) { return r > 100 && b > 100 && r < 150; }),
+              500);
     EXPECT_EQ(renderer.Stats().renderTargets, 1);
+}
+
+}  // namespace
+}  // namespace salvo
+
+namespace salvo {
+namespace {
+
+TEST(DesktopRunnerTest, WithoutADisplayTheRunReportsItAndDrawsNothing) {
+    if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr)
+        GTEST_SKIP() << "a display is present";
+    SetLogToStderr(false);
+    // Only the X11 driver: the others' probing (Wayland, D-Bus) leaves allocations behind.
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    LogCapture log;
+    Scene scene;
+    DesktopOptions options;
+    options.frames = 1;
+    EXPECT_EQ(RunDesktop(scene, options), kDesktopNoDisplay);
+    EXPECT_TRUE(log.ContainsPrefix("RunDesktop: no display"));
+    EXPECT_EQ(scene.Clock().frameCount, 0u);
+    unsetenv("SDL_VIDEODRIVER");
+    SetLogToStderr(true);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace salvo::testing {
 
@@ -19,7 +18,8 @@ inline constexpr const char* kXvfbChildVariable = "SALVO_XVFB_CHILD";
 enum class DisplayRun { RunHere, RanInChild, NoDisplay };
 
 inline DisplayRun PrepareDisplay(std::string& childFailure) {
-    if (std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0') return DisplayRun::RunHere;
+    if (std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0')
+        return DisplayRun::RunHere;
     if (std::getenv(kXvfbChildVariable) != nullptr) return DisplayRun::NoDisplay;
     if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return DisplayRun::NoDisplay;
     char self[4096] = {};
@@ -50,15 +50,16 @@ inline DisplayRun PrepareDisplay(std::string& childFailure) {
 }  // namespace salvo::testing
 
 // Runs the rest of the test with a display, or hands it to xvfb-run, or skips it.
-#define SALVO_REQUIRE_DISPLAY()                                                              \
-    do {                                                                                     \
-        std::string childFailure_;                                                           \
-        switch (::salvo::testing::PrepareDisplay(childFailure_)) {                           \
-            case ::salvo::testing::DisplayRun::RunHere: break;                               \
-            case ::salvo::testing::DisplayRun::RanInChild:                                   \
-                ASSERT_TRUE(childFailure_.empty()) << childFailure_;                         \
-                return;                                                                      \
-            case ::salvo::testing::DisplayRun::NoDisplay:                                    \
+#define SALVO_REQUIRE_DISPLAY()                                                                  \
+    do {                                                                                         \
+        std::string childFailure_;                                                               \
+        switch (::salvo::testing::PrepareDisplay(childFailure_)) {                               \
+            case ::salvo::testing::DisplayRun::RunHere:                                          \
+                break;                                                                           \
+            case ::salvo::testing::DisplayRun::RanInChild:                                       \
+                ASSERT_TRUE(childFailure_.empty()) << childFailure_;                             \
+                return;                                                                          \
+            case ::salvo::testing::DisplayRun::NoDisplay:                                        \
                 GTEST_SKIP() << "no usable display (no DISPLAY, no xvfb-run) " << childFailure_; \
-        }                                                                                    \
+        }                                                                                        \
     } while (false)

@@ -3,9 +3,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "platform/engine/Animation.h"
 #include "platform/engine/Audio.h"
@@ -108,7 +107,8 @@ protected:
         herd->source = source;
         herd->blueWhaleAdult = animals[0];
         herd->blueWhalePup = animals[1];
-        herd->blueWhaleAudio = scene.CreateClip("BlueWhaleCall", "sounds/blue_whale_call.wav", 8.0f);
+        herd->blueWhaleAudio =
+            scene.CreateClip("BlueWhaleCall", "sounds/blue_whale_call.wav", 8.0f);
         herd->octopus = animals[2];
         herd->orca = animals[3];
         herd->orcaSound = scene.CreateClip("OrcaCall", "sounds/orca_call.wav", 4.0f);
@@ -134,11 +134,16 @@ TEST_F(AnimalControllerTest, EachDrawStartsItsAnimals) {
         std::function<void(AnimalController&)> play;
         std::array<bool, 8> swims;
     } cases[] = {
-        {[](AnimalController& h) { h.PlayBlueWhales(); }, {true, true, false, false, false, false, false, false}},
-        {[](AnimalController& h) { h.PlayOctopus(); }, {false, false, true, false, false, false, false, false}},
-        {[](AnimalController& h) { h.PlayShark(); }, {false, false, false, false, true, false, false, false}},
-        {[](AnimalController& h) { h.PlayDolphins(); }, {false, false, false, false, false, true, true, true}},
-        {[](AnimalController& h) { h.PlayOrca(); }, {false, false, false, true, false, false, false, false}},
+        {[](AnimalController& h) { h.PlayBlueWhales(); },
+         {true, true, false, false, false, false, false, false}},
+        {[](AnimalController& h) { h.PlayOctopus(); },
+         {false, false, true, false, false, false, false, false}},
+        {[](AnimalController& h) { h.PlayShark(); },
+         {false, false, false, false, true, false, false, false}},
+        {[](AnimalController& h) { h.PlayDolphins(); },
+         {false, false, false, false, false, true, true, true}},
+        {[](AnimalController& h) { h.PlayOrca(); },
+         {false, false, false, true, false, false, false, false}},
     };
     for (const auto& c : cases) {
         for (StartOnPath* animal : animals)
@@ -192,12 +197,16 @@ TEST_F(AnimalControllerTest, FirstAnimalInTheFrameAfterStartThenEveryInterval) {
 }
 
 TEST_F(AnimalControllerTest, CallsSoundAfterTheirAnimationsEvenWhenOthersFollow) {
-    herd->timeBetweenAnimations = 10;
-    StepFrames(2);
+    StepFrames(1);
+    // No random draws of its own: this test chooses every animal itself.
+    herd->nextAnimationTime = 1e9f;
     herd->PlayBlueWhales();
     herd->PlayOrca();
     const double started = scene.Clock().time;
-    StepSeconds(45.0 - kFrame);
+    StepSeconds(20.0);
+    herd->PlayShark();
+    herd->PlayOctopus();
+    StepSeconds(25.0 - kFrame);
     EXPECT_EQ(source->CountPlays("BlueWhaleCall"), 0);
     StepFrames(2);
     ASSERT_EQ(source->CountPlays("BlueWhaleCall"), 1);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/Log.h"
@@ -80,7 +79,8 @@ void DesktopInput::HandleEvent(const SDL_Event& event) {
                     break;
                 }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

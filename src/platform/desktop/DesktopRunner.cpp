@@ -99,8 +99,9 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
         const auto frameStart = WallClock::now();
         double step = options.fixedStep;
         if (step <= 0.0) {
-            step = frame == 0 ? 1.0 / vr.CurrentRefreshRate()
-                              : std::min(MillisecondsBetween(last, frameStart) / 1000.0, kLongestStep);
+            step = frame == 0
+                       ? 1.0 / vr.CurrentRefreshRate()
+                       : std::min(MillisecondsBetween(last, frameStart) / 1000.0, kLongestStep);
         }
         last = frameStart;
         scene.Step(step);

@@ -35,14 +35,17 @@ void DesktopVrRuntime::SetRefreshRate(float hertz) {
 
 void DesktopVrRuntime::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: quit_ = true; break;
+        case SDL_QUIT:
+            quit_ = true;
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) backPressed_ = true;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -69,7 +69,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,
     SDL_GL_MakeCurrent(window->window_, window->context_);
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is required, the driver offers " +
-                std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
+                std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
         return nullptr;
     }
     // Adaptive sync first, plain vsync if that is refused.

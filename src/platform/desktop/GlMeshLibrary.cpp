@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstddef>
-
 #include <glm/gtc/constants.hpp>
 
 namespace salvo {
@@ -23,7 +22,8 @@ public:
     // the renderer's culling relies on that one rule for every primitive.
     void Triangle(unsigned a, unsigned b, unsigned c) {
         const auto& v = data.vertices;
-        const glm::vec3 face = glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
+        const glm::vec3 face =
+            glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
         if (glm::dot(face, face) < 1e-14f) return;
         const glm::vec3 wanted = v[a].normal + v[b].normal + v[c].normal;
         if (glm::dot(face, wanted) < 0.0f) std::swap(b, c);
@@ -84,8 +84,7 @@ void Disc(Builder& b, float y, float radius, float facing) {
 }
 
 // Half an ellipsoid cap: radius in xz, height along y, from the equator at baseY.
-void AppendCap(std::vector<glm::vec4>& profile, float radius, float height, float baseY,
-               bool top) {
+void AppendCap(std::vector<glm::vec4>& profile, float radius, float height, float baseY, bool top) {
     for (int i = 0; i <= kStacks / 2; ++i) {
         const float t = glm::half_pi<float>() * static_cast<float>(i) / (kStacks / 2);
         const float angle = top ? t : glm::half_pi<float>() - t;
@@ -195,11 +194,16 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
             b.Quad(i0, i1, i2, i3);
             return b.data;
         }
-        case PrimitiveMesh::Sphere: return Sphere();
-        case PrimitiveMesh::Capsule: return Capsule();
-        case PrimitiveMesh::Cylinder: return Cylinder();
-        case PrimitiveMesh::Cone: return Cone();
-        case PrimitiveMesh::Torus: return Torus();
+        case PrimitiveMesh::Sphere:
+            return Sphere();
+        case PrimitiveMesh::Capsule:
+            return Capsule();
+        case PrimitiveMesh::Cylinder:
+            return Cylinder();
+        case PrimitiveMesh::Cone:
+            return Cone();
+        case PrimitiveMesh::Torus:
+            return Torus();
     }
     return b.data;
 }
@@ -213,7 +217,8 @@ GlMeshLibrary::GlMeshLibrary() {
         glGenBuffers(1, &buffers.ebo);
         glBindVertexArray(buffers.vao);
         glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <set>
 
 #include "platform/desktop/GlMeshLibrary.h"
 #include "platform/desktop/GlShaderSet.h"
@@ -157,13 +157,13 @@ GlRenderer::View GlRenderer::ViewOf(const Camera& camera, int width, int height,
     view.up = t.Up();
     view.forward = t.Forward();
     // From the pose only: a scaled camera object must not stretch the view.
-    const glm::mat4 pose = glm::translate(glm::mat4(1.0f), view.position) *
-                           glm::mat4_cast(t.GetRotation());
+    const glm::mat4 pose =
+        glm::translate(glm::mat4(1.0f), view.position) * glm::mat4_cast(t.GetRotation());
     // The world is left-handed (z away from the viewer); GL looks down -z, so mirror z.
     view.view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(pose);
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-    const glm::mat4 projection = glm::perspective(glm::radians(camera.fieldOfView), aspect,
-                                                  camera.nearClip, camera.farClip);
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
     view.viewProjection = projection * view.view;
     view.clearColor = camera.clearColor;
     view.target = camera.renderTarget;
@@ -179,8 +179,8 @@ GlRenderer::RenderTarget& GlRenderer::TargetNamed(const std::string& name) {
     slot = std::make_unique<RenderTarget>();
     glGenTextures(1, &slot->color);
     glBindTexture(GL_TEXTURE_2D, slot->color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTargetSize, kTargetSize, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTargetSize, kTargetSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -213,8 +213,14 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     // Screens need their target textures to exist before any material refers to them.
     for (Camera* camera : cameras)
         if (!camera->renderTarget.empty()) TargetNamed(camera->renderTarget);
+    // A camera whose screen is hidden costs a whole extra pass for nothing; skip it.
+    std::set<std::string> shown;
+    for (MeshRenderer* mesh : scene.FindAll<MeshRenderer>())
+        if (mesh->material != nullptr && !mesh->material->texture.empty() && Drawable(*mesh))
+            shown.insert(mesh->material->texture);
     for (Camera* camera : cameras) {
         if (camera->renderTarget.empty() || !Drawable(*camera)) continue;
+        if (shown.count(camera->renderTarget) == 0) continue;
         RenderTarget& target = TargetNamed(camera->renderTarget);
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glViewport(0, 0, kTargetSize, kTargetSize);
@@ -292,7 +298,8 @@ void GlRenderer::CollectItems(Scene& scene, const View& view, std::vector<DrawIt
                 DrawItem item{DrawItem::Kind::Mesh, c, depthOf(position)};
                 (IsTransparent(mesh->material) ? transparent : opaque).push_back(item);
             } else if (const auto* text = dynamic_cast<const TextMesh*>(c)) {
-                if (!text->text.empty()) transparent.push_back({DrawItem::Kind::Text, c, depthOf(position)});
+                if (!text->text.empty())
+                    transparent.push_back({DrawItem::Kind::Text, c, depthOf(position)});
             } else if (const auto* line = dynamic_cast<const LineRenderer*>(c)) {
                 if (line->positions.size() < 2) continue;
                 glm::vec3 middle(0.0f);
@@ -328,7 +335,8 @@ void GlRenderer::DrawItemNow(const DrawItem& item, const View& view) {
         glDisable(GL_CULL_FACE);
         glBindVertexArray(lineVao_);
         glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
                      vertices.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
         glEnable(GL_CULL_FACE);
@@ -361,10 +369,12 @@ void GlRenderer::DrawItemNow(const DrawItem& item, const View& view) {
             glUniform3fv(meshProgram.lightColor, 1, glm::value_ptr(view.lightColor));
             glUniform3fv(meshProgram.ambient, 1, glm::value_ptr(kAmbient));
             glUniform3fv(meshProgram.cameraPosition, 1, glm::value_ptr(view.position));
-            glUniform3f(meshProgram.fogColor, view.clearColor.x, view.clearColor.y, view.clearColor.z);
+            glUniform3f(meshProgram.fogColor, view.clearColor.x, view.clearColor.y,
+                        view.clearColor.z);
             glUniform1f(meshProgram.fogDensity, kFogDensity);
             // Flat panels are seen from either side; closed solids cull their far faces.
-            const bool flat = mesh->mesh == PrimitiveMesh::Quad || mesh->mesh == PrimitiveMesh::Plane;
+            const bool flat =
+                mesh->mesh == PrimitiveMesh::Quad || mesh->mesh == PrimitiveMesh::Plane;
             if (flat) glDisable(GL_CULL_FACE);
             meshes_->Draw(mesh->mesh);
             if (flat) glEnable(GL_CULL_FACE);
@@ -437,12 +447,24 @@ void GlRenderer::BuildParticles(const ParticleEffect& effect, const View& view,
     };
     Look look{30, 1.0f, 0.0f, 1.0f, 0.0f};
     switch (effect.kind) {
-        case ParticleKind::Explosion: look = {48, 1.6f, -0.4f, 1.8f, 0.2f}; break;
-        case ParticleKind::Splash: look = {36, 1.2f, -3.5f, 0.6f, 1.4f}; break;
-        case ParticleKind::Smoke: look = {24, 0.25f, 0.0f, 2.5f, 0.5f}; break;
-        case ParticleKind::Bubbles: look = {20, 0.08f, 0.0f, 0.3f, 0.6f}; break;
-        case ParticleKind::Trail: look = {24, 0.15f, 0.0f, 1.2f, 0.0f}; break;
-        case ParticleKind::Sparks: look = {40, 2.4f, -2.0f, 0.2f, 0.3f}; break;
+        case ParticleKind::Explosion:
+            look = {48, 1.6f, -0.4f, 1.8f, 0.2f};
+            break;
+        case ParticleKind::Splash:
+            look = {36, 1.2f, -3.5f, 0.6f, 1.4f};
+            break;
+        case ParticleKind::Smoke:
+            look = {24, 0.25f, 0.0f, 2.5f, 0.5f};
+            break;
+        case ParticleKind::Bubbles:
+            look = {20, 0.08f, 0.0f, 0.3f, 0.6f};
+            break;
+        case ParticleKind::Trail:
+            look = {24, 0.15f, 0.0f, 1.2f, 0.0f};
+            break;
+        case ParticleKind::Sparks:
+            look = {40, 2.4f, -2.0f, 0.2f, 0.3f};
+            break;
     }
     const float duration = std::max(effect.duration, 0.05f);
     float age = static_cast<float>(view.time - effect.startTime);
@@ -452,7 +474,8 @@ void GlRenderer::BuildParticles(const ParticleEffect& effect, const View& view,
     const glm::vec3 back = -t.Forward();
     const auto seed = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&effect) >> 4);
     const bool continuous = effect.kind == ParticleKind::Trail ||
-                            effect.kind == ParticleKind::Bubbles || effect.kind == ParticleKind::Smoke;
+                            effect.kind == ParticleKind::Bubbles ||
+                            effect.kind == ParticleKind::Smoke;
     for (int i = 0; i < look.count; ++i) {
         const unsigned s = seed * 131U + static_cast<unsigned>(i) * 977U;
         float life = duration * (0.5f + 0.5f * Hash(s + 1U));
@@ -465,12 +488,14 @@ void GlRenderer::BuildParticles(const ParticleEffect& effect, const View& view,
         if (local < 0.0f || local > life) continue;
         const float f = local / life;
         const glm::vec3 direction = RandomDirection(s + 3U);
-        glm::vec3 p = origin + direction * (look.speed * local) +
-                      glm::vec3(0.0f, look.rise * local + 0.5f * look.gravity * local * local, 0.0f);
+        glm::vec3 p =
+            origin + direction * (look.speed * local) +
+            glm::vec3(0.0f, look.rise * local + 0.5f * look.gravity * local * local, 0.0f);
         if (effect.kind == ParticleKind::Trail) p += back * (local * 1.5f);
         if (effect.kind == ParticleKind::Bubbles)
             p.x += 0.03f * std::sin(local * 9.0f + static_cast<float>(i));
-        const float size = effect.size * (0.3f + look.grow * f) * (0.6f + 0.4f * Hash(s + 4U)) * 0.5f;
+        const float size =
+            effect.size * (0.3f + look.grow * f) * (0.6f + 0.4f * Hash(s + 4U)) * 0.5f;
         glm::vec4 colour = effect.color;
         colour.w *= 1.0f - f;
         const glm::vec3 r = view.right * size;

@@ -45,7 +45,8 @@ bool GlTextRenderer::Load(const std::string& fontPath) {
     const std::vector<unsigned char> font((std::istreambuf_iterator<char>(file)),
                                           std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
-    if (font.empty() || !stbtt_InitFont(&info, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0))) {
+    if (font.empty() ||
+        !stbtt_InitFont(&info, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0))) {
         Log("GlTextRenderer::Load: not a TrueType font: " + fontPath);
         return false;
     }
@@ -125,7 +126,11 @@ std::vector<unsigned> DecodeUtf8(const std::string& text) {
     std::vector<unsigned> codes;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        int extra = c < 0x80           ? 0
+                    : (c >> 5) == 0x6  ? 1
+                    : (c >> 4) == 0xE  ? 2
+                    : (c >> 3) == 0x1E ? 3
+                                       : -1;
         if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0)) {
             codes.push_back('?');
             ++i;

@@ -67,9 +67,20 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
     if (glm::length(direction) < 1e-9f) return std::nullopt;
     const glm::vec3 dir = glm::normalize(direction);
     std::optional<RaycastHit> best;
-    for (BoxCollider* box : scene_.FindAll<BoxCollider>()) {
+    for (BoxCollider* box : scene_.Colliders()) {
         if (!box->enabled || !box->gameObject().activeInHierarchy()) continue;
         const glm::mat4 world = box->transform().LocalToWorld();
+        // Bounding-sphere rejection first: most colliders are nowhere near the ray.
+        const glm::vec3 centre = glm::vec3(world * glm::vec4(box->center, 1.0f));
+        const float radius =
+            0.5f * glm::length(glm::vec3(glm::length(glm::vec3(world[0])) * box->size.x,
+                                         glm::length(glm::vec3(world[1])) * box->size.y,
+                                         glm::length(glm::vec3(world[2])) * box->size.z));
+        const glm::vec3 toCentre = centre - origin;
+        const float along = glm::dot(toCentre, dir);
+        if (along < -radius) continue;
+        if (glm::dot(toCentre, toCentre) - along * along > radius * radius) continue;
+        if (best && along - radius > best->distance) continue;
         const glm::mat4 toLocal = glm::inverse(world);
         const glm::vec3 localOrigin = glm::vec3(toLocal * glm::vec4(origin, 1.0f));
         const glm::vec3 localDir = glm::vec3(toLocal * glm::vec4(dir, 0.0f));
@@ -86,8 +97,10 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
 
 void Physics::Step(float seconds) {
     if (seconds <= 0.0f) return;
-    std::vector<BoxCollider*> colliders = scene_.FindAll<BoxCollider>();
-    for (Rigidbody* body : scene_.FindAll<Rigidbody>()) {
+    // Copies: a contact handler may add or remove components.
+    const std::vector<Rigidbody*> bodies = scene_.Bodies();
+    const std::vector<BoxCollider*> colliders = scene_.Colliders();
+    for (Rigidbody* body : bodies) {
         if (body->isKinematic || !body->gameObject().activeInHierarchy()) continue;
         if (body->useGravity) body->velocity.y += kGravity * seconds;
         Transform& t = body->transform();

@@ -219,18 +219,25 @@ void Scene::PumpEvents() {
 }
 
 void Scene::RunStarts() {
-    const std::size_t count = objects_.size();
+    // Only components that have not started are looked at; the list keeps the order they came.
+    const std::size_t count = unstarted_.size();
+    std::vector<Component*> waiting;
     for (std::size_t i = 0; i < count; ++i) {
-        SceneObject* object = objects_[i].get();
-        if (object->destroyed_ || !object->activeInHierarchy()) continue;
-        for (std::size_t c = 0; c < object->components_.size(); ++c) {
-            Component* component = object->components_[c].get();
-            if (component->started_ || component->addedFrame_ >= clock_.frameCount) continue;
-            component->started_ = true;
-            component->Start();
-            if (object->destroyed_) break;
+        Component* component = unstarted_[i];
+        if (!component) continue;  // destroyed meanwhile
+        SceneObject& object = component->gameObject();
+        if (object.destroyed_) continue;
+        if (component->addedFrame_ >= clock_.frameCount || !object.activeInHierarchy()) {
+            waiting.push_back(component);
+            continue;
         }
+        component->started_ = true;
+        component->Start();
     }
+    // Components added by the Starts above are behind `count`; they wait for the next frame.
+    for (std::size_t i = count; i < unstarted_.size(); ++i)
+        if (unstarted_[i]) waiting.push_back(unstarted_[i]);
+    unstarted_.swap(waiting);
 }
 
 void Scene::RunUpdates() {
@@ -324,7 +331,16 @@ void Scene::DestroyNow(SceneObject* object) {
     std::erase_if(destroys_, [&](const PendingDestroy& d) { return d.object == object; });
 }
 
+void Scene::OnComponentAdded(Component* component) {
+    unstarted_.push_back(component);
+    if (auto* collider = dynamic_cast<BoxCollider*>(component)) colliders_.push_back(collider);
+    if (auto* body = dynamic_cast<Rigidbody*>(component)) bodies_.push_back(body);
+}
+
 void Scene::ForgetComponent(Component* component) {
+    std::replace(unstarted_.begin(), unstarted_.end(), component, static_cast<Component*>(nullptr));
+    std::erase(colliders_, component);
+    std::erase(bodies_, component);
     std::erase_if(calls_, [&](const PendingCall& call) { return call.target == component; });
     if (dueBatch_)
         for (auto& call : *dueBatch_)

@@ -22,6 +22,8 @@ class NetworkService;
 class HttpClient;
 class PointerSystem;
 class Physics;
+class BoxCollider;
+class Rigidbody;
 struct Material;
 struct AudioClip;
 
@@ -98,6 +100,12 @@ public:
     // Runs every frame in the event pump, before the posted work (network services poll here).
     void AddPumpHook(std::function<void()> hook);
 
+    // Every live collider and body, kept as components come and go, so that physics never scans
+    // the whole scene.
+    [[nodiscard]] const std::vector<BoxCollider*>& Colliders() const { return colliders_; }
+    [[nodiscard]] const std::vector<Rigidbody*>& Bodies() const { return bodies_; }
+    void OnComponentAdded(Component* component);
+
     [[nodiscard]] PointerSystem& Pointer() { return *pointer_; }
     [[nodiscard]] Physics& PhysicsWorld() { return *physics_; }
     PlatformSeams seams;
@@ -155,6 +163,9 @@ private:
     std::deque<std::function<void()>> posted_;
     std::vector<std::function<void()>> pumpHooks_;
 
+    std::vector<Component*> unstarted_;
+    std::vector<BoxCollider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
     std::unique_ptr<PointerSystem> pointer_;
     std::unique_ptr<Physics> physics_;
     GameClock clock_;

@@ -28,6 +28,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->addedFrame_ = scene_->Clock().frameCount;
     Component* raw = component.get();
     components_.push_back(std::move(component));
+    scene_->OnComponentAdded(raw);
     raw->Awake();
 }
 

@@ -16,7 +16,8 @@ PlatformMessage<LeaderboardPage> ToMessage(const std::string& board,
     for (const store::LeaderboardEntry& entry : result.entries)
         message.data.entries.push_back({entry.rank, entry.score, PlatformUser{entry.userId}});
     message.data.hasNextPage = result.hasNextPage;
-    message.data.next = {result.nextPage.score, result.nextPage.sequence, result.nextPage.limit};
+    message.data.next = {
+        result.nextPage.score, result.nextPage.sequence, result.nextPage.limit, {}};
     return message;
 }
 
@@ -45,15 +46,15 @@ void StoreLeaderboardBackend::GetNextEntries(const LeaderboardPage& previous, co
                                              PlatformCallback<LeaderboardPage> done) {
     const store::PageCursor cursor{previous.board, previous.next.score, previous.next.sequence,
                                    previous.next.limit};
-    worker_->ReadNextPage(cursor, [board = previous.board, done = std::move(done)](
-                                      const store::PageResult& result) {
-        done(ToMessage(board, result));
-    });
+    worker_->ReadNextPage(
+        cursor, [board = previous.board, done = std::move(done)](const store::PageResult& result) {
+            done(ToMessage(board, result));
+        });
 }
 
 std::optional<std::string> StoreLeaderboardBackend::Write(const std::string& board,
-                                                          const std::string& userId,
-                                                          int64_t score, bool forceUpdate) {
+                                                          const std::string& userId, int64_t score,
+                                                          bool forceUpdate) {
     if (board.empty()) return "StoreLeaderboardBackend::Write: the board name is empty";
     if (userId.empty()) return "StoreLeaderboardBackend::Write: no user is logged in";
     // The game does not wait for the verdict; a failed write still leaves a trace in the log.

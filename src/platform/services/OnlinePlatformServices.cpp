@@ -1,0 +1,330 @@
+#include "platform/services/OnlinePlatformServices.h"
+
+#include <algorithm>
+#include <limits>
+#include <variant>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetClient.h"
+#include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/services/LocalPlatformServices.h"
+
+namespace salvo {
+namespace {
+
+// The leaderboard session joins no rooms, so its version and nickname only label it in the
+// server's log.
+constexpr const char* kGameVersion = "1";
+constexpr const char* kNickname = "leaderboards";
+constexpr const char* kPrefix = "OnlinePlatformServices::";
+
+std::string IdentityProblem(const std::string& userName, const std::string& secret) {
+    if (userName.empty()) return "no user name is configured and the login name is unknown";
+    if (userName.size() > net::kMaxUserNameBytes)
+        return "the user name is longer than " + std::to_string(net::kMaxUserNameBytes) + " bytes";
+    for (const unsigned char c : userName)
+        if (c < 0x20 || c == 0x7f) return "the user name holds a control character";
+    // The secret's own value never goes into a text.
+    if (secret.empty()) return "no secret is available for the user";
+    if (secret.size() > net::kMaxSecretBytes) return "the secret is longer than the server accepts";
+    return {};
+}
+
+std::string Duration(std::chrono::milliseconds time) {
+    if (time.count() % 1000 == 0) return std::to_string(time.count() / 1000) + " s";
+    return std::to_string(time.count()) + " ms";
+}
+
+std::string Reason(const net::DisconnectedEvent& event) {
+    std::string reason(net::ToString(event.cause));
+    if (!event.message.empty()) reason += ": " + event.message;
+    return reason;
+}
+
+void SetRequestId(net::ClientMessage& message, std::uint32_t id) {
+    std::visit(
+        [id](auto& m) {
+            if constexpr (requires { m.requestId; }) m.requestId = id;
+        },
+        message);
+}
+
+}  // namespace
+
+OnlinePlatformServices::OnlinePlatformServices(Scene& scene, OnlineServicesSettings settings)
+    : scene_(scene),
+      settings_(std::move(settings)),
+      userName_(settings_.userName.empty() ? LocalPlatformServices::OsLoginName()
+                                           : settings_.userName),
+      identityProblem_(IdentityProblem(userName_, settings_.secret)),
+      client_(std::make_unique<net::NetClient>()),
+      alive_(std::make_shared<bool>(true)) {
+    // The scene keeps its pump hooks for good; the hook must outlive-check the services.
+    std::weak_ptr<bool> alive = alive_;
+    scene_.AddPumpHook([this, alive] {
+        if (!alive.expired()) Pump();
+    });
+}
+
+OnlinePlatformServices::~OnlinePlatformServices() { alive_.reset(); }
+
+void OnlinePlatformServices::InitializeAsync(std::optional<std::string>) {
+    std::weak_ptr<bool> alive = alive_;
+    scene_.Post([this, alive] {
+        if (!alive.expired()) initialized_ = true;
+    });
+    if (client_->GetState() == net::NetClient::State::Disconnected) Connect();
+}
+
+void OnlinePlatformServices::GetLoggedInUser(PlatformCallback<PlatformUser> done) {
+    PlatformMessage<PlatformUser> message;
+    if (userName_.empty()) {
+        message.isError = true;
+        message.errorMessage = std::string(kPrefix) +
+                               "GetLoggedInUser: no user name is configured and the login name "
+                               "is unknown";
+    } else {
+        message.data.id = userName_;
+    }
+    scene_.Post([done = std::move(done), message = std::move(message)] { done(message); });
+}
+
+void OnlinePlatformServices::GetLeaderboardEntries(const std::string& board, int limit,
+                                                   LeaderboardFilter, LeaderboardStart start,
+                                                   PlatformCallback<LeaderboardPage> done) {
+    Request request;
+    request.operation = "GetLeaderboardEntries";
+    request.board = board;
+    request.done = std::move(done);
+    if (start == LeaderboardStart::CenteredOnViewer && !identityProblem_.empty()) {
+        Fail(std::move(request),
+             "reading around the user needs the user's identity, but " + identityProblem_);
+        return;
+    }
+    const auto pageLimit = static_cast<std::int32_t>(net::kMaxLeaderboardEntries);
+    request.message =
+        net::LeaderboardRead{0, board,
+                             start == LeaderboardStart::Top ? net::LeaderboardStart::Top
+                                                            : net::LeaderboardStart::CenteredOnUser,
+                             std::min(limit, pageLimit)};
+    Issue(std::move(request));
+}
+
+void OnlinePlatformServices::GetNextLeaderboardEntries(const LeaderboardPage& previous,
+                                                       PlatformCallback<LeaderboardPage> done) {
+    Request request;
+    request.operation = "GetNextLeaderboardEntries";
+    request.board = previous.board;
+    request.done = std::move(done);
+    if (!previous.hasNextPage || previous.next.token.empty()) {
+        Fail(std::move(request), "the previous page of '" + previous.board + "' has no next page");
+        return;
+    }
+    request.message = net::LeaderboardReadNext{0, previous.next.token};
+    Issue(std::move(request));
+}
+
+std::optional<std::string> OnlinePlatformServices::WriteLeaderboardEntry(
+    const std::string& board, int64_t score, const std::vector<uint8_t>&, bool forceUpdate) {
+    const std::string prefix = std::string(kPrefix) + "WriteLeaderboardEntry: ";
+    if (!identityProblem_.empty()) return prefix + identityProblem_;
+    if (board.empty()) return prefix + "the board name is empty";
+    if (board.size() > net::kMaxBoardNameBytes)
+        return prefix + "the board name is longer than " + std::to_string(net::kMaxBoardNameBytes) +
+               " bytes";
+    Request request;
+    request.operation = "WriteLeaderboardEntry";
+    request.board = board;
+    request.message = net::LeaderboardWrite{0, board, score, forceUpdate};
+    Issue(std::move(request));
+    return std::nullopt;
+}
+
+void OnlinePlatformServices::Issue(Request request) {
+    std::uint32_t id = nextRequestId_++;
+    // 0 is the id of the server's answer to something that was no leaderboard request.
+    if (id == 0) id = nextRequestId_++;
+    SetRequestId(request.message, id);
+    request.deadline = Clock::now() + settings_.requestTimeout;
+    requests_.emplace(id, std::move(request));
+    switch (client_->GetState()) {
+        case net::NetClient::State::Connected:
+            SendWaiting();
+            break;
+        case net::NetClient::State::Disconnected:
+            Connect();
+            break;
+        default:
+            // Sent once the session is up; the pump starts a new one after a dropped session.
+            break;
+    }
+}
+
+void OnlinePlatformServices::Connect() {
+    net::ConnectSettings connect;
+    connect.host = settings_.host;
+    connect.port = settings_.port;
+    connect.gameVersion = kGameVersion;
+    connect.nickname = kNickname;
+    if (identityProblem_.empty()) {
+        connect.userName = userName_;
+        connect.secret = settings_.secret;
+    }
+    // Our own deadlines end a silent attempt or request first, with their clearer texts; ENet's
+    // time-out, later, still ends a session that went quiet while idle.
+    const auto timeoutMs = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+        2 * settings_.requestTimeout.count(), 1, std::numeric_limits<std::uint32_t>::max()));
+    connect.timeoutMinimumMs = timeoutMs;
+    connect.timeoutMaximumMs = timeoutMs;
+    std::string error;
+    if (!client_->Connect(connect, error)) {
+        std::map<std::uint32_t, Request> failed;
+        failed.swap(requests_);
+        for (auto& [id, request] : failed) Fail(std::move(request), error);
+        return;
+    }
+    connectDeadline_ = Clock::now() + settings_.requestTimeout;
+    abandoning_ = false;
+}
+
+void OnlinePlatformServices::Pump() {
+    if (client_->GetState() != net::NetClient::State::Disconnected) {
+        for (net::NetEvent& event : client_->Poll()) {
+            if (std::holds_alternative<net::ConnectedEvent>(event)) {
+                SendWaiting();
+            } else if (const auto* ended = std::get_if<net::DisconnectedEvent>(&event)) {
+                OnSessionEnded(Reason(*ended));
+            } else if (const auto* rejected = std::get_if<net::MessageRejectedEvent>(&event)) {
+                // Its request, whichever it was, runs into its time-out.
+                Log(std::string(kPrefix) +
+                    "Pump: dropped a message from salvo-server: " + rejected->error);
+            } else if (const auto* message = std::get_if<net::ServerMessage>(&event)) {
+                if (const auto* answer = std::get_if<net::LeaderboardAnswer>(message))
+                    OnAnswer(*answer);
+            }
+        }
+    }
+    if (client_->GetState() == net::NetClient::State::Connecting &&
+        Clock::now() >= connectDeadline_) {
+        Log(std::string(kPrefix) + "Pump: salvo-server at " + ServerName() +
+            " did not answer within " + Duration(settings_.requestTimeout));
+        abandoning_ = true;
+        client_->Disconnect();
+    }
+    ExpireRequests();
+    const bool waiting = std::any_of(requests_.begin(), requests_.end(),
+                                     [](const auto& entry) { return !entry.second.sent; });
+    if (waiting && client_->GetState() == net::NetClient::State::Disconnected) Connect();
+}
+
+void OnlinePlatformServices::SendWaiting() {
+    for (auto it = requests_.begin(); it != requests_.end();) {
+        Request& request = it->second;
+        std::string error;
+        if (request.sent) {
+            ++it;
+        } else if (client_->Send(request.message, &error)) {
+            request.sent = true;
+            ++it;
+        } else {
+            Request refused = std::move(request);
+            it = requests_.erase(it);
+            Fail(std::move(refused), error);
+        }
+    }
+}
+
+void OnlinePlatformServices::OnAnswer(const net::LeaderboardAnswer& answer) {
+    const auto it = requests_.find(answer.requestId);
+    // A late answer to a request that already timed out.
+    if (it == requests_.end() || !it->second.sent) return;
+    Request request = std::move(it->second);
+    requests_.erase(it);
+    if (answer.error) {
+        Fail(std::move(request), "salvo-server refused: " + answer.errorText);
+        return;
+    }
+    if (!request.done) return;
+    PlatformMessage<LeaderboardPage> message;
+    message.data.board = request.board;
+    for (const net::LeaderboardEntry& entry : answer.entries)
+        message.data.entries.push_back({entry.rank, entry.score, PlatformUser{entry.userId}});
+    message.data.hasNextPage = answer.hasNextPage;
+    message.data.next.token = answer.cursor;
+    Complete(std::move(request), std::move(message));
+}
+
+void OnlinePlatformServices::OnSessionEnded(const std::string& reason) {
+    const bool onPurpose = abandoning_;
+    abandoning_ = false;
+    if (!onPurpose)
+        Log(std::string(kPrefix) + "Pump: the session with salvo-server at " + ServerName() +
+            " ended (" + reason + ")");
+    for (auto it = requests_.begin(); it != requests_.end();) {
+        // What was sent is lost with the session; what waits for one gets the next one, unless
+        // this session was the attempt it waited for and the server never took it.
+        if (it->second.sent) {
+            Request lost = std::move(it->second);
+            it = requests_.erase(it);
+            Fail(std::move(lost), "the connection to salvo-server at " + ServerName() +
+                                      " was lost before the answer came (" + reason + ")");
+        } else if (!onPurpose) {
+            Request unreachable = std::move(it->second);
+            it = requests_.erase(it);
+            Fail(std::move(unreachable),
+                 "cannot reach salvo-server at " + ServerName() + " (" + reason + ")");
+        } else {
+            ++it;
+        }
+    }
+}
+
+void OnlinePlatformServices::ExpireRequests() {
+    const Clock::time_point now = Clock::now();
+    bool unanswered = false;
+    for (auto it = requests_.begin(); it != requests_.end();) {
+        if (it->second.deadline > now) {
+            ++it;
+            continue;
+        }
+        Request expired = std::move(it->second);
+        it = requests_.erase(it);
+        const std::string within = " within " + Duration(settings_.requestTimeout);
+        if (expired.sent) {
+            unanswered = true;
+            Fail(std::move(expired), "no answer from salvo-server at " + ServerName() + within);
+        } else {
+            Fail(std::move(expired), "could not reach salvo-server at " + ServerName() + within);
+        }
+    }
+    // A reliable session that leaves a request unanswered this long is not worth keeping.
+    if (unanswered && client_->GetState() == net::NetClient::State::Connected) {
+        abandoning_ = true;
+        client_->Disconnect();
+    }
+}
+
+void OnlinePlatformServices::Complete(Request request, PlatformMessage<LeaderboardPage> message) {
+    scene_.Post([done = std::move(request.done), message = std::move(message)] { done(message); });
+}
+
+void OnlinePlatformServices::Fail(Request request, const std::string& reason) {
+    const std::string text = kPrefix + request.operation + ": " + reason;
+    if (!request.done) {
+        // The game does not wait for a write's verdict; the log keeps it.
+        Log(text + " (score for '" + request.board + "' not written)");
+        return;
+    }
+    PlatformMessage<LeaderboardPage> message;
+    message.isError = true;
+    message.errorMessage = text;
+    message.data.board = request.board;
+    Complete(std::move(request), std::move(message));
+}
+
+std::string OnlinePlatformServices::ServerName() const {
+    return settings_.host + ":" + std::to_string(settings_.port);
+}
+
+}  // namespace salvo

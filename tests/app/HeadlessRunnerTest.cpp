@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "app/HeadlessRunner.h"
+#include "platform/engine/Scene.h"
+#include "platform/vr/HeadlessVrRuntime.h"
+
+namespace salvo {
+namespace {
+
+using Clock = HeadlessRunner::Clock;
+
+TEST(HeadlessRunnerTest, SimulatedClockRunsTheFrameLimitWithoutWaiting) {
+    Scene scene;
+    HeadlessRunner runner(scene, {HeadlessRunner::kFrameSeconds, false, 144});
+    int sleeps = 0;
+    runner.sleepUntil = [&sleeps](Clock::time_point) { ++sleeps; };
+    EXPECT_EQ(runner.Run(), 144);
+    EXPECT_EQ(scene.Clock().frameCount, 144u);
+    EXPECT_NEAR(scene.Clock().time, 2.0, 1e-9);
+    EXPECT_FLOAT_EQ(scene.Clock().deltaTime, 1.0f / 72.0f);
+    EXPECT_EQ(sleeps, 0);
+}
+
+TEST(HeadlessRunnerTest, RealtimeWaitsForEachFrameDeadlineCountedFromTheStart) {
+    Scene scene;
+    HeadlessRunner runner(scene, {HeadlessRunner::kFrameSeconds, true, 4});
+    Clock::time_point fakeNow{};
+    std::vector<Clock::time_point> deadlines;
+    runner.now = [&fakeNow] { return fakeNow; };
+    runner.sleepUntil = [&](Clock::time_point deadline) {
+        deadlines.push_back(deadline);
+        fakeNow = deadline;
+    };
+    EXPECT_EQ(runner.Run(), 4);
+    const auto frame =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 72.0));
+    ASSERT_EQ(deadlines.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(deadlines[i], Clock::time_point{} + frame * (i + 1));
+}
+
+TEST(HeadlessRunnerTest, RealtimeDoesNotWaitWhenBehind) {
+    Scene scene;
+    HeadlessRunner runner(scene, {HeadlessRunner::kFrameSeconds, true, 3});
+    Clock::time_point fakeNow{};
+    int sleeps = 0;
+    // Every frame takes a whole second of wall time.
+    runner.now = [&fakeNow] {
+        fakeNow += std::chrono::seconds(1);
+        return fakeNow;
+    };
+    runner.sleepUntil = [&sleeps](Clock::time_point) { ++sleeps; };
+    EXPECT_EQ(runner.Run(), 3);
+    EXPECT_EQ(sleeps, 0);
+}
+
+TEST(HeadlessRunnerTest, StopsWhenTheGameQuitsOrTheHookSaysStop) {
+    Scene scene;
+    HeadlessVrRuntime vr;
+    scene.seams.vr = &vr;
+    HeadlessRunner runner(scene, {});
+    EXPECT_EQ(runner.Run([&vr](Scene& s) {
+        if (s.Clock().frameCount == 10) vr.Quit();
+        return true;
+    }),
+              10);
+
+    Scene other;
+    HeadlessRunner stopping(other, {});
+    EXPECT_EQ(stopping.Run([](Scene& s) { return s.Clock().frameCount < 5; }), 5);
+}
+
+}  // namespace
+}  // namespace salvo

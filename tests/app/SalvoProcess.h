@@ -1,0 +1,69 @@
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace salvo::testing {
+
+// What one run of the real `salvo` binary printed and returned.
+struct SalvoRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+
+    [[nodiscard]] std::vector<std::string> ErrLines() const { return Lines(err); }
+    [[nodiscard]] std::vector<std::string> OutLines() const { return Lines(out); }
+
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream stream(text);
+        for (std::string line; std::getline(stream, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+inline std::string SalvoBinary() { return std::string(SALVO_BINARY_DIR) + "/src/app/salvo"; }
+
+inline std::string ShellQuote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs salvo with the arguments, with config and data dirs of its own so that nothing of the
+// user's is read or written.
+inline SalvoRun RunSalvoBinary(const std::vector<std::string>& args) {
+    static int runs = 0;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("salvo-run-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    std::filesystem::create_directories(dir);
+    std::string command = "XDG_CONFIG_HOME=" + ShellQuote((dir / "config").string()) +
+                          " XDG_DATA_HOME=" + ShellQuote((dir / "data").string()) + " " +
+                          ShellQuote(SalvoBinary());
+    for (const std::string& arg : args) command += " " + ShellQuote(arg);
+    command +=
+        " >" + ShellQuote((dir / "out").string()) + " 2>" + ShellQuote((dir / "err").string());
+    const int status = std::system(command.c_str());
+    SalvoRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFile(dir / "out");
+    run.err = ReadFile(dir / "err");
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+}  // namespace salvo::testing

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/GameSession.h"
+#include "platform/engine/Audio.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Scene.h"
+#include "scene/SalvoScene.h"
+#include "scene/SceneGame.h"
+
+namespace salvo {
+namespace {
+
+class SceneContractTest : public ::testing::Test {
+protected:
+    static Settings TestSettings() {
+        Settings settings = DefaultSettings();
+        settings.seed = 11;
+        settings.playerName = "contract";
+        settings.dataDir =
+            (std::filesystem::temp_directory_path() / ("salvo-scene-" + std::to_string(::getpid())))
+                .string();
+        return settings;
+    }
+
+    void SetUp() override { SetLogToStderr(false); }
+    void TearDown() override { SetLogToStderr(true); }
+
+    void StepFrames(int frames) {
+        for (int i = 0; i < frames; ++i) scene.Step(1.0 / 72.0);
+    }
+
+    // Points at the object as a player would and pulls the trigger.
+    void Press(const char* name) {
+        SceneObject* object = scene.FindByName(name);
+        ASSERT_NE(object, nullptr) << name;
+        scene.Pointer().AimAt(*object);
+        scene.Pointer().Click();
+        StepFrames(1);
+        scene.Pointer().ClearRay();
+    }
+
+    LogCapture log;
+    GameSession session{TestSettings()};
+    Scene& scene = session.scene();
+};
+
+TEST_F(SceneContractTest, EveryTagNamesExactlyOneActiveObject) {
+    StepFrames(1);
+    for (const char* tag : {"GlobalController", "BoardController", "PlayController",
+                            "SoundController", "TextScreensController", "ScoreController",
+                            "LeaderboardController", "FieldIndicatorController", "SAM", "Ground"}) {
+        int active = 0;
+        for (SceneObject* object : scene.FindAllWithTag(tag))
+            if (object->activeInHierarchy()) ++active;
+        EXPECT_EQ(active, 1) << tag;
+    }
+    EXPECT_NE(scene.FindPath("SharkPath"), nullptr);
+    // Only a peer's network cube carries this tag, and there is none offline.
+    EXPECT_EQ(scene.FindWithTag("EnemyTargetCube"), nullptr);
+}
+
+TEST_F(SceneContractTest, ControllerReferencesAreSet) {
+    StepFrames(1);
+    auto* global = GlobalController::Instance;
+    ASSERT_NE(global, nullptr);
+    EXPECT_NE(global->boardController, nullptr);
+    EXPECT_NE(global->playController, nullptr);
+    EXPECT_NE(global->sound, nullptr);
+    EXPECT_NE(global->text, nullptr);
+    EXPECT_NE(global->score, nullptr);
+    EXPECT_NE(global->leaderboard, nullptr);
+    EXPECT_NE(global->fleetIndicators, nullptr);
+    EXPECT_NE(global->multiplayerLauncher, nullptr);
+    EXPECT_NE(global->headsetPointer, nullptr);
+
+    BoardController* board = global->boardController;
+    for (SceneObject* object :
+         {board->transportScreen,      board->battleshipScreen,      board->cruiserScreen,
+          board->submarineScreen,      board->destroyerScreen,       board->missileScreen,
+          board->transportModel,       board->battleshipModel,       board->cruiserModel,
+          board->submarineModel,       board->destroyerModel,        board->transportEnviroment,
+          board->battleshipEnviroment, board->cruiserEnviroment,     board->submarineEnviroment,
+          board->destroyerEnviroment,  board->rotateButton,          board->readyButton,
+          board->shipPlacementScreen,  board->playerScreen,          board->enemyScreen,
+          board->transportModelPlayer, board->battleshipModelPlayer, board->cruiserModelPlayer,
+          board->submarineModelPlayer, board->destroyerModelPlayer})
+        EXPECT_NE(object, nullptr);
+    EXPECT_NE(board->shipPlacementScreen->GetComponent<BuildPlacementBoard>(), nullptr);
+    EXPECT_NE(board->playerScreen->GetComponent<BuildPlayerBoard>(), nullptr);
+    EXPECT_NE(board->enemyScreen->GetComponent<BuildEnemyBoard>(), nullptr);
+
+    PlayController* play = global->playController;
+    EXPECT_NE(play->missedSam, nullptr);
+    EXPECT_NE(play->lostScreen, nullptr);
+    ASSERT_NE(play->wonScreen, nullptr);
+    EXPECT_NE(play->miniExplosion, nullptr);
+    for (Rigidbody* body :
+         {play->transport, play->battleship, play->cruiser, play->submarine, play->destroyer})
+        EXPECT_NE(body, nullptr);
+    for (const Template* wreck :
+         {play->destroyedTransportTemplate, play->destroyedBattleshipTemplate,
+          play->destroyedCruiserTemplate, play->destroyedSubmarineTemplate,
+          play->destroyedDestroyerTemplate})
+        EXPECT_NE(wreck, nullptr);
+    auto* won = play->wonScreen->GetComponent<WonScreen>();
+    ASSERT_NE(won, nullptr);
+    EXPECT_NE(won->finalScoreText, nullptr);
+}
+
+TEST_F(SceneContractTest, SoundCuesReferenceClipsThatExist) {
+    auto* sound = scene.FindWithTag("SoundController")->GetComponent<SoundController>();
+    EXPECT_NE(sound->source, nullptr);
+    for (AudioClip* clip :
+         {sound->fireWhenReady, sound->firing, sound->enemyFiring, sound->transportDestroyed,
+          sound->battleshipDestroyed, sound->cruiserDestroyed, sound->submarineDestroyed,
+          sound->destroyerDestroyed, sound->alarm, sound->miniExplosion}) {
+        ASSERT_NE(clip, nullptr);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(AssetDir()) / clip->file))
+            << clip->file;
+        EXPECT_GT(clip->lengthSeconds, 0.0f) << clip->file;
+    }
+}
+
+TEST_F(SceneContractTest, OnlyThePlayerGridTemplateMarksItsSquaresAsThePlayers) {
+    for (const auto& [name, player] :
+         {std::pair{"PlacementSquare", false}, std::pair{"PlayerSquare", true},
+          std::pair{"EnemySquare", false}}) {
+        SCOPED_TRACE(name);
+        SceneObject& square = scene.Instantiate(scene.FindTemplate(name));
+        auto* component = square.GetComponent<BoardSquare>();
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->player, player);
+        EXPECT_FALSE(component->hasPart);
+        EXPECT_TRUE(component->shipPart.empty());
+        for (Material* material : {component->baseMaterial, component->placedOK,
+                                   component->placedError, component->shipPlaced})
+            EXPECT_NE(material, nullptr);
+        for (SceneObject* marker : {component->hitPin, component->missedPin,
+                                    component->explosionParticle, component->missedParticle}) {
+            ASSERT_NE(marker, nullptr);
+            EXPECT_FALSE(marker->activeSelf());
+        }
+        EXPECT_NE(square.GetComponent<PointerTrigger>(), nullptr);
+        EXPECT_NE(square.GetComponent<BoxCollider>(), nullptr);
+    }
+}
+
+// Every control a player can see on the menu and the placement screen is the first thing the
+// ray meets when pointed at it.
+TEST_F(SceneContractTest, VisibleControlsAreReachableByTheRay) {
+    StepFrames(2);
+    auto expectReachable = [this] {
+        int reachable = 0;
+        for (PointerTrigger* trigger : scene.FindAll<PointerTrigger>()) {
+            SceneObject& object = trigger->gameObject();
+            if (!object.activeInHierarchy() || !trigger->enabled) continue;
+            scene.Pointer().AimAt(object);
+            StepFrames(1);
+            EXPECT_EQ(scene.Pointer().Hovered(), trigger) << object.name;
+            ++reachable;
+        }
+        scene.Pointer().ClearRay();
+        return reachable;
+    };
+    EXPECT_GE(expectReachable(), 5);
+    Press(SceneNames::kRegularButton);
+    StepFrames(1);
+    ASSERT_TRUE(scene.FindByName(SceneNames::kPlacementScreen)->activeInHierarchy());
+    // The hundred placement squares and the rotate button at least.
+    EXPECT_GE(expectReachable(), 101);
+
+    // The lobby with its join panel open: tick box, create, join, twelve keys and confirm.
+    ScreenController::Instance->ShowMultiplayer();
+    Press("JoinPrivateGameButton");
+    ASSERT_TRUE(scene.FindByName("MultiplayerJoinScreen")->activeInHierarchy());
+    EXPECT_GE(expectReachable(), 15);
+    ScreenController::Instance->MultiplayerNewGame();
+    EXPECT_FALSE(scene.FindByName("MultiplayerJoinScreen")->activeInHierarchy());
+    EXPECT_GE(expectReachable(), 12);
+}
+
+TEST_F(SceneContractTest, MenuButtonsStartGamesAndOpenTheLeaderboard) {
+    StepFrames(2);
+    Press(SceneNames::kLeaderboardButton);
+    EXPECT_TRUE(scene.FindByName(SceneNames::kLeaderboardScreen)->activeInHierarchy());
+    EXPECT_FALSE(scene.FindByName(SceneNames::kMenuScreen)->activeInHierarchy());
+    Press(SceneNames::kLeaderboardBackButton);
+    EXPECT_TRUE(scene.FindByName(SceneNames::kMenuScreen)->activeInHierarchy());
+
+    Press(SceneNames::kEasyButton);
+    EXPECT_EQ(GlobalController::Instance->difficulty, 1);
+    EXPECT_TRUE(scene.FindByName(SceneNames::kPlacementScreen)->activeInHierarchy());
+    EXPECT_TRUE(scene.FindByName(SceneNames::kShipPanels[0])->activeInHierarchy());
+    Press(SceneNames::kBackButton);
+    EXPECT_TRUE(scene.FindByName(SceneNames::kMenuScreen)->activeInHierarchy());
+    EXPECT_FALSE(scene.FindByName(SceneNames::kPlacementScreen)->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace salvo
