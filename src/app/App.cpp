@@ -7,6 +7,7 @@
 #include "app/Config.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
+#include "app/ScoresCommand.h"
 #include "app/SelfPlayCommand.h"
 #include "platform/desktop/DesktopRunner.h"
 #include "platform/engine/Log.h"
@@ -67,10 +68,6 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return *parsed.exitCode;
     }
     const CommandLineOptions& options = parsed.options;
-    if (options.scores) {
-        err << "salvo scores: the leaderboard tools are not part of this build\n";
-        return kBadUsage;
-    }
 
     Settings settings = DefaultSettings();
     const std::string configPath = options.configPath.value_or(Config::DefaultPath());
@@ -79,6 +76,7 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return kBadUsage;
     }
     ApplyCommandLine(options, settings);
+    if (options.scores) return RunScoresCommand(options.scoresBoard, settings, out, err);
 
     if (options.logFile) SetLogFile(*options.logFile);
     // A self-play run reports on stdout; its thousands of game log lines stay out of the way.

@@ -88,8 +88,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--player", o.player, "Player name")
         ->check(StringCheck(SettingChecks::PlayerName, "NAME"));
     app.add_option("--log-file", o.logFile, "Also write the log to this file");
-    auto* scores = app.add_subcommand("scores", "Leaderboard tools");
-    scores->allow_extras();
+    auto* scores = app.add_subcommand("scores", "Print a local leaderboard");
+    scores->add_option("board", o.scoresBoard, "Easy, Regular or Hard (default Hard)");
 
     try {
         app.parse(argc, argv);

@@ -27,8 +27,9 @@ struct CommandLineOptions {
     std::optional<std::string> screenshot;
     std::optional<std::string> player;
     std::optional<std::string> logFile;
-    // The `scores` subcommand: leaderboard tools.
+    // The `scores` subcommand: print a local leaderboard, "Hard" unless another is named.
     bool scores = false;
+    std::string scoresBoard = "Hard";
 };
 
 struct CommandLineResult {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#include "platform/http/CurlHttpClient.h"
 #include "platform/net/OfflineNetworkService.h"
 #include "platform/services/LocalPlatformServices.h"
 #include "platform/services/StoreLeaderboardBackend.h"
@@ -26,9 +27,11 @@ GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Sce
     services_->SetLeaderboardBackend(
         std::make_unique<StoreLeaderboardBackend>(*scene_, settings.dataDir));
     network_ = std::make_unique<OfflineNetworkService>(*scene_);
+    http_ = std::make_unique<CurlHttpClient>(CurlHttpSettings{settings.caFile});
     scene_->seams.vr = &vr_;
     scene_->seams.services = services_.get();
     scene_->seams.network = network_.get();
+    scene_->seams.http = http_.get();
 
     BuildSalvoScene(*scene_, SceneOptions{AssetDir(), true});
     for (ConnectivityProbe* probe : scene_->FindAll<ConnectivityProbe>())

@@ -10,6 +10,7 @@ namespace salvo {
 class Scene;
 class LocalPlatformServices;
 class NetworkService;
+class HttpClient;
 
 // One running game: the scene, built, with the platform seams the program chose for it. Tests
 // make one to play through the same wiring as the program.
@@ -28,6 +29,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<LocalPlatformServices> services_;
     std::unique_ptr<NetworkService> network_;
+    std::unique_ptr<HttpClient> http_;
 };
 
 // Where the program finds its sounds and fonts.

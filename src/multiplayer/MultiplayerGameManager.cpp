@@ -65,6 +65,9 @@ void MultiplayerGameManager::OnDestroy() {
 
 void MultiplayerGameManager::Update() {
     if (!enemyTargetCube) {
+        // The peer's cube only exists in a room; outside one, a scan of the scene every frame
+        // would be the most expensive thing a self-play frame does.
+        if (scene().seams.network && !scene().seams.network->InRoom()) return;
         FindEnemyCube();
         return;
     }

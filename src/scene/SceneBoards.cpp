@@ -66,7 +66,8 @@ SceneObject& BuildSquare(Scene& scene, const std::string& name, GridKind kind,
     auto& tile = square.AddComponent<MeshRenderer>();
     tile.mesh = PrimitiveMesh::Cube;
     tile.material = looks.base;
-    square.AddComponent<BoxCollider>();
+    // The player's own grid is never pointed at; without colliders it costs the rays nothing.
+    if (kind != GridKind::Player) square.AddComponent<BoxCollider>();
     auto& trigger = square.AddComponent<PointerTrigger>();
     SceneObject& hitPin = MakePin(scene, square, "HitPin", looks.hitPin);
     SceneObject& missedPin = MakePin(scene, square, "MissedPin", looks.missedPin);

@@ -145,7 +145,8 @@ TEST_F(SceneContractTest, OnlyThePlayerGridTemplateMarksItsSquaresAsThePlayers) 
             EXPECT_FALSE(marker->activeSelf());
         }
         EXPECT_NE(square.GetComponent<PointerTrigger>(), nullptr);
-        EXPECT_NE(square.GetComponent<BoxCollider>(), nullptr);
+        // Only the squares a player selects stop the ray.
+        EXPECT_EQ(square.GetComponent<BoxCollider>() != nullptr, !player);
     }
 }
 

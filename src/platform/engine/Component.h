@@ -25,7 +25,8 @@ public:
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // The base version only tells the scene that this component has nothing to do per frame.
+    virtual void Update() { baseUpdateRan_ = true; }
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision& collision) {}
 
@@ -52,6 +53,7 @@ private:
     friend class SceneObject;
     SceneObject* object_ = nullptr;
     bool started_ = false;
+    bool baseUpdateRan_ = false;
     unsigned long long addedFrame_ = 0;
     std::unordered_map<std::string, std::function<void()>> invokables_;
 };

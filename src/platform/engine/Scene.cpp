@@ -77,6 +77,7 @@ void Scene::ApplyLoad() {
             !SurvivesLoads(*object, marked))
             roots.push_back(object.get());
     for (SceneObject* root : roots) DestroyNow(root);
+    FlushForgotten();
     std::erase_if(objects_, [](const auto& object) { return object->destroyed_; });
     builder(*this);
 }
@@ -218,40 +219,83 @@ void Scene::PumpEvents() {
     pointer_->Process();
 }
 
+void Scene::OnActivated(SceneObject& object) { activated_.push_back(&object); }
+
+void Scene::StartReady(SceneObject& object) {
+    object.hasUnstarted_ = false;
+    for (std::size_t c = 0; c < object.components_.size(); ++c) {
+        Component* component = object.components_[c].get();
+        if (component->started_) continue;
+        if (component->addedFrame_ >= clock_.frameCount) {
+            object.hasUnstarted_ = true;  // still in unstarted_, starts next frame
+            continue;
+        }
+        component->started_ = true;
+        updating_.push_back(component);
+        component->Start();
+        if (object.destroyed_ || !object.activeInHierarchy()) {
+            object.hasUnstarted_ = true;
+            return;
+        }
+    }
+}
+
+void Scene::StartSubtree(SceneObject& root) {
+    if (root.destroyed_ || !root.activeInHierarchy()) return;
+    if (root.hasUnstarted_) StartReady(root);
+    const std::vector<Transform*> children = root.transform_.Children();
+    for (Transform* child : children) StartSubtree(child->Object());
+}
+
 void Scene::RunStarts() {
-    // Only components that have not started are looked at; the list keeps the order they came.
+    // Objects switched on may hold components that waited for them, down their whole subtree.
+    std::vector<SceneObject*> activated;
+    activated.swap(activated_);
+    for (SceneObject* object : activated) StartSubtree(*object);
+
+    // New components start in the first frame after they came, once their object is active;
+    // those on inactive objects wait for an activation instead of being polled every frame.
     const std::size_t count = unstarted_.size();
     std::vector<Component*> waiting;
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = unstarted_[i];
-        if (!component) continue;  // destroyed meanwhile
+        if (!component || component->started_) continue;
         SceneObject& object = component->gameObject();
         if (object.destroyed_) continue;
-        if (component->addedFrame_ >= clock_.frameCount || !object.activeInHierarchy()) {
+        if (component->addedFrame_ >= clock_.frameCount) {
             waiting.push_back(component);
             continue;
         }
+        if (!object.activeInHierarchy()) {
+            object.hasUnstarted_ = true;
+            continue;
+        }
         component->started_ = true;
+        updating_.push_back(component);
         component->Start();
     }
-    // Components added by the Starts above are behind `count`; they wait for the next frame.
     for (std::size_t i = count; i < unstarted_.size(); ++i)
         if (unstarted_[i]) waiting.push_back(unstarted_[i]);
     unstarted_.swap(waiting);
 }
 
 void Scene::RunUpdates() {
-    const std::size_t count = objects_.size();
+    // Started components in start order; those without an Update of their own leave the list
+    // the first time, so a scene of thousands of squares costs only its few live controllers.
+    const std::size_t count = updating_.size();
+    bool dropped = false;
     for (std::size_t i = 0; i < count; ++i) {
-        SceneObject* object = objects_[i].get();
-        if (object->destroyed_ || !object->activeInHierarchy()) continue;
-        for (std::size_t c = 0; c < object->components_.size(); ++c) {
-            Component* component = object->components_[c].get();
-            if (!component->started_ || !component->enabled) continue;
-            component->Update();
-            if (object->destroyed_ || !object->activeInHierarchy()) break;
+        Component* component = updating_[i];
+        if (!component || !component->enabled) continue;
+        SceneObject& object = component->gameObject();
+        if (object.destroyed_ || !object.activeInHierarchy()) continue;
+        component->Update();
+        if (component->baseUpdateRan_) {
+            updating_[i] = nullptr;
+            dropped = true;
         }
     }
+    if (dropped) std::erase(updating_, nullptr);
 }
 
 void Scene::RunDueCalls() {
@@ -269,13 +313,9 @@ void Scene::RunDueCalls() {
     });
     for (std::size_t i = 0; i < due.size(); ++i) {
         Component* target = due[i].target;
-        if (!target) continue;  // its component was destroyed by an earlier call
         auto it = target->invokables_.find(due[i].name);
         if (it == target->invokables_.end()) continue;
-        // Later calls of this batch must learn about components destroyed meanwhile.
-        dueBatch_ = &due;
         it->second();
-        dueBatch_ = nullptr;
     }
 }
 
@@ -314,6 +354,7 @@ void Scene::RunDestruction() {
         return pending.due <= clock_.time + kDueTolerance;
     });
     for (SceneObject* object : due) DestroyNow(object);
+    FlushForgotten();
     std::erase_if(objects_, [](const auto& object) { return object->destroyed_; });
 }
 
@@ -338,20 +379,29 @@ void Scene::OnComponentAdded(Component* component) {
 }
 
 void Scene::ForgetComponent(Component* component) {
-    std::replace(unstarted_.begin(), unstarted_.end(), component, static_cast<Component*>(nullptr));
-    std::erase(colliders_, component);
-    std::erase(bodies_, component);
-    std::erase_if(calls_, [&](const PendingCall& call) { return call.target == component; });
-    if (dueBatch_)
-        for (auto& call : *dueBatch_)
-            if (call.target == component) call.target = nullptr;
+    forgotten_.insert(component);
+    pointer_->Forget(component);
+    physics_->Forget(component);
+}
+
+void Scene::FlushForgotten() {
+    if (forgotten_.empty()) return;
+    // One pass per list for the whole batch: a new game destroys hundreds of squares at once.
+    auto gone = [this](const auto* c) { return forgotten_.count(const_cast<Component*>(
+                                                   static_cast<const Component*>(c))) > 0; };
+    std::erase_if(calls_, [&](const PendingCall& call) { return gone(call.target); });
     for (auto& routine : routines_)
-        if (routine.owner == component && routine.handle) {
+        if (routine.handle && gone(routine.owner)) {
             routine.handle.destroy();
             routine.handle = {};
         }
-    pointer_->Forget(component);
-    physics_->Forget(component);
+    std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+    std::erase_if(colliders_, gone);
+    std::erase_if(bodies_, gone);
+    std::erase_if(unstarted_, [&](Component* c) { return c && gone(c); });
+    std::erase_if(activated_, [](SceneObject* o) { return o->destroyed_; });
+    std::erase_if(updating_, [&](Component* c) { return gone(c); });
+    forgotten_.clear();
 }
 
 }  // namespace salvo

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -105,6 +106,7 @@ public:
     [[nodiscard]] const std::vector<BoxCollider*>& Colliders() const { return colliders_; }
     [[nodiscard]] const std::vector<Rigidbody*>& Bodies() const { return bodies_; }
     void OnComponentAdded(Component* component);
+    void OnActivated(SceneObject& object);
 
     [[nodiscard]] PointerSystem& Pointer() { return *pointer_; }
     [[nodiscard]] Physics& PhysicsWorld() { return *physics_; }
@@ -137,12 +139,15 @@ private:
 
     void PumpEvents();
     void RunStarts();
+    void StartReady(SceneObject& object);
+    void StartSubtree(SceneObject& root);
     void RunUpdates();
     void RunDueCalls();
     void RunDueRoutines();
     void RunDestruction();
     void DestroyNow(SceneObject* object);
     void ForgetComponent(Component* component);
+    void FlushForgotten();
     void ApplyLoad();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
@@ -153,7 +158,6 @@ private:
     std::map<std::string, std::vector<glm::vec3>> paths_;
 
     std::vector<PendingCall> calls_;
-    std::vector<PendingCall>* dueBatch_ = nullptr;
     unsigned long long nextCallSequence_ = 0;
     std::vector<RunningRoutine> routines_;
     std::vector<PendingDestroy> destroys_;
@@ -163,7 +167,12 @@ private:
     std::deque<std::function<void()>> posted_;
     std::vector<std::function<void()>> pumpHooks_;
 
+    // Components added since the last Start pass, and objects switched on since then: the only
+    // places where a component can become ready to start.
     std::vector<Component*> unstarted_;
+    std::vector<SceneObject*> activated_;
+    std::vector<Component*> updating_;
+    std::unordered_set<Component*> forgotten_;
     std::vector<BoxCollider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::unique_ptr<PointerSystem> pointer_;

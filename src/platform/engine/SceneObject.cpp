@@ -9,6 +9,11 @@ SceneObject::SceneObject(Scene& scene, std::string objectName, unsigned long lon
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetActive(bool active) {
+    if (active && !activeSelf_) scene_->OnActivated(*this);
+    activeSelf_ = active;
+}
+
 bool SceneObject::activeInHierarchy() const {
     for (const Transform* t = &transform_; t; t = t->Parent())
         if (!t->Object().activeSelf_) return false;

@@ -31,7 +31,7 @@ public:
     [[nodiscard]] Scene& scene() const { return *scene_; }
     [[nodiscard]] unsigned long long Id() const { return id_; }
 
-    void SetActive(bool active) { activeSelf_ = active; }
+    void SetActive(bool active);
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
     [[nodiscard]] bool activeInHierarchy() const;
     [[nodiscard]] bool IsDestroyed() const { return destroyed_; }
@@ -76,6 +76,8 @@ private:
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool surviveLoads_ = false;
+    // Some component here waits for the object to become active before it can start.
+    bool hasUnstarted_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };
 
