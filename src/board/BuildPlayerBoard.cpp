@@ -1,39 +1,14 @@
 #include "board/BuildPlayerBoard.h"
 
-#include "board/BoardController.h"
-#include "board/BoardSquare.h"
 #include "board/GridLayout.h"
-#include "control/GlobalController.h"
-#include "platform/engine/Scene.h"
 
 namespace salvo {
-namespace {
-
-GlobalController* FindGlobalController(Scene& scene) {
-    SceneObject* object = scene.FindWithTag("GlobalController");
-    return object ? object->GetComponent<GlobalController>() : nullptr;
-}
-
-}  // namespace
 
 void BuildPlayerBoard::Start() { globalController = FindGlobalController(scene()); }
 
 void BuildPlayerBoard::BuildGrid() {
-    globalController = FindGlobalController(scene());
-    if (cols < 1) return;
-    LayOutGrid(gameObject(), square, rows, cols, space, [this](SceneObject& copy, int c, int r) {
-        BoardController::BoardSquareList record;
-        record.col = c;
-        record.row = r;
-        record.probablilityCount = 0;
-        record.GO = &copy;
-        record.BoardSquare = copy.GetComponent<BoardSquare>();
-        if (record.BoardSquare) {
-            record.BoardSquare->col = c;
-            record.BoardSquare->row = r;
-        }
-        globalController->boardController->playerSquares.push_back(record);
-    });
+    BuildGameGrid(gameObject(), globalController, square, rows, cols, space,
+                  &BoardController::playerSquares);
 }
 
 }  // namespace salvo

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include "board/BoardController.h"
 #include "platform/engine/Scene.h"
 
 namespace salvo {
@@ -24,5 +26,16 @@ inline void LayOutGrid(SceneObject& parent, const Template* square, const int& r
         y -= space;
     }
 }
+
+class GlobalController;
+
+// The global controller found by its tag, or nullptr.
+[[nodiscard]] GlobalController* FindGlobalController(Scene& scene);
+
+// The build of the three game grids: every square is numbered, recorded and appended to the
+// board controller's list named by `list`, reached through the global controller found anew.
+void BuildGameGrid(SceneObject& builder, GlobalController*& globalController,
+                   const Template* square, const int& rows, const int& cols, const float& space,
+                   std::vector<BoardController::BoardSquareList> BoardController::*list);
 
 }  // namespace salvo
