@@ -4,8 +4,10 @@
 #include <spdlog/spdlog.h>
 
 #include <thread>
+#include <utility>
 
 #include "LeaderboardDesk.h"
+#include "OversizePacket.h"
 #include "platform/net/protocol/ProtocolLimits.h"
 
 namespace salvo::server {
@@ -13,6 +15,10 @@ namespace {
 
 // Bounds what one peer may keep ENet buffering for it.
 constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
+// ENet asks for 256 KiB; thousands of peers that each send a datagram can overflow that within a
+// millisecond, and every datagram the kernel drops costs a resend. The kernel caps this at
+// net.core.rmem_max and wmem_max.
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 
 std::string AddressText(const ENetAddress& address) {
     char host[64] = {};
@@ -21,6 +27,8 @@ std::string AddressText(const ENetAddress& address) {
 }
 
 }  // namespace
+
+thread_local Server* Server::servicing_ = nullptr;
 
 Server::Server(ServerOptions options) : options_(std::move(options)) {}
 
@@ -56,6 +64,9 @@ bool Server::Start(std::string& error) {
     }
     host_->maximumPacketSize = net::kMaxPacketBytes;
     host_->maximumWaitingData = kMaxWaitingBytes;
+    host_->intercept = &Server::InterceptDatagram;
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     ENetAddress bound{};
     port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : options_.port;
     spdlog::info("salvo-server listening on {}:{}{}", options_.bindAddress, port_,
@@ -66,10 +77,39 @@ bool Server::Start(std::string& error) {
 void Server::Poll(std::chrono::milliseconds timeout) {
     if (host_ == nullptr) return;
     ENetEvent event;
+    servicing_ = this;
     int result = enet_host_service(host_, &event, static_cast<enet_uint32>(timeout.count()));
+    servicing_ = nullptr;
     HandleEvents(result, event);
+    EndOversizeSenders();
     core_->CheckDeadlines(ServerCore::Clock::now());
     Flush();
+}
+
+int Server::InterceptDatagram(ENetHost* host, ENetEvent*) {
+    Server* server = servicing_;
+    if (server == nullptr || server->host_ != host) return 0;
+    auto oversize = FindOversizePacket({host->receivedData, host->receivedDataLength},
+                                       host->maximumPacketSize, host->checksum != nullptr);
+    if (!oversize || oversize->peerId >= host->peerCount) return 0;
+    // The same test ENet makes before it takes a datagram as the peer's.
+    ENetPeer* peer = &host->peers[oversize->peerId];
+    if (peer->state == ENET_PEER_STATE_DISCONNECTED || peer->state == ENET_PEER_STATE_ZOMBIE ||
+        peer->address.host != host->receivedAddress.host ||
+        peer->address.port != host->receivedAddress.port ||
+        peer->incomingSessionID != oversize->sessionId) {
+        return 0;
+    }
+    server->oversizeSenders_.push_back(OversizeSender{peer, oversize->announcedBytes});
+    // ENet goes on to drop the command itself.
+    return 0;
+}
+
+void Server::EndOversizeSenders() {
+    for (const OversizeSender& sender : std::exchange(oversizeSenders_, {})) {
+        auto it = sessionsByPeer_.find(sender.peer);
+        if (it != sessionsByPeer_.end()) core_->PacketTooLarge(it->second, sender.bytes);
+    }
 }
 
 void Server::HandleEvents(int serviceResult, ENetEvent& event) {
@@ -110,13 +150,19 @@ void Server::HandleEvents(int serviceResult, ENetEvent& event) {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-        // Sends as it goes, so that a burst of events does not pile up replies.
-        if (event.type == ENET_EVENT_TYPE_RECEIVE) Flush();
+        // Hands replies to ENet as it goes, so that a burst of events does not pile them up;
+        // the flush after the burst sends them, as each flush walks every peer of the host.
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) HandOver();
     }
     if (serviceResult < 0) spdlog::error("Server::Poll: enet_host_service failed");
 }
 
 void Server::Flush(bool immediately) {
+    HandOver(immediately);
+    enet_host_flush(host_);
+}
+
+void Server::HandOver(bool immediately) {
     for (const ServerCore::Outgoing& out : core_->TakeOutgoing()) {
         auto it = peersBySession_.find(out.to);
         if (it == peersBySession_.end()) continue;
@@ -124,8 +170,8 @@ void Server::Flush(bool immediately) {
             enet_packet_create(out.bytes->data(), out.bytes->size(), ENET_PACKET_FLAG_RELIABLE);
         if (packet == nullptr || enet_peer_send(it->second, 0, packet) != 0) {
             if (packet != nullptr) enet_packet_destroy(packet);
-            spdlog::error("Server::Flush: could not queue {} bytes for peer {}", out.bytes->size(),
-                          out.to);
+            spdlog::error("Server::HandOver: could not queue {} bytes for peer {}",
+                          out.bytes->size(), out.to);
         }
     }
     for (const ServerCore::Kick& kick : core_->TakeKicks()) {
@@ -143,7 +189,6 @@ void Server::Flush(bool immediately) {
         sessionsByPeer_.erase(it->second);
         peersBySession_.erase(it);
     }
-    enet_host_flush(host_);
 }
 
 void Server::Run() {

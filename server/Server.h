@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ServerCore.h"
 #include "ServerOptions.h"
@@ -46,9 +47,22 @@ public:
     const ServerCore& Core() const { return *core_; }
 
 private:
+    struct OversizeSender {
+        ENetPeer* peer = nullptr;
+        std::size_t bytes = 0;
+    };
+
+    // ENet's hook for every datagram it receives; it names the host but carries no context.
+    static int InterceptDatagram(ENetHost* host, ENetEvent* event);
+    // The server whose host this thread is servicing, for InterceptDatagram.
+    static thread_local Server* servicing_;
+
     void HandleEvents(int serviceResult, ENetEvent& event);
-    // Sends what the core has queued and ends the sessions it kicked; `immediately` does not
-    // wait for the peers to acknowledge what is still in flight.
+    void EndOversizeSenders();
+    // Hands what the core has queued to ENet and ends the sessions it kicked; `immediately`
+    // does not wait for the peers to acknowledge what is still in flight.
+    void HandOver(bool immediately = false);
+    // HandOver(), then sends everything ENet holds.
     void Flush(bool immediately = false);
 
     ServerOptions options_;
@@ -59,6 +73,7 @@ private:
     SessionId nextSession_ = 1;
     std::unordered_map<ENetPeer*, SessionId> sessionsByPeer_;
     std::unordered_map<SessionId, ENetPeer*> peersBySession_;
+    std::vector<OversizeSender> oversizeSenders_;
     std::atomic<bool> stopRequested_{false};
 };
 

@@ -29,6 +29,7 @@ ServerCore::~ServerCore() = default;
 
 void ServerCore::Connected(SessionId id, const std::string& address, Clock::time_point now) {
     sessions_.try_emplace(id, id, address, now, options_);
+    awaitingHello_.emplace_back(now, id);
     spdlog::info("peer {} connected from {}", id, address);
 }
 
@@ -51,6 +52,13 @@ void ServerCore::Received(SessionId id, std::span<const std::uint8_t> bytes,
     Dispatch(session, decoded.Value());
 }
 
+void ServerCore::PacketTooLarge(SessionId id, std::size_t bytes) {
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) return;
+    Violation(it->second, "a packet of " + std::to_string(bytes) + " bytes, over the limit of " +
+                              std::to_string(net::kMaxPacketBytes));
+}
+
 void ServerCore::Disconnected(SessionId id, net::DisconnectCause cause) {
     auto it = sessions_.find(id);
     if (it == sessions_.end()) return;
@@ -60,14 +68,13 @@ void ServerCore::Disconnected(SessionId id, net::DisconnectCause cause) {
 }
 
 void ServerCore::CheckDeadlines(Clock::time_point now) {
-    std::vector<SessionId> late;
-    for (const auto& [id, session] : sessions_) {
-        if (!session.greeted && now - session.connectedAt > options_.helloDeadline) {
-            late.push_back(id);
+    while (!awaitingHello_.empty() && now - awaitingHello_.front().first > options_.helloDeadline) {
+        const SessionId id = awaitingHello_.front().second;
+        awaitingHello_.pop_front();
+        auto it = sessions_.find(id);
+        if (it != sessions_.end() && !it->second.greeted) {
+            End(it->second, net::DisconnectCause::HelloDeadline, "no hello within the deadline");
         }
-    }
-    for (SessionId id : late) {
-        End(sessions_.at(id), net::DisconnectCause::HelloDeadline, "no hello within the deadline");
     }
 }
 

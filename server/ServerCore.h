@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,8 @@ public:
 
     void Connected(SessionId session, const std::string& address, Clock::time_point now);
     void Received(SessionId session, std::span<const std::uint8_t> bytes, Clock::time_point now);
+    // The session sent a packet over the size limit, which the transport did not deliver.
+    void PacketTooLarge(SessionId session, std::size_t bytes);
     // The transport lost the session (client request or time-out).
     void Disconnected(SessionId session, net::DisconnectCause cause);
     // Ends sessions that have not said hello in time.
@@ -111,6 +114,9 @@ private:
     ServerOptions options_;
     LeaderboardDesk* leaderboards_;
     std::unordered_map<SessionId, Session> sessions_;
+    // Sessions in the order they connected, so that the hello deadline looks only at the oldest;
+    // ids are never reused, and greeted or ended ones are skipped when their turn comes.
+    std::deque<std::pair<Clock::time_point, SessionId>> awaitingHello_;
     std::map<RoomKey, std::unique_ptr<Room>> rooms_;
     std::map<std::string, net::RoomList> publishedLists_;
     std::uint64_t nextRoomSequence_ = 1;

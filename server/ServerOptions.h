@@ -16,7 +16,8 @@ struct ServerOptions {
     std::string bindAddress = "0.0.0.0";
     // 0 binds any free port; Server::Port() tells which.
     std::uint16_t port = net::kDefaultPort;
-    std::size_t maxPeers = 512;
+    // Two players for each of the rooms below; ENet itself stops at 4095 peers per host.
+    std::size_t maxPeers = 4000;
     std::size_t maxRooms = 2000;
     // A connected peer must send its hello within this time.
     std::chrono::milliseconds helloDeadline{5000};

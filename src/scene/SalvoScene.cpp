@@ -9,9 +9,10 @@ namespace {
 
 SceneMaterials MakeMaterials(Scene& scene) {
     SceneMaterials m;
-    m.panel = scene.CreateMaterial("Panel", "Unlit", {0.05f, 0.15f, 0.25f, 0.85f});
-    m.button = scene.CreateMaterial("Button", "Unlit", {0.1f, 0.35f, 0.6f, 1.0f});
-    m.buttonDanger = scene.CreateMaterial("ButtonDanger", "Unlit", {0.6f, 0.15f, 0.1f, 1.0f});
+    m.panel = scene.CreateMaterial("Panel", "Unlit", {0.08f, 0.24f, 0.38f, 0.9f});
+    m.button = scene.CreateMaterial("Button", "Unlit", {0.12f, 0.45f, 0.8f, 1.0f});
+    m.buttonDanger = scene.CreateMaterial("ButtonDanger", "Unlit", {0.75f, 0.18f, 0.12f, 1.0f});
+    m.buttonRim = scene.CreateMaterial("ButtonRim", "Unlit", {0.7f, 0.88f, 1.0f, 1.0f});
     m.tileBase = scene.CreateMaterial("TileBase", "Standard", {0.2f, 0.45f, 0.7f, 1.0f});
     m.tilePlacedOK = scene.CreateMaterial("TilePlacedOK", "Standard", {0.2f, 0.8f, 0.3f, 1.0f});
     m.tilePlacedError =
@@ -32,6 +33,7 @@ SceneMaterials MakeMaterials(Scene& scene) {
     m.ground = scene.CreateMaterial("Ground", "Standard", {0.75f, 0.68f, 0.5f, 1.0f});
     m.rock = scene.CreateMaterial("Rock", "Standard", {0.3f, 0.3f, 0.32f, 1.0f});
     m.coral = scene.CreateMaterial("Coral", "Standard", {0.9f, 0.4f, 0.45f, 1.0f});
+    m.kelp = scene.CreateMaterial("Kelp", "Standard", {0.25f, 0.55f, 0.25f, 1.0f});
     m.animal = scene.CreateMaterial("Animal", "Standard", {0.4f, 0.45f, 0.55f, 1.0f});
     m.pointerLine =
         scene.CreateMaterial("PointerLine", "Sprites/Default", {1.0f, 1.0f, 1.0f, 1.0f});

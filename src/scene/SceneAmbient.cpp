@@ -9,7 +9,7 @@ namespace salvo {
 
 namespace {
 
-constexpr float kGroundHeight = -1.6f;
+using SceneLayout::kGroundHeight;
 constexpr float kWaterHeight = 6.0f;
 
 struct Swimmer {
@@ -28,9 +28,9 @@ void DefinePaths(Scene& scene) {
                      {{-30.0f, 3.0f, 25.0f}, {0.0f, 4.0f, 18.0f}, {30.0f, 3.5f, 24.0f}});
     scene.DefinePath("BlueWhalePupPath",
                      {{-32.0f, 2.0f, 27.0f}, {0.0f, 3.0f, 20.0f}, {32.0f, 2.5f, 26.0f}});
-    scene.DefinePath("OctopusPath", {{3.0f, kGroundHeight + 0.2f, 6.0f},
-                                     {2.0f, kGroundHeight + 1.0f, 5.0f},
-                                     {0.5f, kGroundHeight + 0.3f, 6.5f}});
+    scene.DefinePath("OctopusPath", {{-3.0f, kGroundHeight + 0.2f, 6.0f},
+                                     {-3.8f, kGroundHeight + 1.0f, 5.2f},
+                                     {-4.6f, kGroundHeight + 0.3f, 6.5f}});
     scene.DefinePath("OrcaPath",
                      {{20.0f, 2.0f, 15.0f}, {5.0f, 1.5f, 12.0f}, {-20.0f, 2.5f, 16.0f}});
     scene.DefinePath("DolphinPath1",
@@ -66,31 +66,56 @@ void BuildProps(SceneParts& parts) {
         glm::vec3 size;
         bool turns;
     };
+    // Rocks, coral and kelp on the sea floor either side of the panels, where they show.
     const Prop props[] = {
         {"RockLeft",
          PrimitiveMesh::Sphere,
          parts.materials.rock,
-         {-4.0f, kGroundHeight, 7.0f},
-         {2.0f, 1.2f, 1.6f},
+         {-4.6f, kGroundHeight, 6.5f},
+         {2.4f, 1.4f, 1.8f},
          false},
         {"RockRight",
          PrimitiveMesh::Sphere,
          parts.materials.rock,
-         {5.0f, kGroundHeight, 9.0f},
-         {2.6f, 1.5f, 2.0f},
+         {8.0f, kGroundHeight, 11.0f},
+         {3.0f, 1.8f, 2.4f},
+         false},
+        {"RockBehind",
+         PrimitiveMesh::Sphere,
+         parts.materials.rock,
+         {-1.5f, kGroundHeight, 14.0f},
+         {4.0f, 2.2f, 3.0f},
          false},
         {"CoralFan",
          PrimitiveMesh::Cone,
          parts.materials.coral,
-         {-2.5f, kGroundHeight + 0.3f, 5.5f},
-         {0.4f, 0.8f, 0.4f},
+         {-3.4f, kGroundHeight + 0.35f, 5.0f},
+         {0.45f, 0.9f, 0.45f},
          false},
         {"CoralTorus",
          PrimitiveMesh::Torus,
          parts.materials.coral,
-         {3.0f, kGroundHeight + 0.4f, 6.0f},
-         {0.5f, 0.5f, 0.5f},
+         {-2.9f, kGroundHeight + 0.45f, 5.8f},
+         {0.55f, 0.55f, 0.55f},
          true},
+        {"KelpLeft",
+         PrimitiveMesh::Cylinder,
+         parts.materials.kelp,
+         {-5.6f, kGroundHeight + 1.2f, 8.0f},
+         {0.12f, 2.4f, 0.12f},
+         false},
+        {"KelpLeftTall",
+         PrimitiveMesh::Cylinder,
+         parts.materials.kelp,
+         {-5.1f, kGroundHeight + 1.7f, 8.6f},
+         {0.12f, 3.4f, 0.12f},
+         false},
+        {"KelpRight",
+         PrimitiveMesh::Cylinder,
+         parts.materials.kelp,
+         {6.8f, kGroundHeight + 1.4f, 9.5f},
+         {0.12f, 2.8f, 0.12f},
+         false},
         {"Buoy",
          PrimitiveMesh::Cylinder,
          parts.materials.buttonDanger,
@@ -173,7 +198,9 @@ void BuildAnimals(SceneParts& parts) {
 
 void BuildFrameRateReadout(SceneParts& parts) {
     TextMesh& readout =
-        MakeText(parts, "FPSText", nullptr, glm::vec3(1.95f, 0.3f, 3.0f), "", 0.03f);
+        MakeText(parts, "FPSText", nullptr,
+                 glm::vec3(SceneLayout::kRightColumnX + 0.4f, -0.12f, SceneLayout::kPanelDepth), "",
+                 0.05f, glm::vec4(0.8f, 0.9f, 1.0f, 1.0f));
     readout.gameObject().AddComponent<FPSScript>().updateFrequency = 0.5f;
 }
 

@@ -11,13 +11,18 @@ namespace {
 
 using namespace SceneLayout;
 
-// Grid centres in the world; the two battle grids stand side by side, placement in the middle.
-constexpr float kGridCentreY = 1.25f;
-constexpr float kPlacementCentreX = 0.0f;
-constexpr float kPlayerCentreX = -0.78f;
-constexpr float kEnemyCentreX = 0.78f;
+// Only one grid shows at a time, so all three stand in the middle of the view at eye height.
+constexpr float kGridCentreY = kEyeHeight;
+constexpr float kGridCentreX = 0.0f;
 // Half the distance between the first and the last square's centre, in grid units.
 constexpr float kGridHalfSpan = (kGridSize - 1) * kSquareSpacing * 0.5f;
+
+// A world position in the right column, in the units of a grid screen's frame.
+glm::vec3 RightColumnInGrid(float worldY, float inFront) {
+    const glm::vec2 origin(kGridCentreX - kGridHalfSpan * kGridScale,
+                           kGridCentreY + kGridHalfSpan * kGridScale);
+    return {(kRightColumnX - origin.x) / kGridScale, (worldY - origin.y) / kGridScale, inFront};
+}
 // Tiles are thin slabs; pins stand out in front of them, towards the player.
 constexpr float kTileThickness = 0.2f;
 constexpr float kPinSize = 0.45f;
@@ -111,14 +116,14 @@ const Template* RegisterSquareTemplate(SceneParts& parts, const std::string& nam
 
 // A grid screen: its frame has square (1, 1) at the origin and is scaled to a comfortable size;
 // everything else on it is placed in grid units.
-SceneObject& MakeGridScreen(SceneParts& parts, const std::string& name, float centreX,
-                            const std::string& title) {
-    const glm::vec3 origin(centreX - kGridHalfSpan * kGridScale,
+SceneObject& MakeGridScreen(SceneParts& parts, const std::string& name, const std::string& title) {
+    const glm::vec3 origin(kGridCentreX - kGridHalfSpan * kGridScale,
                            kGridCentreY + kGridHalfSpan * kGridScale, kPanelDepth);
     SceneObject& screen = MakeObject(parts, name, nullptr, origin, glm::vec3(kGridScale));
     MakeMesh(parts, name + "Backdrop", &screen, PrimitiveMesh::Cube, parts.materials.panel,
              glm::vec3(kGridHalfSpan, -kGridHalfSpan, 0.5f), glm::vec3(12.0f, 12.4f, 0.2f));
-    MakeText(parts, name + "Title", &screen, glm::vec3(kGridHalfSpan, 1.1f, -0.2f), title, 0.6f);
+    MakeText(parts, name + "Title", &screen, glm::vec3(kGridHalfSpan, 1.25f, -0.2f), title, 0.7f,
+             glm::vec4(0.85f, 0.95f, 1.0f, 1.0f));
     screen.SetActive(false);
     return screen;
 }
@@ -145,19 +150,19 @@ void BuildPlacementControls(SceneParts& parts) {
         {"SubmarinePanel", "Place your Submarine\n3 squares"},
         {"DestroyerPanel", "Place your Destroyer\n2 squares"},
     };
+    // Ship to place, then the two buttons, then the help, down the right column.
+    constexpr float kUnits = 1.0f / kGridScale;
     SceneObject* panels[5] = {};
     for (int i = 0; i < 5; ++i) {
-        panels[i] =
-            &MakeScreen(parts, kPanels[i].name, parts.placement,
-                        glm::vec3(kGridHalfSpan * 2.0f + 5.5f, -2.0f, 0.0f), {8.0f, 3.0f}, "");
+        panels[i] = &MakeScreen(parts, kPanels[i].name, parts.placement,
+                                RightColumnInGrid(1.8f, 0.0f), {kColumnWidth * kUnits, 2.6f}, "");
         MakeText(parts, std::string(kPanels[i].name) + "Text", panels[i],
                  glm::vec3(0.0f, 0.0f, -0.2f), kPanels[i].text, 0.5f);
         panels[i]->SetActive(false);
     }
-    MakeText(parts, "PlacementHelp", parts.placement,
-             glm::vec3(kGridHalfSpan * 2.0f + 5.5f, -5.5f, -0.2f),
-             "Point at a square to preview,\npull the trigger to place.", 0.35f);
-
+    MakeText(parts, "PlacementHelp", parts.placement, RightColumnInGrid(0.45f, -0.2f),
+             "Point at a square to preview,\npull the trigger to place.\nRotate turns the ship.",
+             0.32f);
     std::function<void()> rotate;
     std::function<void()> ready;
     auto* board = parts.board->GetComponent<BoardController>();
@@ -168,13 +173,13 @@ void BuildPlacementControls(SceneParts& parts) {
     board->cruiserScreen = panels[2];
     board->submarineScreen = panels[3];
     board->destroyerScreen = panels[4];
-    const float buttonRow = -kGridHalfSpan * 2.0f - 1.6f;
-    SceneObject& rotateButton = MakeButton(
-        parts, SceneNames::kRotateButton, parts.placement, glm::vec3(2.4f, buttonRow, -0.3f),
-        glm::vec3(4.0f, 1.2f, 0.3f), "Rotate", std::move(rotate));
-    SceneObject& readyButton = MakeButton(parts, SceneNames::kReadyButton, parts.placement,
-                                          glm::vec3(kGridHalfSpan * 2.0f - 2.4f, buttonRow, -0.3f),
-                                          glm::vec3(4.0f, 1.2f, 0.3f), "Ready", std::move(ready));
+    const glm::vec3 buttonSize(0.8f * kUnits, 0.18f * kUnits, 0.3f);
+    SceneObject& rotateButton =
+        MakeButton(parts, SceneNames::kRotateButton, parts.placement,
+                   RightColumnInGrid(1.2f, -0.3f), buttonSize, "Rotate", std::move(rotate));
+    SceneObject& readyButton =
+        MakeButton(parts, SceneNames::kReadyButton, parts.placement, RightColumnInGrid(0.9f, -0.3f),
+                   buttonSize, "Ready", std::move(ready));
     readyButton.SetActive(false);
     board->rotateButton = &rotateButton;
     board->readyButton = &readyButton;
@@ -188,18 +193,16 @@ void BuildBoards(SceneParts& parts) {
     const Template* playerSquare = RegisterSquareTemplate(parts, "PlayerSquare", GridKind::Player);
     const Template* enemySquare = RegisterSquareTemplate(parts, "EnemySquare", GridKind::Enemy);
 
-    parts.placement =
-        &MakeGridScreen(parts, SceneNames::kPlacementScreen, kPlacementCentreX, "Place your fleet");
-    parts.player = &MakeGridScreen(parts, SceneNames::kPlayerScreen, kPlayerCentreX, "Your fleet");
-    parts.enemy = &MakeGridScreen(parts, SceneNames::kEnemyScreen, kEnemyCentreX, "Enemy waters");
+    parts.placement = &MakeGridScreen(parts, SceneNames::kPlacementScreen, "Place your fleet");
+    parts.player = &MakeGridScreen(parts, SceneNames::kPlayerScreen, "Your fleet");
+    parts.enemy = &MakeGridScreen(parts, SceneNames::kEnemyScreen, "Enemy waters");
     AddGridBuilder<BuildPlacementBoard>(*parts.placement, placementSquare);
     AddGridBuilder<BuildPlayerBoard>(*parts.player, playerSquare);
     AddGridBuilder<BuildEnemyBoard>(*parts.enemy, enemySquare);
     BuildPlacementControls(parts);
 
     // Shown only while the computer plays itself.
-    parts.missile = &MakeScreen(parts, SceneNames::kMissileScreen, nullptr,
-                                glm::vec3(0.0f, 2.35f, kPanelDepth), {1.4f, 0.5f}, "Self-play");
+    parts.missile = &MakeCentreScreen(parts, SceneNames::kMissileScreen, {1.4f, 0.5f}, "Self-play");
     MakeText(parts, "MissileScreenText", parts.missile, glm::vec3(0.0f, -0.05f, -0.01f),
              "The computer is firing at a random fleet", 0.05f);
     parts.missile->SetActive(false);

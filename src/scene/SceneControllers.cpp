@@ -1,5 +1,6 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Scene.h"
+#include "scene/GameHud.h"
 #include "scene/SceneGame.h"
 #include "scene/SceneKit.h"
 
@@ -93,6 +94,11 @@ void WireControllers(SceneParts& parts) {
     screens->noConnection = parts.noConnection;
     screens->lostConnection = parts.lostConnection;
     screens->backButtonPressed = parts.backButtonPanel;
+
+    parts.backButtonHud->hiddenWith = {parts.mainMenu};
+    parts.statusHud->shownWith = {
+        parts.placement, parts.player,         parts.enemy,          parts.won,
+        parts.lost,      parts.multiplayerWon, parts.multiplayerLost};
 }
 
 }  // namespace salvo

@@ -11,6 +11,11 @@ namespace {
 
 using namespace SceneLayout;
 
+// The fleet frame's square spacing, as the incoming missile reads it.
+constexpr float kMissileSquare = 0.1f;
+// Where the missile camera stands from the middle of the fleet, before the fleet's scale.
+const glm::vec3 kMissileCameraOffset(0.0f, 1.2f, -1.4f);
+
 SceneObject& MakeParticles(SceneParts& parts, const std::string& name, SceneObject* parent,
                            const glm::vec3& position, ParticleKind kind, const glm::vec4& color,
                            float size, bool active) {
@@ -67,16 +72,22 @@ void BuildMissileCameraView(SceneParts& parts) {
     auto& impact = missile.AddComponent<AudioSource>();
     impact.clip = MakeClip(parts, "missileImpact", "sounds/mini_explosion.wav", 1.0f);
 
-    SceneObject& cameraObject =
-        MakeObject(parts, "MissileCamera", nullptr, glm::vec3(0.0f, -0.3f, 4.1f));
-    cameraObject.transform().LookAt(glm::vec3(0.0f, -1.0f, 4.95f));
+    // Above and in front of the sea-floor fleet, looking down at its middle.
+    const glm::vec3 fleetMiddle = scenery->transform().TransformPoint(
+        glm::vec3(0.5f * (kGridSize + 1), -0.5f * (kGridSize + 1), 0.0f) * kMissileSquare);
+    SceneObject& cameraObject = MakeObject(parts, "MissileCamera", nullptr,
+                                           fleetMiddle + kMissileCameraOffset * kSceneryScale);
+    cameraObject.transform().LookAt(fleetMiddle);
     auto& camera = cameraObject.AddComponent<Camera>();
     camera.fieldOfView = 30.0f;
     camera.renderTarget = "MissileCamera";
 
+    // Square like the camera's picture, in the right column where the player looks for it.
     SceneObject& cameraScreen = MakeMesh(
         parts, "MissileCameraScreen", nullptr, PrimitiveMesh::Quad, parts.materials.missileView,
-        glm::vec3(1.9f, 0.95f, kPanelDepth), glm::vec3(0.6f, 0.45f, 1.0f));
+        glm::vec3(kRightColumnX, 1.55f, kPanelDepth), glm::vec3(0.85f, 0.85f, 1.0f));
+    MakeText(parts, "MissileCameraTitle", &cameraScreen, glm::vec3(0.0f, 0.57f, -0.01f),
+             "Incoming missile", 0.08f, glm::vec4(1.0f, 0.6f, 0.4f, 1.0f));
     cameraScreen.AddComponent<ScreenAutoHide>();
     cameraScreen.SetActive(false);
     auto& incoming = missile.AddComponent<MissedMissile>();

@@ -1,5 +1,6 @@
 #include "scene/SceneKit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +18,8 @@ constexpr double kClipBytesPerSecond = 22050.0 * 2.0;
 constexpr std::uintmax_t kWavHeaderBytes = 44;
 constexpr float kButtonDepth = 0.04f;
 constexpr float kScreenDepth = 0.02f;
+constexpr float kRimShare = 0.12f;
+const glm::vec4 kTitleColour(0.85f, 0.95f, 1.0f, 1.0f);
 }  // namespace
 
 SceneObject& MakeObject(SceneParts& parts, const std::string& name, SceneObject* parent,
@@ -56,6 +59,10 @@ SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject*
     SceneObject& button = MakeObject(parts, name, parent, localPosition);
     MakeMesh(parts, name + "Face", &button, PrimitiveMesh::Cube,
              material ? material : parts.materials.button, glm::vec3(0.0f), size);
+    // A light rim behind the face sets the button off from the panel it stands on.
+    const float rim = std::min(size.x, size.y) * kRimShare;
+    MakeMesh(parts, name + "Rim", &button, PrimitiveMesh::Cube, parts.materials.buttonRim,
+             glm::vec3(0.0f, 0.0f, size.z * 0.25f), glm::vec3(size.x + rim, size.y + rim, size.z));
     auto& collider = button.AddComponent<BoxCollider>();
     collider.size = size;
     auto& trigger = button.AddComponent<PointerTrigger>();
@@ -74,7 +81,16 @@ SceneObject& MakeScreen(SceneParts& parts, const std::string& name, SceneObject*
              glm::vec3(0.0f, 0.0f, kScreenDepth + kButtonDepth), glm::vec3(size, kScreenDepth));
     if (!title.empty())
         MakeText(parts, name + "Title", &screen, glm::vec3(0.0f, size.y * 0.5f - 0.1f, 0.0f), title,
-                 0.08f);
+                 0.08f, kTitleColour);
+    return screen;
+}
+
+SceneObject& MakeCentreScreen(SceneParts& parts, const std::string& name, const glm::vec2& size,
+                              const std::string& title) {
+    using namespace SceneLayout;
+    SceneObject& screen =
+        MakeScreen(parts, name, nullptr, glm::vec3(0.0f, kEyeHeight, kPanelDepth), size, title);
+    screen.transform().localScale = glm::vec3(kScreenScale);
     return screen;
 }
 

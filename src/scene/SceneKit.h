@@ -13,12 +13,14 @@ class SceneObject;
 class Transform;
 struct SceneOptions;
 struct AudioClip;
+class GameHud;
 
 // The looks shared by the areas of the scene.
 struct SceneMaterials {
     Material* panel = nullptr;
     Material* button = nullptr;
     Material* buttonDanger = nullptr;
+    Material* buttonRim = nullptr;
     Material* tileBase = nullptr;
     Material* tilePlacedOK = nullptr;
     Material* tilePlacedError = nullptr;
@@ -37,6 +39,7 @@ struct SceneMaterials {
     Material* ground = nullptr;
     Material* rock = nullptr;
     Material* coral = nullptr;
+    Material* kelp = nullptr;
     Material* animal = nullptr;
     Material* pointerLine = nullptr;
     Material* pointerEnd = nullptr;
@@ -92,16 +95,38 @@ struct SceneParts {
     SceneObject* wonRankText = nullptr;
     SceneObject* surrenderButton = nullptr;
     SceneObject* leaveGameButton = nullptr;
+    // The watchers that show the side panels and the back button with the screens they serve.
+    GameHud* statusHud = nullptr;
+    GameHud* backButtonHud = nullptr;
 };
 
-// Every world position below is for a seated player at the origin looking along +z.
+// Every world position below is for a seated player at the origin looking along +z. The active
+// screen stands centred in front of the eyes; the in-game panels stand in a column either side.
 namespace SceneLayout {
-inline constexpr float kPanelDepth = 3.0f;
+inline constexpr float kPanelDepth = 2.5f;
 inline constexpr float kEyeHeight = 1.2f;
-// Grid frames are scaled so that ten squares 1.15 apart make a grid about 1.3 m wide.
-inline constexpr float kGridScale = 0.12f;
+// The head camera's vertical field of view; with the depth above it sets how big panels look.
+inline constexpr float kFieldOfView = 60.0f;
+// Menus and notices are authored at a base size and scaled up together, labels included.
+inline constexpr float kScreenScale = 1.3f;
+// Centres of the side columns, beside a grid.
+inline constexpr float kLeftColumnX = -1.9f;
+inline constexpr float kRightColumnX = 1.9f;
+inline constexpr float kColumnWidth = 1.1f;
+// Grid frames are scaled so that ten squares 1.15 apart make a grid about 2.2 m wide.
+inline constexpr float kGridScale = 0.19f;
 inline constexpr float kSquareSpacing = 1.15f;
 inline constexpr int kGridSize = 10;
+// The sea-floor fleet is authored at 0.1 per square and scaled up by this.
+inline constexpr float kSceneryScale = 3.0f;
+inline constexpr float kGroundHeight = -1.0f;
+// The in-game buttons stand in the left column, below the fleet panel.
+inline constexpr glm::vec3 kGameButtonSize(0.8f, 0.16f, 0.04f);
+inline constexpr glm::vec3 kBackButtonPosition(kLeftColumnX, 0.55f, kPanelDepth);
+inline constexpr glm::vec3 kSurrenderButtonPosition(kLeftColumnX, 0.33f, kPanelDepth);
+inline constexpr glm::vec3 kLeaveButtonPosition(kLeftColumnX, 0.11f, kPanelDepth);
+// A result shown beside a grid, in the right column's lower half.
+inline constexpr glm::vec3 kSideResultPosition(kRightColumnX, 0.6f, kPanelDepth);
 }  // namespace SceneLayout
 
 SceneObject& MakeObject(SceneParts& parts, const std::string& name, SceneObject* parent,
@@ -128,6 +153,10 @@ SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject*
 // A backdrop panel: an upright screen object facing the player, without a collider.
 SceneObject& MakeScreen(SceneParts& parts, const std::string& name, SceneObject* parent,
                         const glm::vec3& position, const glm::vec2& size, const std::string& title);
+
+// A centred screen at the layout's screen scale, its contents in base units.
+SceneObject& MakeCentreScreen(SceneParts& parts, const std::string& name, const glm::vec2& size,
+                              const std::string& title);
 
 AudioClip* MakeClip(SceneParts& parts, const std::string& name, const std::string& file,
                     float lengthSeconds);

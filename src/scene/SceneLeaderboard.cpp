@@ -8,26 +8,23 @@ namespace salvo {
 
 namespace {
 
-using SceneLayout::kPanelDepth;
-
 constexpr const char* kBoards[] = {"Easy", "Regular", "Hard"};
 
 }  // namespace
 
 void BuildLeaderboard(SceneParts& parts) {
-    parts.highScores = &MakeScreen(parts, SceneNames::kLeaderboardScreen, nullptr,
-                                   glm::vec3(0.0f, 1.3f, kPanelDepth), {1.6f, 1.3f}, "");
+    parts.highScores = &MakeCentreScreen(parts, SceneNames::kLeaderboardScreen, {1.6f, 1.3f}, "");
     SceneObject* screen = parts.highScores;
     TextMesh& title = MakeText(parts, "LeaderboardTitle", screen, glm::vec3(0.0f, 0.55f, -0.01f),
                                "Highscores Hard", 0.08f);
     TextMesh& first =
-        MakeText(parts, "FirstPlaceText", screen, glm::vec3(-0.45f, 0.3f, -0.01f), "", 0.045f);
+        MakeText(parts, "FirstPlaceText", screen, glm::vec3(-0.45f, 0.3f, -0.01f), "", 0.05f);
     TextMesh& second =
         MakeText(parts, "SecondPlaceText", screen, glm::vec3(0.0f, 0.3f, -0.01f), "", 0.045f);
     TextMesh& third =
         MakeText(parts, "ThirdPlaceText", screen, glm::vec3(0.45f, 0.3f, -0.01f), "", 0.045f);
-    TextMesh& further = MakeText(parts, "TopTenText", screen, glm::vec3(-0.7f, 0.1f, -0.01f), "",
-                                 0.035f, glm::vec4(1.0f), TextAnchor::UpperLeft);
+    TextMesh& further = MakeText(parts, "TopTenText", screen, glm::vec3(-0.7f, 0.15f, -0.01f), "",
+                                 0.042f, glm::vec4(1.0f), TextAnchor::UpperLeft);
     TextMesh& own =
         MakeText(parts, "PlayerPositionText", screen, glm::vec3(0.45f, -0.15f, -0.01f), "", 0.045f);
 

@@ -8,8 +8,6 @@ namespace salvo {
 
 namespace {
 
-using SceneLayout::kPanelDepth;
-
 constexpr float kButtonsInFront = -0.03f;
 const glm::vec3 kWideButton(0.9f, 0.13f, 0.04f);
 const glm::vec3 kDifficultyButton(0.38f, 0.14f, 0.04f);
@@ -39,9 +37,8 @@ void AddDifficultyButtons(SceneParts& parts) {
 }  // namespace
 
 void BuildMenus(SceneParts& parts) {
-    parts.mainMenu =
-        &MakeScreen(parts, SceneNames::kMenuScreen, nullptr, glm::vec3(0.0f, 1.3f, kPanelDepth),
-                    {1.6f, 1.3f}, "Play against the computer");
+    parts.mainMenu = &MakeCentreScreen(parts, SceneNames::kMenuScreen, {1.6f, 1.3f},
+                                       "Play against the computer");
     AddDifficultyButtons(parts);
 
     std::function<void()> multiplayer;

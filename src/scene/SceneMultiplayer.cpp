@@ -9,12 +9,12 @@ namespace salvo {
 
 namespace {
 
-using SceneLayout::kPanelDepth;
+using namespace SceneLayout;
 
+constexpr float kFeedbackHeight = 0.2f;
 constexpr float kInFront = -0.03f;
 const glm::vec3 kKey(0.12f, 0.1f, 0.04f);
 const glm::vec3 kWide(0.7f, 0.11f, 0.04f);
-const glm::vec3 kScreenPosition(0.0f, 1.3f, kPanelDepth);
 
 // A PIN pad: the typed PIN above ten digit keys and a delete key.
 TextMesh& BuildPinPad(SceneParts& parts, const std::string& name, SceneObject* screen,
@@ -99,8 +99,8 @@ void BuildLobbyRadar(SceneParts& parts, SceneObject* screen) {
 }
 
 void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {
-    parts.multiplayerMenu = &MakeScreen(parts, SceneNames::kMultiplayerMenuScreen, nullptr,
-                                        kScreenPosition, {1.6f, 1.3f}, "Play online");
+    parts.multiplayerMenu =
+        &MakeCentreScreen(parts, SceneNames::kMultiplayerMenuScreen, {1.6f, 1.3f}, "Play online");
     SceneObject* screen = parts.multiplayerMenu;
     MakeText(parts, "OpenGamesTitle", screen, glm::vec3(-0.4f, 0.42f, -0.01f), "Open games", 0.05f);
     SceneObject& roomList =
@@ -125,7 +125,7 @@ void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {
     creator.privateSelection = &selection;
     create.GetComponent<PointerTrigger>()->onPointerClick = [&creator] { creator.CreateGame(); };
     // The join panel opens beside the lobby and, as part of it, hides with it.
-    joinScreen = &MakeScreen(parts, "MultiplayerJoinScreen", screen, glm::vec3(1.25f, 0.0f, 0.0f),
+    joinScreen = &MakeScreen(parts, "MultiplayerJoinScreen", screen, glm::vec3(1.22f, 0.0f, 0.0f),
                              {0.8f, 1.0f}, "Join a private game");
     SceneObject* join = joinScreen;
     MakeButton(parts, "JoinPrivateGameButton", screen, glm::vec3(0.4f, -0.08f, kInFront),
@@ -146,8 +146,8 @@ void BuildMultiplayer(SceneParts& parts) {
     BuildMultiplayerMenu(parts, joinScreen);
     auto* launcher = parts.launcher->GetComponent<MultiplayerLauncher>();
 
-    parts.multiplayerCreateGame = &MakeScreen(parts, "MultiplayerCreateGameScreen", nullptr,
-                                              kScreenPosition, {1.6f, 1.3f}, "Choose a PIN");
+    parts.multiplayerCreateGame =
+        &MakeCentreScreen(parts, "MultiplayerCreateGameScreen", {1.6f, 1.3f}, "Choose a PIN");
     TextMesh& newGamePin = BuildPinPad(parts, "NewGamePinPad", parts.multiplayerCreateGame,
                                        glm::vec3(-0.3f, 0.1f, 0.0f));
     std::function<void()> createRoom;
@@ -165,14 +165,13 @@ void BuildMultiplayer(SceneParts& parts) {
     joinScreen->SetActive(false);
     parts.multiplayerJoin = joinScreen;
 
-    // The feedback line stands above the grids, readable from every multiplayer screen.
+    // The feedback line stands below the screens, readable from every multiplayer screen.
     TextMesh& feedback = MakeText(parts, "MultiplayerFeedbackText", nullptr,
-                                  glm::vec3(0.0f, 2.05f, kPanelDepth), "", 0.05f);
+                                  glm::vec3(0.0f, kFeedbackHeight, kPanelDepth), "", 0.07f);
 
     SceneObject* gameButtons = parts.scene.FindByName("GameButtons");
-    SceneObject& leave =
-        MakeButton(parts, "LeaveGameButton", gameButtons, glm::vec3(1.9f, 0.35f, kPanelDepth),
-                   glm::vec3(0.4f, 0.12f, 0.04f), "Leave game", {});
+    SceneObject& leave = MakeButton(parts, "LeaveGameButton", gameButtons, kLeaveButtonPosition,
+                                    kGameButtonSize, "Leave game", {});
     std::function<void()> leaveRoom;
     auto* manager = parts.gameManager->GetComponent<MultiplayerGameManager>();
     leave.GetComponent<PointerTrigger>()->onPointerClick = [manager] { manager->LeaveRoom(); };
@@ -183,9 +182,9 @@ void BuildMultiplayer(SceneParts& parts) {
     leave.SetActive(false);
     parts.leaveGameButton = &leave;
 
-    SceneObject& surrender = MakeButton(
-        parts, SceneNames::kSurrenderButton, gameButtons, glm::vec3(1.9f, 0.52f, kPanelDepth),
-        glm::vec3(0.4f, 0.12f, 0.04f), "Surrender", {}, parts.materials.buttonDanger);
+    SceneObject& surrender =
+        MakeButton(parts, SceneNames::kSurrenderButton, gameButtons, kSurrenderButtonPosition,
+                   kGameButtonSize, "Surrender", {}, parts.materials.buttonDanger);
     auto& giveUp = surrender.AddComponent<Surrender>();
     surrender.GetComponent<PointerTrigger>()->onPointerClick = [&giveUp] {
         giveUp.ProcessSurrender();
@@ -193,12 +192,13 @@ void BuildMultiplayer(SceneParts& parts) {
     surrender.SetActive(false);
     parts.surrenderButton = &surrender;
 
-    // The two-player results, each offering a rematch.
-    const glm::vec3 resultPosition(0.0f, 2.35f, kPanelDepth);
-    parts.multiplayerWon = &MakeScreen(parts, "MultiplayerWonScreen", nullptr, resultPosition,
-                                       {1.4f, 0.6f}, "You won the match!");
-    parts.multiplayerLost = &MakeScreen(parts, "MultiplayerLostScreen", nullptr, resultPosition,
-                                        {1.4f, 0.6f}, "You lost the match");
+    // The two-player results, each offering a rematch: the win alone in the middle, the loss
+    // beside the opponent's grid.
+    parts.multiplayerWon =
+        &MakeCentreScreen(parts, "MultiplayerWonScreen", {1.4f, 0.6f}, "You won the match!");
+    parts.multiplayerLost =
+        &MakeScreen(parts, "MultiplayerLostScreen", nullptr, kSideResultPosition,
+                    {kColumnWidth, 0.6f}, "You lost the match");
     for (SceneObject* result : {parts.multiplayerWon, parts.multiplayerLost}) {
         std::function<void()> rematch;
         auto* board = parts.board->GetComponent<BoardController>();

@@ -8,7 +8,7 @@ void BuildPlayerRig(SceneParts& parts) {
     SceneObject& head =
         MakeObject(parts, "HeadCamera", nullptr, glm::vec3(0.0f, SceneLayout::kEyeHeight, 0.0f));
     auto& camera = head.AddComponent<Camera>();
-    camera.fieldOfView = 90.0f;
+    camera.fieldOfView = SceneLayout::kFieldOfView;
 
     SceneObject& sun = MakeObject(parts, "DirectionalLight", nullptr, glm::vec3(0.0f, 10.0f, 0.0f));
     sun.transform().SetLocalEulerAngles(glm::vec3(50.0f, -30.0f, 0.0f));

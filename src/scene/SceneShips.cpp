@@ -10,11 +10,12 @@ namespace {
 
 using namespace SceneLayout;
 
-// Scenery ships stand 0.1 m apart per square on the sea floor, below the panels.
+// Scenery ships stand 0.1 apart per square in their frame, which is scaled up and stands over the
+// sea floor to the right of the panels, where the player sees it past the right column.
 constexpr float kSceneryStep = 0.1f;
 // Laid flat: rows run towards the player and the frame's -z points up, so the incoming missile
 // of the missile-camera view falls onto the ships from above.
-const glm::vec3 kSceneryOrigin(-0.55f, -1.0f, 5.5f);
+const glm::vec3 kSceneryOrigin(3.0f, kGroundHeight + 0.4f, 8.5f);
 const glm::vec3 kSceneryTilt(90.0f, 0.0f, 0.0f);
 const glm::vec3 kParked(-100.0f, -100.0f, -100.0f);
 
@@ -55,7 +56,10 @@ SceneObject& MakeHull(SceneParts& parts, const std::string& name, SceneObject* p
                       const ShipShape& ship, Material* material) {
     SceneObject& hull = MakeObject(parts, name, parent, glm::vec3(0.0f));
     MakeMesh(parts, name + "Body", &hull, PrimitiveMesh::Capsule, material, glm::vec3(0.0f),
-             glm::vec3(ship.length * kSceneryStep - 0.02f, 0.05f, 0.05f));
+             glm::vec3(ship.length * kSceneryStep - 0.02f, 0.07f, 0.045f));
+    // The bridge stands up from the hull (the frame's -z).
+    MakeMesh(parts, name + "Bridge", &hull, PrimitiveMesh::Cube, parts.materials.shipDeck,
+             glm::vec3(0.0f, 0.0f, -0.03f), glm::vec3(ship.length * 0.04f, 0.035f, 0.03f));
     return hull;
 }
 
@@ -83,7 +87,9 @@ const Template* RegisterWreck(SceneParts& parts, const ShipShape& ship) {
         name, [name, material, length](Scene& scene) -> SceneObject& {
             SceneObject& wreck = scene.CreateObject(name);
             SceneObject& body = scene.CreateObject(name + "Body", &wreck.transform());
-            body.transform().localScale = glm::vec3(length * kSceneryStep, 0.04f, 0.05f);
+            // Wrecks stand in the world, not in the fleet's frame: they take its scale here.
+            body.transform().localScale =
+                glm::vec3(length * kSceneryStep, 0.04f, 0.06f) * kSceneryScale;
             // A wreck lists on the sea floor.
             body.transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 12.0f));
             auto& renderer = body.AddComponent<MeshRenderer>();
@@ -92,7 +98,7 @@ const Template* RegisterWreck(SceneParts& parts, const ShipShape& ship) {
             auto& smoke = wreck.AddComponent<ParticleEffect>();
             smoke.kind = ParticleKind::Bubbles;
             smoke.loop = true;
-            smoke.size = 0.05f;
+            smoke.size = 0.05f * kSceneryScale;
             return wreck;
         });
 }
@@ -104,7 +110,8 @@ void BuildShips(SceneParts& parts) {
     SceneObject* playerModels[5] = {};
     SceneObject* scenery[5] = {};
     const Template* wrecks[5] = {};
-    SceneObject& seaFloorFleet = MakeObject(parts, "FleetScenery", nullptr, kSceneryOrigin);
+    SceneObject& seaFloorFleet =
+        MakeObject(parts, "FleetScenery", nullptr, kSceneryOrigin, glm::vec3(kSceneryScale));
     seaFloorFleet.transform().SetLocalEulerAngles(kSceneryTilt);
     AudioClip* groundThud = MakeClip(parts, "shipHitsGround", "sounds/ship_hits_ground.wav", 1.0f);
     for (int i = 0; i < 5; ++i) {

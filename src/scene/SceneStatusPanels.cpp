@@ -1,4 +1,5 @@
 #include "platform/engine/Scene.h"
+#include "scene/GameHud.h"
 #include "scene/SceneGame.h"
 #include "scene/SceneKit.h"
 
@@ -6,9 +7,10 @@ namespace salvo {
 
 namespace {
 
-using SceneLayout::kPanelDepth;
+using namespace SceneLayout;
 
 const glm::vec4 kGreen(0.0f, 1.0f, 0.0f, 1.0f);
+const glm::vec4 kHeading(0.7f, 0.85f, 1.0f, 1.0f);
 
 struct FleetRow {
     const char* initial;
@@ -22,17 +24,19 @@ constexpr FleetRow kFleet[] = {
 };
 
 // The status texts: last scoring event and running score on the left, sinkings on the right.
-void BuildTextPanels(SceneParts& parts) {
-    SceneObject& left = MakeScreen(parts, "LeftStatusPanel", nullptr,
-                                   glm::vec3(-1.95f, 1.75f, kPanelDepth), {0.6f, 0.4f}, "");
+void BuildTextPanels(SceneParts& parts, SceneObject* hud) {
+    SceneObject& left =
+        MakeScreen(parts, "LeftStatusPanel", hud, glm::vec3(kLeftColumnX, 2.2f, kPanelDepth),
+                   {kColumnWidth, 0.45f}, "");
     TextMesh& left1 =
-        MakeText(parts, "Left1Text", &left, glm::vec3(0.0f, 0.08f, -0.01f), "", 0.06f);
+        MakeText(parts, "Left1Text", &left, glm::vec3(0.0f, 0.11f, -0.01f), "", 0.08f);
     TextMesh& left2 =
-        MakeText(parts, "Left2Text", &left, glm::vec3(0.0f, -0.08f, -0.01f), "0", 0.08f);
-    SceneObject& right = MakeScreen(parts, "RightStatusPanel", nullptr,
-                                    glm::vec3(1.95f, 1.75f, kPanelDepth), {0.6f, 0.4f}, "");
+        MakeText(parts, "Left2Text", &left, glm::vec3(0.0f, -0.08f, -0.01f), "0", 0.14f);
+    SceneObject& right =
+        MakeScreen(parts, "RightStatusPanel", hud, glm::vec3(kRightColumnX, 2.25f, kPanelDepth),
+                   {kColumnWidth, 0.35f}, "");
     TextMesh& right1 =
-        MakeText(parts, "Right1Text", &right, glm::vec3(0.0f, 0.0f, -0.01f), "", 0.05f);
+        MakeText(parts, "Right1Text", &right, glm::vec3(0.0f, 0.0f, -0.01f), "", 0.07f);
     auto* texts = parts.texts->GetComponent<TextScreensController>();
     texts->left1 = &left1;
     texts->left2 = &left2;
@@ -40,24 +44,29 @@ void BuildTextPanels(SceneParts& parts) {
 }
 
 // The fleet panel: one block per part of the player's ships, and the opponent's ship names.
-void BuildFleetPanel(SceneParts& parts) {
-    SceneObject& panel = MakeScreen(parts, "FleetIndicatorPanel", nullptr,
-                                    glm::vec3(-1.95f, 1.0f, kPanelDepth), {0.6f, 0.8f}, "Fleet");
+void BuildFleetPanel(SceneParts& parts, SceneObject* hud) {
+    SceneObject& panel =
+        MakeScreen(parts, "FleetIndicatorPanel", hud, glm::vec3(kLeftColumnX, 1.3f, kPanelDepth),
+                   {kColumnWidth, 1.1f}, "Fleet");
+    MakeText(parts, "FleetPanelOwnHeading", &panel, glm::vec3(-0.27f, 0.36f, -0.01f), "Yours",
+             0.055f, kHeading);
+    MakeText(parts, "FleetPanelEnemyHeading", &panel, glm::vec3(0.24f, 0.36f, -0.01f), "Theirs",
+             0.055f, kHeading);
     MeshRenderer* indicators[17] = {};
     TextMesh* enemyNames[5] = {};
     int next = 0;
     for (int ship = 0; ship < 5; ++ship) {
-        const float y = 0.22f - ship * 0.1f;
+        const float y = 0.24f - ship * 0.16f;
         for (int part = 1; part <= kFleet[ship].length; ++part) {
             SceneObject& block = MakeMesh(
                 parts, std::string(kFleet[ship].initial) + std::to_string(part) + "Indicator",
                 &panel, PrimitiveMesh::Cube, parts.materials.indicatorBase,
-                glm::vec3(-0.27f + part * 0.05f, y, -0.01f), glm::vec3(0.04f, 0.05f, 0.01f));
+                glm::vec3(-0.52f + part * 0.085f, y, -0.01f), glm::vec3(0.07f, 0.1f, 0.01f));
             indicators[next++] = block.GetComponent<MeshRenderer>();
         }
         enemyNames[ship] =
             &MakeText(parts, std::string("Enemy") + kFleet[ship].name + "Text", &panel,
-                      glm::vec3(0.15f, y, -0.01f), kFleet[ship].name, 0.035f, kGreen);
+                      glm::vec3(0.24f, y, -0.01f), kFleet[ship].name, 0.075f, kGreen);
     }
     auto* fleet = parts.fleetIndicators->GetComponent<FleetIndicatorController>();
     MeshRenderer** fields[17] = {&fleet->T1, &fleet->T2, &fleet->T3, &fleet->T4, &fleet->T5,
@@ -77,8 +86,13 @@ void BuildFleetPanel(SceneParts& parts) {
 }  // namespace
 
 void BuildStatusPanels(SceneParts& parts) {
-    BuildTextPanels(parts);
-    BuildFleetPanel(parts);
+    SceneObject& hud = MakeObject(parts, "StatusPanels", nullptr, glm::vec3(0.0f));
+    BuildTextPanels(parts, &hud);
+    BuildFleetPanel(parts, &hud);
+    parts.statusHud = &hud.AddComponent<GameHud>();
+    parts.statusHud->panels = {parts.scene.FindByName("LeftStatusPanel"),
+                               parts.scene.FindByName("RightStatusPanel"),
+                               parts.scene.FindByName("FleetIndicatorPanel")};
 }
 
 }  // namespace salvo

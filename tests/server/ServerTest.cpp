@@ -30,13 +30,34 @@ public:
     // The disconnect data the server sent, if it disconnected in time.
     std::optional<std::uint32_t> WaitDisconnected() { return WaitFor(ENET_EVENT_TYPE_DISCONNECT); }
 
-private:
-    std::optional<std::uint32_t> WaitFor(ENetEventType type) {
+    // Waits for a server message of type T; those before it are kept in `received`.
+    template <class T>
+    bool WaitForMessage() {
         const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::size_t before = received.size();
+            WaitFor(ENET_EVENT_TYPE_RECEIVE, 10ms);
+            if (received.size() > before && std::holds_alternative<T>(received.back())) return true;
+        }
+        return false;
+    }
+
+    std::vector<net::ServerMessage> received;
+
+private:
+    std::optional<std::uint32_t> WaitFor(ENetEventType type,
+                                         std::chrono::milliseconds timeout = kWait) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         ENetEvent event;
         while (std::chrono::steady_clock::now() < deadline) {
             if (enet_host_service(host_, &event, 10) <= 0) continue;
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                if (auto decoded =
+                        net::DecodeServerMessage({event.packet->data, event.packet->dataLength})) {
+                    received.push_back(std::move(decoded).Value());
+                }
+                enet_packet_destroy(event.packet);
+            }
             if (event.type == type) return event.data;
         }
         return std::nullopt;
@@ -403,18 +424,54 @@ TEST_F(ServerLimitsTest, PeerWithoutHelloIsDisconnectedAtTheDeadline) {
     EXPECT_TRUE(polite.net.IsConnected());
 }
 
-TEST_F(ServerLimitsTest, PacketsOverTheSizeLimitNeverReachTheServer) {
-    ServerOptions options = TestOptions();
-    options.helloDeadline = 300ms;
-    StartServer(options);
-    RawPeer raw(port_);
-    ASSERT_TRUE(raw.WaitConnected());
-    // Had these bytes been delivered they would have been a protocol violation; ENet drops them,
-    // so the peer ends as one that never said hello.
-    raw.Send(net::Bytes(2 * net::kMaxPacketBytes, 0xc1));
-    auto data = raw.WaitDisconnected();
-    ASSERT_TRUE(data);
-    EXPECT_EQ(*data, static_cast<std::uint32_t>(net::DisconnectCause::HelloDeadline));
+TEST_F(ServerLimitsTest, OversizePacketDisconnectsOnlyItsSender) {
+    StartServer();
+    TestClient owner("ann");
+    TestClient watcher("bob");
+    ASSERT_TRUE(owner.Connect(port_));
+    ASSERT_TRUE(watcher.Connect(port_));
+    ASSERT_TRUE(owner.Create("duel", 3));
+    ASSERT_TRUE(watcher.Join("duel"));
+    const net::Instantiate cube = CubeOf(owner);
+    owner.Send(cube);
+    ASSERT_TRUE(watcher.Next<net::Instantiate>());
+
+    // Just over the limit, and far over it: ENet itself never delivers either.
+    for (std::size_t size : {net::kMaxPacketBytes + 1, 64 * net::kMaxPacketBytes}) {
+        SCOPED_TRACE(size);
+        RawPeer mallory(port_);
+        ASSERT_TRUE(mallory.WaitConnected());
+        mallory.Send(net::EncodeClientMessage(net::Hello{"1", "mallory", {}, {}}));
+        ASSERT_TRUE(mallory.WaitForMessage<net::Welcome>());
+        mallory.Send(net::EncodeClientMessage(net::JoinRoom{"duel"}));
+        ASSERT_TRUE(mallory.WaitForMessage<net::RoomJoined>());
+        ASSERT_TRUE(watcher.Next<net::PlayerEntered>());
+
+        mallory.Send(net::Bytes(size, 0xc1));
+        auto data = mallory.WaitDisconnected();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(*data, static_cast<std::uint32_t>(net::DisconnectCause::ProtocolViolation));
+        ASSERT_FALSE(mallory.received.empty());
+        const auto* goodbye = std::get_if<net::Disconnect>(&mallory.received.back());
+        ASSERT_NE(goodbye, nullptr);
+        EXPECT_NE(goodbye->message.find(std::to_string(size)), std::string::npos)
+            << goodbye->message;
+
+        auto left = watcher.Next<net::PlayerLeft>();
+        ASSERT_TRUE(left);
+        EXPECT_EQ(left->player.nickname, "mallory");
+        net::ObjectState tick;
+        tick.objectId = cube.objectId;
+        tick.values = {true, std::string("T11"), static_cast<std::int32_t>(size % 10), 1, 0, false,
+                       false};
+        owner.Send(tick);
+        auto relayed = watcher.Next<net::ObjectState>();
+        ASSERT_TRUE(relayed);
+        EXPECT_EQ(*relayed, tick);
+        EXPECT_TRUE(owner.net.IsConnected());
+        EXPECT_TRUE(watcher.net.IsConnected());
+        EXPECT_FALSE(watcher.HasSeen<net::DisconnectedEvent>());
+    }
 }
 
 TEST_F(ServerLimitsTest, ClientRefusesToSendWhatTheServerWouldRefuse) {
