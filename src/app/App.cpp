@@ -20,13 +20,25 @@ namespace {
 constexpr int kBadUsage = 2;
 constexpr int kFailed = 1;
 
-int RunAutoplay(GameSession& session, const CommandLineOptions& options, const Settings& settings,
-                HeadlessRunner& runner) {
+AutoplayBot::Options BotOptions(const CommandLineOptions& options, const Settings& settings) {
     AutoplayBot::Options botOptions;
     botOptions.games = options.games;
     botOptions.difficulty = options.difficulty.value_or(3);
     botOptions.seed = settings.seed.value_or(1);
-    AutoplayBot bot(session.scene(), botOptions);
+    if (options.pin) {
+        botOptions.online = AutoplayBot::Online::Private;
+        botOptions.pin = *options.pin;
+    } else if (options.open) {
+        botOptions.online = AutoplayBot::Online::Open;
+    }
+    return botOptions;
+}
+
+bool PlaysOnline(const CommandLineOptions& options) { return options.pin || options.open; }
+
+int RunAutoplay(GameSession& session, const CommandLineOptions& options, const Settings& settings,
+                HeadlessRunner& runner) {
+    AutoplayBot bot(session.scene(), BotOptions(options, settings));
     runner.Run([&bot](Scene&) {
         bot.Tick();
         return !bot.Done();
@@ -41,11 +53,7 @@ int RunWindow(GameSession& session, const CommandLineOptions& options, const Set
     desktop.screenshotPath = options.screenshot.value_or("");
     std::shared_ptr<AutoplayBot> bot;
     if (options.autoplay) {
-        AutoplayBot::Options botOptions;
-        botOptions.games = options.games;
-        botOptions.difficulty = options.difficulty.value_or(3);
-        botOptions.seed = settings.seed.value_or(1);
-        bot = std::make_shared<AutoplayBot>(session.scene(), botOptions);
+        bot = std::make_shared<AutoplayBot>(session.scene(), BotOptions(options, settings));
         desktop.perFrame = [bot](Scene& scene) {
             bot->Tick();
             if (bot->Done()) scene.SetQuitRequested();
@@ -90,7 +98,10 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return result;
     }
     HeadlessRunner::Options runOptions;
-    runOptions.realtime = options.realtime;
+    // An online match is timed in game seconds on both sides while the peers talk in wall-clock
+    // time, so the online bot always keeps to the clock.
+    runOptions.realtime = options.realtime || PlaysOnline(options);
+    runOptions.timeScale = settings.timeScale;
     runOptions.maxFrames = options.frames.value_or(0);
     HeadlessRunner runner(session.scene(), runOptions);
     if (options.selfplay) {

@@ -19,9 +19,7 @@ constexpr int kShipLengths[5] = {5, 4, 3, 3, 2};
 // The pointed square holds this part of the ship being placed, counted from its low end.
 constexpr int kShipAnchors[5] = {3, 2, 2, 2, 2};
 constexpr float kSquareSpacing = 1.15f;
-constexpr int kFramesAfterPress = 3;
 constexpr unsigned long long kFramesBeforeFirstPress = 2;
-constexpr int kFramesToReadResult = 72;
 constexpr int kMaxPlaceAttempts = 50;
 // A hunt placement covering k known hits counts kHuntWeight^k times a search placement.
 constexpr double kHuntWeight = 20.0;
@@ -35,7 +33,7 @@ bool IsRed(const glm::vec4& color) { return color.x > 0.5f && color.y < 0.5f; }
 AutoplayBot::AutoplayBot(Scene& scene, Options options)
     : scene_(scene), options_(options), random_(options.seed) {}
 
-SceneObject* AutoplayBot::Find(const char* name) const {
+SceneObject* AutoplayBot::Find(const std::string& name) const {
     // Screens, buttons and panels live as long as the scene, so each is looked up once.
     auto known = found_.find(name);
     if (known != found_.end()) return known->second;
@@ -44,7 +42,7 @@ SceneObject* AutoplayBot::Find(const char* name) const {
     return object;
 }
 
-bool AutoplayBot::Visible(const char* name) const {
+bool AutoplayBot::Visible(const std::string& name) const {
     const SceneObject* object = Find(name);
     return object && object->activeInHierarchy();
 }
@@ -55,7 +53,7 @@ void AutoplayBot::PressObject(const SceneObject& object) {
     lowerRay_ = true;
 }
 
-void AutoplayBot::Press(const char* name) {
+void AutoplayBot::Press(const std::string& name) {
     if (const SceneObject* object = Find(name); object && object->activeInHierarchy()) {
         PressObject(*object);
         Wait(kFramesAfterPress);
@@ -73,6 +71,10 @@ void AutoplayBot::Tick() {
     if (scene_.Clock().frameCount < kFramesBeforeFirstPress) return;
     if (waitFrames_ > 0) {
         --waitFrames_;
+        return;
+    }
+    if (options_.online != Online::None) {
+        TickOnline();
         return;
     }
     const double now = scene_.Clock().time;
@@ -103,6 +105,11 @@ void AutoplayBot::Tick() {
 }
 
 void AutoplayBot::StartGame() {
+    ResetGame();
+    Press(DifficultyButtonName(options_.difficulty));
+}
+
+void AutoplayBot::ResetGame() {
     inGame_ = true;
     gameStartTime_ = scene_.Clock().time;
     // A new game starts placing along a row.
@@ -114,7 +121,6 @@ void AutoplayBot::StartGame() {
     resolved_ = {};
     sunk_ = {};
     awaitingShot_ = false;
-    Press(DifficultyButtonName(options_.difficulty));
 }
 
 void AutoplayBot::ChoosePlacement(int ship) {
@@ -333,11 +339,16 @@ void AutoplayBot::FinishGame(bool won) {
     if (const auto newline = score.rfind('\n'); newline != std::string::npos)
         score = score.substr(newline + 1);
     if (score.empty()) score = "unknown";
-    results_.push_back({won, score});
+    RecordResult(won, score);
     Log("Autoplay game " + std::to_string(results_.size()) + ": " + (won ? "won" : "lost") +
         ", score " + score);
-    inGame_ = false;
+    if (static_cast<int>(results_.size()) >= options_.games) finished_ = true;
     Wait(kFramesToReadResult);
+}
+
+void AutoplayBot::RecordResult(bool won, const std::string& score) {
+    results_.push_back({won, score});
+    inGame_ = false;
 }
 
 }  // namespace salvo

@@ -12,17 +12,32 @@ namespace salvo {
 class Scene;
 class SceneObject;
 
-// Plays games against the computer the way a person would: it looks only at what the scene
-// shows (which screens and buttons are up, the pins on the squares, the colours of the fleet
-// panel) and acts only by pointing the controller ray at objects and pulling the trigger.
+// Plays games against the computer, or online matches against another player, the way a person
+// would: it looks only at what the scene shows (which screens and buttons are up, the pins on
+// the squares, the colours of the fleet panel, the multiplayer feedback line) and acts only by
+// pointing the controller ray at objects and pulling the trigger.
 class AutoplayBot {
 public:
+    enum class Online {
+        // Games against the computer.
+        None,
+        // The private room named by the PIN: created, or joined when it exists.
+        Private,
+        // The first open room of the lobby, or a new open room when none is listed.
+        Open,
+    };
+
     struct Options {
         int games = 1;
         int difficulty = 3;
         uint64_t seed = 1;
         // A game that has not ended after this much game time counts as stuck.
         double maxGameSeconds = 3600.0;
+        Online online = Online::None;
+        std::string pin;
+        // An online match whose battle has not begun this long after "Play online" (or the
+        // rematch) was pressed never starts.
+        double maxWaitForMatchSeconds = 120.0;
     };
 
     struct GameResult {
@@ -35,16 +50,16 @@ public:
     // Looks at the scene and does at most one thing; call once before every frame.
     void Tick();
 
-    [[nodiscard]] bool Done() const {
-        return static_cast<int>(results_.size()) >= options_.games || stuck_;
-    }
+    [[nodiscard]] bool Done() const { return finished_ || stuck_; }
     [[nodiscard]] bool Stuck() const { return stuck_; }
     [[nodiscard]] const std::vector<GameResult>& Results() const { return results_; }
 
 private:
     static constexpr int kSize = 10;
+    static constexpr int kFramesAfterPress = 3;
+    static constexpr int kFramesToReadResult = 72;
     enum class Cell { Unknown, Hit, Miss };
-    enum class Phase { Menu, Placing, Battle, GameOver };
+    enum class Lobby { Start, Connecting, Choosing, Creating, JoiningPrivate, Joining };
 
     struct Shot {
         int col = 0;
@@ -53,17 +68,30 @@ private:
         unsigned long long firedFrame = 0;
     };
 
-    [[nodiscard]] bool Visible(const char* name) const;
-    [[nodiscard]] SceneObject* Find(const char* name) const;
-    void Press(const char* name);
+    [[nodiscard]] bool Visible(const std::string& name) const;
+    [[nodiscard]] SceneObject* Find(const std::string& name) const;
+    void Press(const std::string& name);
     void PressObject(const SceneObject& object);
     void Wait(int frames) { waitFrames_ = frames; }
 
     void StartGame();
+    void ResetGame();
     void Place();
     void ChoosePlacement(int ship);
     void Fire();
     void FinishGame(bool won);
+    void RecordResult(bool won, const std::string& score);
+
+    void TickOnline();
+    void WalkLobby();
+    void ChooseRoom();
+    // Types the bot's PIN on the pad, one key per call; false once the pad shows it.
+    [[nodiscard]] bool TypePin(const std::string& pad);
+    [[nodiscard]] SceneObject* FirstListedRoom() const;
+    [[nodiscard]] std::string Feedback() const;
+    void GiveUp(const std::string& why);
+    void Leave();
+    [[nodiscard]] std::string MatchLabel() const;
 
     [[nodiscard]] std::vector<SceneObject*> Squares(const char* screen,
                                                     const char* squareName) const;
@@ -78,6 +106,7 @@ private:
     std::mt19937_64 random_;
     std::vector<GameResult> results_;
     bool stuck_ = false;
+    bool finished_ = false;
     int waitFrames_ = 0;
     bool lowerRay_ = false;
     double gameStartTime_ = 0.0;
@@ -104,6 +133,16 @@ private:
     std::array<bool, 5> sunk_{};
     bool awaitingShot_ = false;
     Shot lastShot_;
+
+    // Online: where the bot is on its way into a room, since when it waits for the battle, and
+    // until when the step in hand may take.
+    Lobby lobby_ = Lobby::Start;
+    double matchWaitStart_ = 0.0;
+    double stepDeadline_ = 0.0;
+    bool battleSeen_ = false;
+    // After the last match: when to press the back button, which leaves the room.
+    double leaveAt_ = -1.0;
+    bool leftRoom_ = false;
 };
 
 }  // namespace salvo

@@ -81,15 +81,36 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
         ->check(StringCheck(SettingChecks::NonEmptyPath, "DIR"));
     app.add_option("--server", o.server, "salvo-server address")
         ->check(StringCheck(SettingChecks::ServerAddress, "HOST:PORT"));
-    app.add_option("--pin", o.pin, "PIN of the private online game to join")
-        ->check(StringCheck(Pin, "PIN"));
-    app.add_flag("--open", o.open, "Create or join an open online game");
+    auto* pin = app.add_option("--pin", o.pin, "Online autoplay: create or join the private game")
+                    ->check(StringCheck(Pin, "PIN"))
+                    ->needs(autoplay);
+    app.add_flag("--open", o.open, "Online autoplay: join the first open game, or create one")
+        ->needs(autoplay)
+        ->excludes(pin);
+    app.add_option("--time-scale", o.timeScale,
+                   "Game seconds per second of a --realtime run, 1 to 4 (default 1); both "
+                   "players of an online match must give the same")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                try {
+                    std::size_t used = 0;
+                    const double number = std::stod(value, &used);
+                    if (used != value.size()) return "must be a number (got \"" + value + "\")";
+                    return SettingChecks::TimeScale(number).value_or("");
+                } catch (const std::exception&) {
+                    return "must be a number (got \"" + value + "\")";
+                }
+            },
+            "X"));
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
     app.add_option("--player", o.player, "Player name")
         ->check(StringCheck(SettingChecks::PlayerName, "NAME"));
     app.add_option("--log-file", o.logFile, "Also write the log to this file");
-    auto* scores = app.add_subcommand("scores", "Print a local leaderboard");
+    auto* scores = app.add_subcommand(
+        "scores", "Print a leaderboard: the server's when one is configured, else the local one");
     scores->add_option("board", o.scoresBoard, "Easy, Regular or Hard (default Hard)");
+    scores->add_option("--server", o.server, "salvo-server address")
+        ->check(StringCheck(SettingChecks::ServerAddress, "HOST:PORT"));
 
     try {
         app.parse(argc, argv);
@@ -115,7 +136,11 @@ void ApplyCommandLine(const CommandLineOptions& options, Settings& settings) {
     if (options.headless || options.selfplay) settings.headless = true;
     if (options.seed) settings.seed = options.seed;
     if (options.dataDir) settings.dataDir = *options.dataDir;
-    if (options.server) settings.serverAddress = *options.server;
+    if (options.server) {
+        settings.serverAddress = *options.server;
+        settings.serverConfigured = true;
+    }
+    if (options.timeScale) settings.timeScale = *options.timeScale;
     if (options.player) settings.playerName = *options.player;
     if (options.selfplay) settings.selfPlayTarget = *options.selfplay;
     if (options.difficulty) settings.selfPlayDifficulty = *options.difficulty;

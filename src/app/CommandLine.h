@@ -24,10 +24,12 @@ struct CommandLineOptions {
     std::optional<std::string> server;
     std::optional<std::string> pin;
     bool open = false;
+    std::optional<double> timeScale;
     std::optional<std::string> screenshot;
     std::optional<std::string> player;
     std::optional<std::string> logFile;
-    // The `scores` subcommand: print a local leaderboard, "Hard" unless another is named.
+    // The `scores` subcommand: print a leaderboard (the server's when one is configured), "Hard"
+    // unless another is named.
     bool scores = false;
     std::string scoresBoard = "Hard";
 };

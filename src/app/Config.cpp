@@ -16,6 +16,11 @@ namespace salvo {
 namespace {
 
 constexpr std::size_t kMaxPlayerName = 32;
+constexpr long long kMinNetworkTimeoutMs = 200;
+constexpr long long kMaxNetworkTimeoutMs = 120000;
+// Kept small: network delay counts this many times over in game time, and a peer's shots must
+// still reach it more than 2 game seconds apart.
+constexpr double kMaxTimeScale = 4.0;
 
 std::string HomeDir() {
     const char* home = std::getenv("HOME");
@@ -70,6 +75,17 @@ std::optional<std::string> ReadSeed(const toml::node& node, const std::string& k
     return std::nullopt;
 }
 
+std::optional<std::string> ReadServer(const toml::node& node, const std::string& key,
+                                      Settings& settings) {
+    const auto* value = node.as_string();
+    if (!value) return WrongType(key, "a string");
+    if (auto refused = SettingChecks::ServerAddress(value->get()))
+        return Quoted(key) + ": " + *refused;
+    settings.serverAddress = value->get();
+    settings.serverConfigured = true;
+    return std::nullopt;
+}
+
 std::optional<std::string> ReadHeadless(const toml::node& node, const std::string& key,
                                         Settings& settings) {
     const auto* value = node.as_boolean();
@@ -80,7 +96,9 @@ std::optional<std::string> ReadHeadless(const toml::node& node, const std::strin
 
 const std::map<std::string, Reader>& Readers() {
     static const std::map<std::string, Reader> readers = {
-        {"server", StringSetting(&Settings::serverAddress, SettingChecks::ServerAddress)},
+        {"server", ReadServer},
+        {"network_timeout_ms",
+         IntSetting(&Settings::networkTimeoutMs, SettingChecks::NetworkTimeoutMs)},
         {"player", StringSetting(&Settings::playerName, SettingChecks::PlayerName)},
         {"data_dir", StringSetting(&Settings::dataDir, SettingChecks::NonEmptyPath)},
         {"probe_url", StringSetting(&Settings::probeUrl, SettingChecks::ProbeUrl)},
@@ -114,15 +132,15 @@ std::optional<std::string> ApplyTable(const toml::table& table, const std::strin
 
 Settings DefaultSettings() {
     Settings settings;
-    settings.serverAddress = "localhost:" + std::to_string(net::kDefaultPort);
+    settings.serverAddress = "127.0.0.1:" + std::to_string(net::kDefaultPort);
     settings.dataDir = XdgDir("XDG_DATA_HOME", ".local/share") + "/salvo";
     settings.probeUrl = "https://www.example.com/";
     return settings;
 }
 
-std::string Config::DefaultPath() {
-    return XdgDir("XDG_CONFIG_HOME", ".config") + "/salvo/salvo.toml";
-}
+std::string Config::ConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") + "/salvo"; }
+
+std::string Config::DefaultPath() { return ConfigDir() + "/salvo.toml"; }
 
 std::optional<std::string> Config::Load(const std::string& path, bool required,
                                         Settings& settings) {
@@ -200,6 +218,20 @@ std::optional<std::string> SelfPlayTarget(long long value) {
 std::optional<std::string> ExistingFile(const std::string& value) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(value, error)) return "no such file \"" + value + "\"";
+    return std::nullopt;
+}
+
+std::optional<std::string> NetworkTimeoutMs(long long value) {
+    if (value != 0 && (value < kMinNetworkTimeoutMs || value > kMaxNetworkTimeoutMs))
+        return "must be 0 or from " + std::to_string(kMinNetworkTimeoutMs) + " to " +
+               std::to_string(kMaxNetworkTimeoutMs) + " (got " + std::to_string(value) + ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> TimeScale(double value) {
+    if (!(value >= 1.0 && value <= kMaxTimeScale))
+        return "must be from 1 to " + std::to_string(static_cast<int>(kMaxTimeScale)) + " (got " +
+               std::to_string(value) + ")";
     return std::nullopt;
 }
 

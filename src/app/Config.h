@@ -11,6 +11,9 @@ namespace salvo {
 // type or a value out of range is an error, reported in one line that names the key.
 class Config {
 public:
+    // salvo/ in the user's config dir ($XDG_CONFIG_HOME, else ~/.config): the settings file and
+    // the user's secret live here.
+    [[nodiscard]] static std::string ConfigDir();
     // The file read when no --config is given: salvo/salvo.toml in the user's config dir.
     [[nodiscard]] static std::string DefaultPath();
 
@@ -33,6 +36,8 @@ namespace SettingChecks {
 [[nodiscard]] std::optional<std::string> Difficulty(long long value);
 [[nodiscard]] std::optional<std::string> SelfPlayTarget(long long value);
 [[nodiscard]] std::optional<std::string> ExistingFile(const std::string& value);
+[[nodiscard]] std::optional<std::string> NetworkTimeoutMs(long long value);
+[[nodiscard]] std::optional<std::string> TimeScale(double value);
 [[nodiscard]] std::optional<std::string> NonEmptyPath(const std::string& value);
 }  // namespace SettingChecks
 

@@ -1,17 +1,51 @@
 #include "app/GameSession.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <random>
 
+#include "app/Config.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/http/CurlHttpClient.h"
-#include "platform/net/OfflineNetworkService.h"
+#include "platform/net/EnetNetworkService.h"
 #include "platform/services/LocalPlatformServices.h"
+#include "platform/services/OnlinePlatformServices.h"
 #include "platform/services/StoreLeaderboardBackend.h"
+#include "platform/services/store/UserSecret.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
 
 namespace salvo {
+
+namespace {
+
+struct ServerAddress {
+    std::string host;
+    std::uint16_t port = 0;
+};
+
+// The settings checks have already accepted the address as host:port.
+ServerAddress SplitAddress(const std::string& address) {
+    const auto colon = address.rfind(':');
+    return {address.substr(0, colon),
+            static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)))};
+}
+
+EnetNetworkSettings NetworkSettings(const Settings& settings) {
+    const ServerAddress server = SplitAddress(settings.serverAddress);
+    EnetNetworkSettings network;
+    network.host = server.host;
+    network.port = server.port;
+    network.timeoutMinimumMs = static_cast<std::uint32_t>(settings.networkTimeoutMs);
+    network.timeoutMaximumMs = static_cast<std::uint32_t>(settings.networkTimeoutMs);
+    return network;
+}
+
+}  // namespace
 
 const char* AssetDir() {
 #ifdef SALVO_ASSET_DIR
@@ -21,12 +55,44 @@ const char* AssetDir() {
 #endif
 }
 
+std::string LoadUserSecret() {
+    const std::filesystem::path dir = Config::ConfigDir();
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!error) ::chmod(dir.c_str(), S_IRWXU);
+    const store::UserSecret secret =
+        store::UserSecret::LoadOrCreate(dir / std::string(store::UserSecret::kFileName));
+    if (!secret.IsValid()) {
+        Log("GameSession::LoadUserSecret: " + secret.Error());
+        return {};
+    }
+    return secret.Value();
+}
+
+std::unique_ptr<PlatformServices> MakePlatformServices(Scene& scene, const Settings& settings) {
+    if (settings.serverConfigured) {
+        const ServerAddress server = SplitAddress(settings.serverAddress);
+        OnlineServicesSettings online;
+        online.host = server.host;
+        online.port = server.port;
+        online.userName = settings.playerName;
+        online.secret = LoadUserSecret();
+        return std::make_unique<OnlinePlatformServices>(scene, online);
+    }
+    auto local = std::make_unique<LocalPlatformServices>(scene, settings.playerName);
+    local->SetLeaderboardBackend(
+        std::make_unique<StoreLeaderboardBackend>(scene, settings.dataDir));
+    return local;
+}
+
 GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Scene>()) {
     Random::Seed(settings.seed ? *settings.seed : std::random_device{}());
-    services_ = std::make_unique<LocalPlatformServices>(*scene_, settings.playerName);
-    services_->SetLeaderboardBackend(
-        std::make_unique<StoreLeaderboardBackend>(*scene_, settings.dataDir));
-    network_ = std::make_unique<OfflineNetworkService>(*scene_);
+    // The multiplayer menu always tries the server (the local salvo-server unless another is
+    // set); the leaderboards follow it only when a server was asked for, so a plain local game
+    // keeps its scores without one.
+    onlineServices_ = settings.serverConfigured;
+    services_ = MakePlatformServices(*scene_, settings);
+    network_ = std::make_unique<EnetNetworkService>(*scene_, NetworkSettings(settings));
     http_ = std::make_unique<CurlHttpClient>(CurlHttpSettings{settings.caFile});
     scene_->seams.vr = &vr_;
     scene_->seams.services = services_.get();

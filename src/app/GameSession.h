@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/Settings.h"
 #include "platform/vr/HeadlessVrRuntime.h"
@@ -8,7 +9,7 @@
 namespace salvo {
 
 class Scene;
-class LocalPlatformServices;
+class PlatformServices;
 class NetworkService;
 class HttpClient;
 
@@ -23,14 +24,27 @@ public:
 
     [[nodiscard]] Scene& scene() { return *scene_; }
     [[nodiscard]] HeadlessVrRuntime& vr() { return vr_; }
+    // True when the leaderboards are the server's.
+    [[nodiscard]] bool OnlineServices() const { return onlineServices_; }
 
 private:
     HeadlessVrRuntime vr_;
     std::unique_ptr<Scene> scene_;
-    std::unique_ptr<LocalPlatformServices> services_;
+    std::unique_ptr<PlatformServices> services_;
     std::unique_ptr<NetworkService> network_;
     std::unique_ptr<HttpClient> http_;
+    bool onlineServices_ = false;
 };
+
+// The platform services the settings ask for: the server's leaderboards when a server was
+// configured explicitly, otherwise the local SQLite store in the data dir.
+[[nodiscard]] std::unique_ptr<PlatformServices> MakePlatformServices(Scene& scene,
+                                                                     const Settings& settings);
+
+// The user's secret for the server, from salvo/secret in the config dir (made on first run). An
+// unusable secret is logged (never its value) and gives an empty one: boards can then be read
+// but not written.
+[[nodiscard]] std::string LoadUserSecret();
 
 // Where the program finds its sounds and fonts.
 [[nodiscard]] const char* AssetDir();

@@ -17,7 +17,7 @@ bool HeadlessRunner::QuitRequested() const {
 
 long long HeadlessRunner::Run(const FrameHook& beforeFrame) {
     const auto frameLength = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(options_.frameSeconds));
+        std::chrono::duration<double>(options_.frameSeconds / options_.timeScale));
     const Clock::time_point start = options_.realtime ? now() : Clock::time_point{};
     long long frames = 0;
     while (options_.maxFrames == 0 || frames < options_.maxFrames) {

@@ -19,6 +19,8 @@ public:
         bool realtime = false;
         // 0 runs until quit or stop.
         long long maxFrames = 0;
+        // Game seconds per wall-clock second when realtime.
+        double timeScale = 1.0;
     };
 
     HeadlessRunner(Scene& scene, Options options);

@@ -4,11 +4,10 @@
 #include <memory>
 #include <thread>
 
+#include "app/GameSession.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
-#include "platform/services/LocalPlatformServices.h"
-#include "platform/services/StoreLeaderboardBackend.h"
 #include "scoring/LeaderboardController.h"
 
 namespace salvo {
@@ -61,6 +60,11 @@ private:
     bool sawError_ = false;
 };
 
+std::string StoreName(const Settings& settings) {
+    if (settings.serverConfigured) return "the leaderboards of " + settings.serverAddress;
+    return "the leaderboard store in " + settings.dataDir;
+}
+
 TextMesh* Panel(Scene& scene, Transform& parent, const std::string& name) {
     return &scene.CreateObject(name, &parent).AddComponent<TextMesh>();
 }
@@ -81,9 +85,8 @@ int RunScoresCommand(const std::string& board, const Settings& settings, std::os
     } restoreLog;
 
     Scene scene;
-    LocalPlatformServices local(scene, settings.playerName);
-    local.SetLeaderboardBackend(std::make_unique<StoreLeaderboardBackend>(scene, settings.dataDir));
-    CountingServices services(local);
+    const std::unique_ptr<PlatformServices> source = MakePlatformServices(scene, settings);
+    CountingServices services(*source);
     scene.seams.services = &services;
 
     // The screen's own controller fills the panels; it stays inactive so that its start-up load
@@ -102,7 +105,7 @@ int RunScoresCommand(const std::string& board, const Settings& settings, std::os
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (services.Pending() > 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            err << "salvo scores: the leaderboard store did not answer in time\n";
+            err << "salvo scores: " << StoreName(settings) << " did not answer in time\n";
             return 2;
         }
         scene.Step(kFrameSeconds);
@@ -113,8 +116,7 @@ int RunScoresCommand(const std::string& board, const Settings& settings, std::os
             if (line.find("Leaderboard") != std::string::npos &&
                 line.find("::") != std::string::npos)
                 err << line << "\n";
-        err << "salvo scores: the leaderboard store in " << settings.dataDir
-            << " could not be read\n";
+        err << "salvo scores: " << StoreName(settings) << " could not be read\n";
         return 2;
     }
     for (const TextMesh* panel :

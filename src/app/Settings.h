@@ -11,6 +11,12 @@ namespace salvo {
 struct Settings {
     // Where salvo-server listens, as host:port.
     std::string serverAddress;
+    // The address was given (flag or configuration key): the leaderboards are then the
+    // server's; otherwise they stay in the local store, and only the multiplayer menu uses the
+    // default server.
+    bool serverConfigured = false;
+    // ENet's peer time-out towards the server in milliseconds; 0 keeps ENet's own (5 to 30 s).
+    int networkTimeoutMs = 0;
     // Empty takes the operating system's login name.
     std::string playerName;
     std::string dataDir;
@@ -21,6 +27,9 @@ struct Settings {
     int selfPlayDifficulty = 3;
     std::optional<uint64_t> seed;
     bool headless = false;
+    // Game seconds per wall-clock second of a headless realtime run. Both players of an online
+    // match must use the same; see --time-scale.
+    double timeScale = 1.0;
 };
 
 // The built-in defaults: a local server, the user's data dir, the public probe page.

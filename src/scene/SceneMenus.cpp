@@ -41,9 +41,14 @@ void BuildMenus(SceneParts& parts) {
                                        "Play against the computer");
     AddDifficultyButtons(parts);
 
-    std::function<void()> multiplayer;
+    // The multiplayer menu opens first, so that its status line shows the connection's progress
+    // and its create and join controls are there once connected; a failed probe then replaces
+    // it with the no-connection screen.
     auto* probe = parts.play->GetComponent<ConnectivityProbe>();
-    multiplayer = [probe] { probe->ConnectToMultiplayer(); };
+    std::function<void()> multiplayer = [probe] {
+        if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayer();
+        probe->ConnectToMultiplayer();
+    };
     MakeButton(parts, SceneNames::kMultiplayerButton, parts.mainMenu,
                glm::vec3(0.0f, 0.08f, kButtonsInFront), kWideButton, "Play online",
                std::move(multiplayer));

@@ -56,11 +56,50 @@ TEST(ConfigTest, MissingDefaultFileIsNoError) {
 
 TEST(ConfigTest, DefaultsPointAtALocalServer) {
     const Settings settings = DefaultSettings();
-    EXPECT_EQ(settings.serverAddress.rfind("localhost:", 0), 0u);
+    EXPECT_EQ(settings.serverAddress, "127.0.0.1:7777");
     EXPECT_EQ(settings.selfPlayTarget, 100);
     EXPECT_EQ(settings.selfPlayDifficulty, 3);
     EXPECT_FALSE(settings.seed);
     EXPECT_FALSE(settings.headless);
+}
+
+TEST(ConfigTest, OnlyAnExplicitServerMakesTheLeaderboardsOnline) {
+    Settings settings = DefaultSettings();
+    EXPECT_FALSE(settings.serverConfigured);
+    ASSERT_FALSE(Config::Parse("player = \"ada\"\n", "salvo.toml", settings));
+    EXPECT_FALSE(settings.serverConfigured);
+    ASSERT_FALSE(Config::Parse("server = \"127.0.0.1:7777\"\n", "salvo.toml", settings));
+    EXPECT_TRUE(settings.serverConfigured);
+
+    Settings flagged = DefaultSettings();
+    const char* argv[] = {"salvo", "scores", "Easy", "--server", "h:2"};
+    const CommandLineResult parsed = ParseCommandLine(5, argv);
+    ASSERT_FALSE(parsed.exitCode) << parsed.output;
+    ApplyCommandLine(parsed.options, flagged);
+    EXPECT_TRUE(flagged.serverConfigured);
+    EXPECT_EQ(flagged.serverAddress, "h:2");
+    EXPECT_EQ(parsed.options.scoresBoard, "Easy");
+}
+
+TEST(ConfigTest, NetworkTimeoutAndTimeScaleOutOfRangeAreRefused) {
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"network_timeout_ms = 0\n", true},
+                 {"network_timeout_ms = 1500\n", true},
+                 {"network_timeout_ms = 50\n", false},
+                 {"network_timeout_ms = 1000000\n", false},
+                 {"network_timeout_ms = \"1s\"\n", false}};
+    for (const auto& c : cases) {
+        Settings settings = DefaultSettings();
+        EXPECT_EQ(!Config::Parse(c.text, "salvo.toml", settings).has_value(), c.accepted) << c.text;
+    }
+    for (const char* scale : {"0.5", "5", "x"}) {
+        const char* argv[] = {"salvo", "--time-scale", scale};
+        EXPECT_EQ(ParseCommandLine(3, argv).exitCode, 2) << scale;
+    }
+    const char* argv[] = {"salvo", "--pin", "12"};
+    EXPECT_EQ(ParseCommandLine(3, argv).exitCode, 2) << "--pin needs --autoplay";
 }
 
 }  // namespace

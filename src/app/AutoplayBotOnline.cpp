@@ -1,0 +1,252 @@
+#include <string>
+
+#include "app/AutoplayBot.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+#include "scene/SalvoScene.h"
+
+namespace salvo {
+
+namespace {
+
+using namespace SceneNames;
+
+// The multiplayer controls, named as the scene builds them.
+constexpr const char* kFeedbackText = "MultiplayerFeedbackText";
+constexpr const char* kPrivateTickBox = "PrivateTickBox";
+constexpr const char* kPrivateTick = "PrivateTick";
+constexpr const char* kCreateGameButton = "CreateGameButton";
+constexpr const char* kCreateGameScreen = "MultiplayerCreateGameScreen";
+constexpr const char* kNewGamePinPad = "NewGamePinPad";
+constexpr const char* kConfirmNewGameButton = "ConfirmNewGameButton";
+constexpr const char* kJoinPrivateGameButton = "JoinPrivateGameButton";
+constexpr const char* kJoinScreen = "MultiplayerJoinScreen";
+constexpr const char* kJoinPinPad = "JoinPinPad";
+constexpr const char* kConfirmJoinButton = "ConfirmJoinButton";
+constexpr const char* kRoomListParent = "RoomListParent";
+constexpr const char* kRoomListEntry = "RoomListEntry";
+constexpr const char* kOnlineWonScreen = "MultiplayerWonScreen";
+constexpr const char* kOnlineLostScreen = "MultiplayerLostScreen";
+constexpr const char* kNoConnectionScreen = "NoConnectionScreen";
+constexpr const char* kLostConnectionScreen = "LostConnectionScreen";
+
+constexpr const char* kConnected = "Connected to multiplayer";
+constexpr const char* kCreateFailed = "Failed to create game. Try a different password";
+constexpr const char* kPeerLeft = " has left the game";
+
+// The lobby sends its room list on joining; this long it may take to show.
+constexpr double kRoomListSeconds = 1.5;
+// A room operation that shows no outcome in this time is tried again from the lobby.
+constexpr double kRoomStepSeconds = 10.0;
+// The peer settles the last shot up to 2.1 s after this side has; leaving earlier would take
+// its result screen away.
+constexpr double kLingerSeconds = 4.0;
+constexpr int kFramesToSendLeave = 10;
+
+}  // namespace
+
+std::string AutoplayBot::Feedback() const {
+    const SceneObject* object = Find(kFeedbackText);
+    const auto* text = object ? object->GetComponent<TextMesh>() : nullptr;
+    return text ? text->text : std::string();
+}
+
+std::string AutoplayBot::MatchLabel() const {
+    return "Online match " + std::to_string(results_.size() + 1);
+}
+
+void AutoplayBot::GiveUp(const std::string& why) {
+    Log(MatchLabel() + ": " + why);
+    stuck_ = true;
+}
+
+void AutoplayBot::TickOnline() {
+    const double now = scene_.Clock().time;
+    if (leaveAt_ >= 0.0) {
+        if (now >= leaveAt_) Leave();
+        return;
+    }
+    if (Visible(kLostConnectionScreen)) {
+        GiveUp("connection lost: " + Feedback());
+        return;
+    }
+    const bool won = Visible(kOnlineWonScreen);
+    if (won || Visible(kOnlineLostScreen)) {
+        if (inGame_) {
+            RecordResult(won, "");
+            Log("Online match " + std::to_string(results_.size()) + ": " + (won ? "won" : "lost"));
+            if (static_cast<int>(results_.size()) >= options_.games) {
+                leaveAt_ = now + kLingerSeconds;
+                return;
+            }
+            Wait(kFramesToReadResult);
+            return;
+        }
+        // The next match: both players ask for it, and each places a fleet again.
+        Press(std::string(won ? kOnlineWonScreen : kOnlineLostScreen) + "RematchButton");
+        ResetGame();
+        matchWaitStart_ = now;
+        battleSeen_ = false;
+        return;
+    }
+    if (!inGame_) {
+        WalkLobby();
+        return;
+    }
+    if (Visible(kMenuScreen) && Feedback().find(kPeerLeft) != std::string::npos) {
+        GiveUp(Feedback());
+        return;
+    }
+    battleSeen_ = battleSeen_ || Visible(kSurrenderButton);
+    if (!battleSeen_ && now - matchWaitStart_ > options_.maxWaitForMatchSeconds) {
+        GiveUp("no match started after " +
+               std::to_string(static_cast<long long>(options_.maxWaitForMatchSeconds)) + " s");
+        return;
+    }
+    if (now - gameStartTime_ > options_.maxGameSeconds) {
+        GiveUp("stuck, no end after " +
+               std::to_string(static_cast<long long>(options_.maxGameSeconds)) + " s");
+        return;
+    }
+    if (Visible(kPlacementScreen)) {
+        Place();
+        return;
+    }
+    // The enemy grid is up before the peer's fleet is known; the surrender button tells that
+    // the battle is on.
+    if (battleSeen_ && Visible(kEnemyScreen)) Fire();
+}
+
+void AutoplayBot::WalkLobby() {
+    const double now = scene_.Clock().time;
+    if (lobby_ != Lobby::Start && now - matchWaitStart_ > options_.maxWaitForMatchSeconds) {
+        GiveUp("no match started after " +
+               std::to_string(static_cast<long long>(options_.maxWaitForMatchSeconds)) + " s");
+        return;
+    }
+    // Joining a room starts a new game: the placement screen is the first sign of the room.
+    if (Visible(kPlacementScreen)) {
+        ResetGame();
+        battleSeen_ = false;
+        Log(MatchLabel() + ": in a room, " + Feedback());
+        return;
+    }
+    if (Visible(kNoConnectionScreen)) {
+        GiveUp("no connection (the connectivity probe failed)");
+        return;
+    }
+    switch (lobby_) {
+        case Lobby::Start:
+            if (!Visible(kMenuScreen)) return;
+            matchWaitStart_ = now;
+            lobby_ = Lobby::Connecting;
+            Press(kMultiplayerButton);
+            return;
+        case Lobby::Connecting:
+            if (Feedback() != kConnected) return;
+            lobby_ = Lobby::Choosing;
+            stepDeadline_ = now + kRoomListSeconds;
+            return;
+        case Lobby::Choosing:
+            ChooseRoom();
+            return;
+        case Lobby::Creating:
+            if (Feedback() == kCreateFailed) {
+                // A room of that name exists: the private one is joined, the lobby looked at
+                // again for an open one.
+                lobby_ =
+                    options_.online == Online::Private ? Lobby::JoiningPrivate : Lobby::Choosing;
+                stepDeadline_ =
+                    now + (lobby_ == Lobby::Choosing ? kRoomListSeconds : kRoomStepSeconds);
+                return;
+            }
+            if (now > stepDeadline_) lobby_ = Lobby::Choosing;
+            return;
+        case Lobby::JoiningPrivate:
+            if (!Visible(kJoinScreen)) {
+                Press(kJoinPrivateGameButton);
+                return;
+            }
+            if (TypePin(kJoinPinPad)) return;
+            Press(kConfirmJoinButton);
+            lobby_ = Lobby::Joining;
+            stepDeadline_ = now + kRoomStepSeconds;
+            return;
+        case Lobby::Joining:
+            if (now > stepDeadline_) {
+                lobby_ = Lobby::Choosing;
+                stepDeadline_ = now;
+            }
+            return;
+    }
+}
+
+void AutoplayBot::ChooseRoom() {
+    const double now = scene_.Clock().time;
+    if (options_.online == Online::Open) {
+        if (SceneObject* room = FirstListedRoom()) {
+            PressObject(*room);
+            Wait(kFramesAfterPress);
+            lobby_ = Lobby::Joining;
+            stepDeadline_ = now + kRoomStepSeconds;
+            return;
+        }
+        if (now < stepDeadline_) return;
+        // An open room is made without a PIN; the bot never types one in this mode.
+        if (Visible(kPrivateTick)) {
+            Press(kPrivateTickBox);
+            return;
+        }
+        Press(kCreateGameButton);
+        lobby_ = Lobby::Creating;
+        stepDeadline_ = now + kRoomStepSeconds;
+        return;
+    }
+    if (!Visible(kCreateGameScreen)) {
+        Press(Visible(kPrivateTick) ? kCreateGameButton : kPrivateTickBox);
+        return;
+    }
+    if (TypePin(kNewGamePinPad)) return;
+    Press(kConfirmNewGameButton);
+    lobby_ = Lobby::Creating;
+    stepDeadline_ = now + kRoomStepSeconds;
+}
+
+bool AutoplayBot::TypePin(const std::string& pad) {
+    const SceneObject* shown = Find(pad + "Pin");
+    const auto* text = shown ? shown->GetComponent<TextMesh>() : nullptr;
+    if (!text) return false;
+    const std::string& typed = text->text;
+    if (typed == options_.pin) return false;
+    // The game keeps what was typed before; what does not lead to the PIN is deleted first.
+    if (options_.pin.compare(0, typed.size(), typed) == 0)
+        Press(pad + "Key" + options_.pin[typed.size()]);
+    else
+        Press(pad + "Delete");
+    return true;
+}
+
+SceneObject* AutoplayBot::FirstListedRoom() const {
+    SceneObject* list = Find(kRoomListParent);
+    if (!list || !list->activeInHierarchy()) return nullptr;
+    for (Transform* child : list->transform().Children())
+        if (!child->Object().IsDestroyed() && child->Object().name == kRoomListEntry &&
+            child->Object().activeInHierarchy())
+            return &child->Object();
+    return nullptr;
+}
+
+void AutoplayBot::Leave() {
+    // The back button leaves the room; the program ends a few frames later, once the
+    // disconnect has gone out.
+    if (!leftRoom_) {
+        leftRoom_ = true;
+        Press(kBackButton);
+        Wait(kFramesToSendLeave);
+        return;
+    }
+    finished_ = true;
+}
+
+}  // namespace salvo

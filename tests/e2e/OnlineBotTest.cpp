@@ -1,0 +1,286 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/SalvoProcess.h"
+
+namespace salvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Both bots of a match run at the same pace; four game seconds a wall second keeps a whole
+// match near a minute, well inside what the peers' network timing allows.
+const std::string kTimeScale = "4";
+constexpr auto kMatchPatience = 150s;
+
+std::uint16_t FreeUdpPort() {
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// A child process with its output in a file; killed when the test lets go of it.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const fs::path& output,
+          const std::map<std::string, std::string>& environment = {})
+        : output_(output) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+            const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(file, STDOUT_FILENO);
+            ::dup2(file, STDERR_FILENO);
+            std::vector<char*> args;
+            for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+    }
+    ~Child() { Kill(SIGKILL); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    void Kill(int signal) {
+        if (pid_ <= 0 || exitCode_) return;
+        ::kill(pid_, signal);
+        Wait(10s);
+    }
+    // The exit code, or nothing when the child has not ended within `patience`.
+    std::optional<int> Wait(std::chrono::milliseconds patience) {
+        const auto deadline = Clock::now() + patience;
+        while (!exitCode_) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                break;
+            }
+            if (Clock::now() > deadline) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        return exitCode_;
+    }
+    [[nodiscard]] std::string Output() const { return ReadFile(output_); }
+    [[nodiscard]] bool Logged(const std::string& text) const {
+        return Output().find(text) != std::string::npos;
+    }
+    bool WaitForLog(const std::string& text, std::chrono::milliseconds patience) const {
+        const auto deadline = Clock::now() + patience;
+        while (!Logged(text)) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+private:
+    fs::path output_;
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+};
+
+// The probe's page: a local HTTPS server with a certificate for "localhost" from a CA made for
+// the test, so the bots pass the connectivity probe without leaving the machine.
+class ProbePage {
+public:
+    explicit ProbePage(const fs::path& dir) : dir_(dir) {
+        const std::string d = dir.string();
+        const std::string quiet = " >/dev/null 2>&1";
+        std::ofstream(dir / "ext.cnf") << "subjectAltName=DNS:localhost\n";
+        ok_ = std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=SalvoCA"
+                           " -keyout " +
+                           d + "/ca.key -out " + d + "/ca.pem" + quiet)
+                              .c_str()) == 0 &&
+              std::system(("openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout " + d +
+                           "/server.key -out " + d + "/server.csr" + quiet)
+                              .c_str()) == 0 &&
+              std::system(("openssl x509 -req -in " + d + "/server.csr -CA " + d +
+                           "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -days 1 -extfile " + d +
+                           "/ext.cnf -out " + d + "/server.pem" + quiet)
+                              .c_str()) == 0;
+        if (!ok_) return;
+        // s_server answers over TCP; a free UDP port number is as good a guess as any.
+        port_ = FreeUdpPort();
+        server_ = std::make_unique<Child>(
+            std::vector<std::string>{"/usr/bin/openssl", "s_server", "-quiet", "-www", "-accept",
+                                     std::to_string(port_), "-cert", d + "/server.pem", "-key",
+                                     d + "/server.key"},
+            dir / "probe.log");
+        std::this_thread::sleep_for(500ms);
+    }
+    [[nodiscard]] bool Ready() const { return ok_; }
+    [[nodiscard]] std::string Url() const {
+        return "https://localhost:" + std::to_string(port_) + "/";
+    }
+    [[nodiscard]] std::string CaFile() const { return (dir_ / "ca.pem").string(); }
+
+private:
+    fs::path dir_;
+    bool ok_ = false;
+    std::uint16_t port_ = 0;
+    std::unique_ptr<Child> server_;
+};
+
+class OnlineBotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("salvo-online-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "probe");
+        probe_ = std::make_unique<ProbePage>(dir_ / "probe");
+        ASSERT_TRUE(probe_->Ready()) << "openssl could not make the probe's certificates";
+        port_ = FreeUdpPort();
+        StartServer();
+        std::ofstream(dir_ / "salvo.toml")
+            << "probe_url = \"" << probe_->Url() << "\"\nca_file = \"" << probe_->CaFile()
+            << "\"\nnetwork_timeout_ms = 1500\n";
+    }
+
+    void TearDown() override {
+        bots_.clear();
+        server_.reset();
+        probe_.reset();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    void StartServer() {
+        server_ = std::make_unique<Child>(
+            std::vector<std::string>{std::string(SALVO_BINARY_DIR) + "/server/salvo-server",
+                                     "--bind", "127.0.0.1", "--port", std::to_string(port_),
+                                     "--data-dir", (dir_ / "server").string()},
+            dir_ / "server.log");
+        ASSERT_TRUE(server_->WaitForLog("listening", 10s)) << server_->Output();
+    }
+
+    [[nodiscard]] std::string Server() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // One salvo process of the player, with a config and data dir of its own.
+    Child& Salvo(const std::string& player, std::vector<std::string> args) {
+        const fs::path home = dir_ / player;
+        fs::create_directories(home);
+        args.insert(args.begin(), {SalvoBinary(), "--config", (dir_ / "salvo.toml").string(),
+                                   "--server", Server(), "--player", player});
+        const std::string name = player + "-" + std::to_string(bots_.size());
+        bots_.push_back(std::make_unique<Child>(
+            args, dir_ / (name + ".log"),
+            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", (home / "config").string()},
+                                               {"XDG_DATA_HOME", (home / "data").string()}}));
+        return *bots_.back();
+    }
+
+    Child& Bot(const std::string& player, const std::vector<std::string>& room) {
+        std::vector<std::string> args = {"--headless",
+                                         "--realtime",
+                                         "--time-scale",
+                                         kTimeScale,
+                                         "--autoplay",
+                                         "--seed",
+                                         std::to_string(1 + bots_.size())};
+        args.insert(args.end(), room.begin(), room.end());
+        return Salvo(player, args);
+    }
+
+    static void ExpectOneWinAndOneLoss(Child& a, Child& b) {
+        ASSERT_EQ(a.Wait(kMatchPatience), 0) << a.Output();
+        ASSERT_EQ(b.Wait(kMatchPatience), 0) << b.Output();
+        const bool aWon = a.Logged("Online match 1: won");
+        EXPECT_NE(aWon, a.Logged("Online match 1: lost")) << a.Output();
+        EXPECT_EQ(b.Logged("Online match 1: won"), !aWon) << b.Output();
+        EXPECT_EQ(b.Logged("Online match 1: lost"), aWon) << b.Output();
+    }
+
+    fs::path dir_;
+    std::uint16_t port_ = 0;
+    std::unique_ptr<ProbePage> probe_;
+    std::unique_ptr<Child> server_;
+    std::vector<std::unique_ptr<Child>> bots_;
+};
+
+TEST_F(OnlineBotTest, TwoBotsPlayAPrivateMatchByPin) {
+    Child& alice = Bot("alice", {"--pin", "1234"});
+    Child& bob = Bot("bob", {"--pin", "1234"});
+    ExpectOneWinAndOneLoss(alice, bob);
+    // One made the room, the other found it taken and joined it.
+    EXPECT_NE(alice.Logged("Created room with code 1234"),
+              bob.Logged("Created room with code 1234"));
+}
+
+TEST_F(OnlineBotTest, TwoBotsPlayAnOpenMatchThroughTheLobby) {
+    Child& carol = Bot("carol", {"--open"});
+    // The second bot comes once the first one's room is listed, and joins it from the list.
+    ASSERT_TRUE(carol.WaitForLog("Created room with name carol", 30s)) << carol.Output();
+    Child& dave = Bot("dave", {"--open"});
+    ExpectOneWinAndOneLoss(carol, dave);
+    EXPECT_FALSE(dave.Logged("Created room")) << dave.Output();
+}
+
+TEST_F(OnlineBotTest, AWonGameAgainstTheComputerIsOnTheServersBoard) {
+    // The bot wins most Easy games; a few seeds make a loss in a row unlikely.
+    std::string score;
+    for (int seed = 1; seed <= 5 && score.empty(); ++seed) {
+        Child& game = Salvo("erin", {"--headless", "--autoplay", "--games", "1", "--difficulty",
+                                     "1", "--seed", std::to_string(seed)});
+        ASSERT_EQ(game.Wait(120s), 0) << game.Output();
+        const std::string log = game.Output();
+        const std::string won = "Autoplay game 1: won, score ";
+        if (const auto at = log.find(won); at != std::string::npos)
+            score = log.substr(at + won.size(), log.find('\n', at) - at - won.size());
+    }
+    ASSERT_FALSE(score.empty()) << "no seed won";
+    // The write is sent before the game ends; the board is read back by a new process.
+    Child& scores = Salvo("erin", {"scores", "Easy", "--server", Server()});
+    ASSERT_EQ(scores.Wait(60s), 0) << scores.Output();
+    const std::string printed = scores.Output();
+    EXPECT_NE(printed.find("erin"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(score), std::string::npos) << "score " << score << "\n" << printed;
+
+    // Without a server the same user's local board knows nothing of it.
+    SalvoRun local = RunSalvoBinary({"scores", "Easy", "--player", "erin"});
+    EXPECT_EQ(local.out.find(score), std::string::npos) << local.out;
+}
+
+TEST_F(OnlineBotTest, TheServerGoingAwayMidMatchLosesTheConnection) {
+    Child& frank = Bot("frank", {"--pin", "42"});
+    Child& grace = Bot("grace", {"--pin", "42"});
+    // The battle is on once a shot has been fired on either side.
+    ASSERT_TRUE(frank.WaitForLog("in a room", 30s)) << frank.Output();
+    ASSERT_TRUE(grace.WaitForLog("in a room", 30s)) << grace.Output();
+    std::this_thread::sleep_for(8s);
+    server_->Kill(SIGKILL);
+    for (Child* bot : {&frank, &grace}) {
+        EXPECT_EQ(bot->Wait(60s), 1) << bot->Output();
+        EXPECT_TRUE(bot->Logged("Online match 1: connection lost: Disconnected from multiplayer"))
+            << bot->Output();
+    }
+}
+
+}  // namespace
+}  // namespace salvo::testing
