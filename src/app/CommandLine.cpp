@@ -80,7 +80,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--data-dir", o.dataDir, "Where local data (leaderboards) is kept")
         ->check(StringCheck(SettingChecks::NonEmptyPath, "DIR"));
     app.add_option("--server", o.server, "salvo-server address")
-        ->check(StringCheck(SettingChecks::ServerAddress, "HOST:PORT"));
+        ->check(StringCheck(SettingChecks::ServerAddress, "HOST:PORT"))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     auto* pin = app.add_option("--pin", o.pin, "Online autoplay: create or join the private game")
                     ->check(StringCheck(Pin, "PIN"))
                     ->needs(autoplay);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 #include <variant>
 
 #include "platform/engine/Log.h"
@@ -12,6 +13,8 @@
 
 namespace salvo {
 namespace {
+
+constexpr auto kWriteFlushOnExit = std::chrono::seconds(3);
 
 // The leaderboard session joins no rooms, so its version and nickname only label it in the
 // server's log.
@@ -67,7 +70,21 @@ OnlinePlatformServices::OnlinePlatformServices(Scene& scene, OnlineServicesSetti
     });
 }
 
-OnlinePlatformServices::~OnlinePlatformServices() { alive_.reset(); }
+OnlinePlatformServices::~OnlinePlatformServices() {
+    // A score written just before the program ends must still reach the server: wait a little
+    // for the writes (reads are dropped, nobody is left to show them).
+    const auto deadline = Clock::now() + kWriteFlushOnExit;
+    auto writesPending = [this] {
+        return std::any_of(requests_.begin(), requests_.end(),
+                           [](const auto& entry) { return !entry.second.done; });
+    };
+    while (writesPending() && Clock::now() < deadline) {
+        std::erase_if(requests_, [](const auto& entry) { return entry.second.done != nullptr; });
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    alive_.reset();
+}
 
 void OnlinePlatformServices::InitializeAsync(std::optional<std::string>) {
     std::weak_ptr<bool> alive = alive_;
