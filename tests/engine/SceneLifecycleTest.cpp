@@ -223,6 +223,42 @@ TEST_F(SceneLifecycleTest, PostedWorkRunsInTheNextEventPumpBeforeUpdates) {
     EXPECT_EQ(order, (std::vector<std::string>{"posted", "update"}));
 }
 
+// The frame order the game relies on: event pump, Starts, Updates, due delayed calls, due
+// routines, end-of-frame destruction.
+TEST_F(SceneLifecycleTest, AFrameRunsPumpStartsUpdatesCallsRoutinesThenDestruction) {
+    class Phases : public Component {
+    public:
+        Phases() {
+            RegisterInvokable("Call", [this] {
+                events.push_back("call");
+                scene().Destroy(&gameObject());
+                events.push_back(std::string("still there after Destroy: ") +
+                                 (scene().FindByName("phases") ? "yes" : "no"));
+            });
+        }
+        void Start() override {
+            events.push_back("start");
+            Invoke("Call", 0.0);
+            StartRoutine(Wait());
+        }
+        void Update() override { events.push_back("update"); }
+        void OnDestroy() override { events.push_back("destroy"); }
+        Routine Wait() {
+            co_await NextFrame{};
+            events.push_back("routine");
+        }
+    };
+    scene.CreateObject("phases").AddComponent<Phases>();
+    scene.AddPumpHook([] { events.push_back("pump"); });
+    scene.Step(kFrame);
+    scene.Step(kFrame);
+    EXPECT_EQ(events, (std::vector<std::string>{"pump", "start", "update", "pump", "update",
+                                                "call", "still there after Destroy: yes",
+                                                "routine", "destroy"}));
+    scene.Step(kFrame);
+    EXPECT_EQ(events.back(), "pump") << "nothing of the destroyed object runs again";
+}
+
 TEST(RandomTest, IntegerRangesAreHalfOpenAndSeedsRepeat) {
     Random::Seed(7);
     bool sawMin = false;
