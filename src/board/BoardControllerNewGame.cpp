@@ -104,6 +104,9 @@ void BoardController::StartNewGame() {
 void BoardController::StartTestGame(int difficulty) {
     globalController->testmode = true;
     TearDownGrids();
+    // The previous test game's wrecks go too: a long run would otherwise pile up thousands of
+    // them, and every frame and memory with them.
+    TearDownWrecks();
     BuildEnemyBoard();
     globalController->playController->firstShotsCount = 0;
     MakeShipBodiesKinematic();

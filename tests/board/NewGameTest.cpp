@@ -197,5 +197,15 @@ TEST_F(NewGameTest, SelfPlayStartFillsAllThreeGridsAndLeavesScoreAndTextsAlone) 
     EXPECT_EQ(global->difficulty, 3);
 }
 
+TEST_F(NewGameTest, EachSelfPlayGameClearsThePreviousGamesWrecks) {
+    board->StartTestGame(0);
+    SceneObject* wreck = &scene.CreateObject("Wreck");
+    play->destroyedShips.push_back(wreck);
+    board->StartTestGame(1);
+    EXPECT_TRUE(play->destroyedShips.empty());
+    StepFrames(1);
+    EXPECT_FALSE(Alive(wreck)) << "a long run must not pile up wrecks";
+}
+
 }  // namespace
 }  // namespace salvo::testing
