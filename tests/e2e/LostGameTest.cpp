@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/GameSession.h"
+#include "app/Settings.h"
+#include "board/BoardController.h"
+#include "board/BoardSquare.h"
+#include "control/GlobalController.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+#include "scene/SalvoScene.h"
+
+namespace salvo {
+namespace {
+
+constexpr double kFrame = 1.0 / 72.0;
+
+// A player who only ever misses, through the pointer on the real scene: the computer sinks the
+// whole fleet, the lost screen comes up, and the computer's untouched ships are revealed.
+TEST(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
+    SetLogToStderr(false);
+    LogCapture log;
+    Settings settings = DefaultSettings();
+    settings.seed = 11;
+    settings.playerName = "loser";
+    settings.dataDir =
+        (std::filesystem::temp_directory_path() / ("salvo-lost-" + std::to_string(::getpid())))
+            .string();
+    GameSession session(settings);
+    Scene& scene = session.scene();
+    auto press = [&](const SceneObject& object) {
+        scene.Pointer().AimAt(object);
+        scene.Pointer().Click();
+        scene.Step(kFrame);
+        scene.Pointer().ClearRay();  // the next aim is a fresh pointer-enter
+        scene.Step(kFrame);
+    };
+    for (int i = 0; i < 3; ++i) scene.Step(kFrame);
+    press(*FindSceneObject(scene, SceneNames::kEasyButton));
+
+    BoardController& board = *GlobalController::Instance->boardController;
+    auto square = [](std::vector<BoardController::BoardSquareList>& list, int col, int row) {
+        return list[(row - 1) * 10 + (col - 1)].GO;
+    };
+    // Along rows, pointed at the square the anchor table puts each ship on.
+    const int pointed[5][2] = {{3, 1}, {3, 3}, {2, 5}, {2, 7}, {1, 9}};
+    for (const auto& at : pointed) press(*square(board.placementSquares, at[0], at[1]));
+    ASSERT_EQ(board.currentShipInitial, "") << "all five ships placed";
+    press(*FindSceneObject(scene, SceneNames::kReadyButton));
+
+    SceneObject* lost = FindSceneObject(scene, SceneNames::kLostScreen);
+    SceneObject* enemyScreen = FindSceneObject(scene, SceneNames::kEnemyScreen);
+    int shots = 0;
+    for (int frame = 0; frame < 72 * 3600 && !lost->activeInHierarchy(); ++frame) {
+        if (enemyScreen->activeInHierarchy()) {
+            for (auto& record : board.enemnySquares) {
+                BoardSquare& target = *record.BoardSquare;
+                auto* trigger = record.GO->GetComponent<PointerTrigger>();
+                if (target.hasPart || target.currentStatus != 0 || !trigger->enabled) continue;
+                press(*record.GO);
+                ++shots;
+                break;
+            }
+        }
+        scene.Step(kFrame);
+    }
+    ASSERT_TRUE(lost->activeInHierarchy()) << "after " << shots << " misses";
+    EXPECT_TRUE(enemyScreen->activeInHierarchy()) << "the enemy grid stays up to show their fleet";
+    int revealed = 0;
+    for (auto& record : board.enemnySquares) {
+        BoardSquare& target = *record.BoardSquare;
+        EXPECT_EQ(target.currentStatus, 0) << "the reveal returns every square to status 0";
+        if (target.hasPart) {
+            auto* tile = record.GO->GetComponent<MeshRenderer>();
+            ASSERT_NE(tile, nullptr);
+            EXPECT_EQ(tile->material, target.shipPlaced);
+            ++revealed;
+        }
+    }
+    EXPECT_EQ(revealed, 17) << "not one of their ships was hit";
+    int sunkHits = 0;
+    for (auto& record : board.playerSquares) sunkHits += record.BoardSquare->currentStatus == 1;
+    EXPECT_EQ(sunkHits, 17);
+    SetLogToStderr(true);
+}
+
+}  // namespace
+}  // namespace salvo
