@@ -1,44 +1,37 @@
 #include <benchmark/benchmark.h>
 
+#include "app/GameSession.h"
+#include "app/Settings.h"
 #include "battle/PlayController.h"
 #include "control/GlobalController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
-#include "platform/net/OfflineNetworkService.h"
-#include "platform/services/LocalPlatformServices.h"
-#include "platform/vr/HeadlessVrRuntime.h"
-#include "scene/SalvoScene.h"
 
 namespace salvo {
 namespace {
 
 constexpr double kFrame = 1.0 / 72.0;
 
-// The whole headless scene, without the decorative scenery.
+// The whole headless scene with the program's own wiring.
 struct HeadlessGame {
     HeadlessGame() {
         SetLogToStderr(false);
         Random::Seed(42);
-        scene.seams.vr = &vr;
-        scene.seams.services = &services;
-        scene.seams.network = &network;
-        SceneOptions options;
-        options.ambient = false;
-        BuildSalvoScene(scene, options);
         scene.Step(kFrame);
         global = GlobalController::Instance;
     }
-    // The scene's components reach the seams while they are destroyed, so they go first.
-    ~HeadlessGame() {
-        for (SceneObject* object : scene.Objects()) scene.Destroy(object);
-        scene.Step(kFrame);
+
+    static Settings BenchSettings() {
+        Settings settings = DefaultSettings();
+        settings.headless = true;
+        settings.playerName = "bench";
+        settings.dataDir = "/tmp/salvo-bench-data";
+        return settings;
     }
 
-    Scene scene;
-    HeadlessVrRuntime vr;
-    LocalPlatformServices services{scene, "bench"};
-    OfflineNetworkService network{scene};
+    GameSession session{BenchSettings()};
+    Scene& scene = session.scene();
     GlobalController* global = nullptr;
 };
 
