@@ -1,4 +1,5 @@
 #include <spdlog/spdlog.h>
+#include <systemd/sd-daemon.h>
 
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -65,7 +66,10 @@ int main(int argc, char** argv) {
     runningServer = &server;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // Tells a Type=notify unit the port is bound; a no-op when not started by systemd.
+    sd_notify(0, "READY=1");
     server.Run();
+    sd_notify(0, "STOPPING=1");
     runningServer = nullptr;
     return EXIT_SUCCESS;
 }

@@ -49,6 +49,7 @@ int RunAutoplay(GameSession& session, const CommandLineOptions& options, const S
 int RunWindow(GameSession& session, const CommandLineOptions& options, const Settings& settings,
               std::ostream& err) {
     DesktopOptions desktop;
+    desktop.assetDir = AssetDir();
     desktop.frames = options.frames ? static_cast<int>(*options.frames) : 0;
     desktop.screenshotPath = options.screenshot.value_or("");
     std::shared_ptr<AutoplayBot> bot;

@@ -47,7 +47,15 @@ EnetNetworkSettings NetworkSettings(const Settings& settings) {
 
 }  // namespace
 
-const char* AssetDir() {
+std::string AssetDir() {
+    // An installed program keeps its assets beside its prefix (bin/salvo, share/salvo); a program
+    // run from the build tree has no such folder and uses the source tree's.
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "salvo";
+        if (std::filesystem::is_directory(installed / "sounds", error)) return installed.string();
+    }
 #ifdef SALVO_ASSET_DIR
     return SALVO_ASSET_DIR;
 #else

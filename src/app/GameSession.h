@@ -46,7 +46,7 @@ private:
 // but not written.
 [[nodiscard]] std::string LoadUserSecret();
 
-// Where the program finds its sounds and fonts.
-[[nodiscard]] const char* AssetDir();
+// Where the program finds its sounds: the installed share/salvo, else the source tree's assets.
+[[nodiscard]] std::string AssetDir();
 
 }  // namespace salvo

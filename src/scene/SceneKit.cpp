@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/engine/Audio.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
@@ -97,8 +98,9 @@ SceneObject& MakeCentreScreen(SceneParts& parts, const std::string& name, const 
 AudioClip* MakeClip(SceneParts& parts, const std::string& name, const std::string& file,
                     float lengthSeconds) {
     std::error_code error;
-    const auto bytes =
-        std::filesystem::file_size(std::filesystem::path(parts.options.assetDir) / file, error);
+    const std::filesystem::path path = std::filesystem::path(parts.options.assetDir) / file;
+    const auto bytes = std::filesystem::file_size(path, error);
+    if (error) Log("MakeClip: no sound file " + path.string());
     if (!error && bytes > kWavHeaderBytes)
         lengthSeconds = static_cast<float>((bytes - kWavHeaderBytes) / kClipBytesPerSecond);
     return parts.scene.CreateClip(name, file, lengthSeconds);

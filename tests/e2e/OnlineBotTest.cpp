@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ChildProcess.h"
 #include "app/SalvoProcess.h"
 
 namespace salvo::testing {
@@ -30,79 +31,6 @@ using namespace std::chrono_literals;
 // match near a minute, well inside what the peers' network timing allows.
 const std::string kTimeScale = "4";
 constexpr auto kMatchPatience = 150s;
-
-std::uint16_t FreeUdpPort() {
-    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
-// A child process with its output in a file; killed when the test lets go of it.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, const fs::path& output,
-          const std::map<std::string, std::string>& environment = {})
-        : output_(output) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-            const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(file, STDOUT_FILENO);
-            ::dup2(file, STDERR_FILENO);
-            std::vector<char*> args;
-            for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-            args.push_back(nullptr);
-            ::execv(args[0], args.data());
-            ::_exit(127);
-        }
-    }
-    ~Child() { Kill(SIGKILL); }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    void Kill(int signal) {
-        if (pid_ <= 0 || exitCode_) return;
-        ::kill(pid_, signal);
-        Wait(10s);
-    }
-    // The exit code, or nothing when the child has not ended within `patience`.
-    std::optional<int> Wait(std::chrono::milliseconds patience) {
-        const auto deadline = Clock::now() + patience;
-        while (!exitCode_) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                break;
-            }
-            if (Clock::now() > deadline) break;
-            std::this_thread::sleep_for(50ms);
-        }
-        return exitCode_;
-    }
-    [[nodiscard]] std::string Output() const { return ReadFile(output_); }
-    [[nodiscard]] bool Logged(const std::string& text) const {
-        return Output().find(text) != std::string::npos;
-    }
-    bool WaitForLog(const std::string& text, std::chrono::milliseconds patience) const {
-        const auto deadline = Clock::now() + patience;
-        while (!Logged(text)) {
-            if (Clock::now() > deadline) return false;
-            std::this_thread::sleep_for(100ms);
-        }
-        return true;
-    }
-
-private:
-    fs::path output_;
-    pid_t pid_ = -1;
-    std::optional<int> exitCode_;
-};
 
 // The probe's page: a local HTTPS server with a certificate for "localhost" from a CA made for
 // the test, so the bots pass the connectivity probe without leaving the machine.

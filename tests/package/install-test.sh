@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Installs the salvo and salvo-server packages into a clean Debian 12 chroot and plays there with
+# nothing from the build tree. Exits 77 (skipped) without root or debootstrap.
+#
+# The minbase chroot and the downloaded packages are cached in $SALVO_CACHE
+# (default /var/cache/salvo); every run unpacks a fresh copy of the chroot.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+cache=${SALVO_CACHE:-/var/cache/salvo}
+
+skip() { echo "install-test: skipped: $*"; exit 77; }
+[[ $(id -u) -eq 0 ]] || skip "needs root (chroot, mounts)"
+command -v debootstrap >/dev/null || skip "needs debootstrap"
+
+step() { echo "install-test: $*"; }
+fail() { echo "install-test: FAILED: $*" >&2; exit 1; }
+
+# The mirror and suites the host installs from, so the chroot resolves the same library versions
+# the packages were built against.
+host_sources=/etc/apt/sources.list.d/debian.sources
+mirror=""
+if [[ -f $host_sources ]]; then
+    mirror=$(awk '/^URIs:/ { print $2; exit }' "$host_sources")
+fi
+
+mkdir -p "$cache/apt-archives/partial"
+base="$cache/bookworm-minbase.tar"
+if [[ ! -f $base ]]; then
+    step "making the Debian 12 minbase chroot (once; cached in $base)"
+    staging=$(mktemp -d "$cache/debootstrap.XXXXXX")
+    trap 'rm -rf "$staging"' EXIT
+    debootstrap --variant=minbase --cache-dir="$cache/apt-archives" bookworm "$staging/root" \
+        ${mirror:+"$mirror"} >"$cache/debootstrap.log" 2>&1 ||
+        { tail -20 "$cache/debootstrap.log"; fail "debootstrap"; }
+    tar -C "$staging/root" -cf "$base.partial" .
+    mv "$base.partial" "$base"
+    rm -rf "$staging"
+    trap - EXIT
+fi
+
+step "building the packages"
+"$repo/scripts/package" >"$repo/build/package-test.log" 2>&1 ||
+    { tail -30 "$repo/build/package-test.log"; fail "scripts/package"; }
+debs=("$repo"/build/package/debs/salvo_*.deb "$repo"/build/package/debs/salvo-server_*.deb)
+
+root=$(mktemp -d /tmp/salvo-chroot.XXXXXX)
+mounts=()
+cleanup() {
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
+    rm -rf --one-file-system "$root"
+}
+trap cleanup EXIT
+bind() { mkdir -p "$root$2"; mount --bind "$1" "$root$2"; mounts+=("$root$2"); }
+
+tar -C "$root" -xf "$base"
+mount -t proc proc "$root/proc"; mounts+=("$root/proc")
+bind /dev /dev
+bind "$cache/apt-archives" /var/cache/apt/archives
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+[[ -f $host_sources ]] && cp "$host_sources" "$root/etc/apt/sources.list.d/" && : >"$root/etc/apt/sources.list"
+mkdir -p "$root/tmp/debs"
+cp "${debs[@]}" "$root/tmp/debs/"
+# Docs are kept: the manual pages are part of what is tested.
+rm -f "$root/etc/dpkg/dpkg.cfg.d/excludes"
+
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+
+step "installing $(cd "$root/tmp/debs" && echo *.deb) into a clean chroot"
+in_root apt-get update -q >"$root/tmp/apt.log" 2>&1 || { tail -20 "$root/tmp/apt.log"; fail "apt-get update"; }
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${debs[@]/#*\//\/tmp\/debs\/}" man-db bash-completion >>"$root/tmp/apt.log" 2>&1 ||
+    { tail -30 "$root/tmp/apt.log"; fail "apt-get install of the packages"; }
+
+expect() {  # expect NAME PATTERN COMMAND...: the command succeeds and its output matches
+    local name=$1 pattern=$2 out
+    shift 2
+    out=$(in_root "$@" 2>&1) || { echo "$out" | tail -20; fail "$name: exit status $?"; }
+    grep -qE -- "$pattern" <<<"$out" || { echo "$out" | tail -20; fail "$name: no line matching /$pattern/"; }
+    step "ok: $name"
+}
+
+[[ ! -e $root$repo ]] || fail "the build tree is visible in the chroot"
+expect "salvo --headless --selfplay 10" "Number of games: 10" \
+    salvo --headless --selfplay 10 --seed 1
+expect "salvo finds its installed sounds" "^sounds found$" \
+    sh -c 'salvo --headless --frames 5 2>&1 | grep "no sound file" || echo "sounds found"'
+expect "salvo --headless --autoplay wins or loses a game at Easy" "Autoplay game 1: (won|lost)" \
+    salvo --headless --autoplay --games 1 --difficulty 1 --seed 2 --player tester
+expect "salvo scores Easy" "tester" salvo scores Easy --player tester
+expect "salvo-server --help" "--data-dir" salvo-server --help
+expect "salvo-load --help" "--rooms" salvo-load --help
+for page in man6/salvo.6 man6/salvo-scores.6 man8/salvo-server.8 man1/salvo-load.1; do
+    expect "man -l $page" "NAME" sh -c "MANWIDTH=80 man -l /usr/share/man/$page.gz | col -b"
+done
+complete_words() {  # the completions bash offers for the words given, the last one being typed
+    in_root bash -c 'source /usr/share/bash-completion/bash_completion
+        source /usr/share/bash-completion/completions/salvo
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+        _salvo; echo "${COMPREPLY[*]}"' complete "$@"
+}
+[[ $(complete_words salvo sc) == scores ]] || fail "bash completion of the scores command"
+[[ $(complete_words salvo scores R) == Regular ]] || fail "bash completion of a board"
+[[ $(complete_words salvo --head) == --headless ]] || fail "bash completion of an option"
+step "ok: bash completion"
+
+# Validators run from the host against the installed files: the chroot stays minimal.
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop-file-validate"
+    step "ok: desktop-file-validate"
+else
+    step "skipped desktop-file-validate: not installed"
+fi
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
+    step "ok: appstreamcli validate"
+else
+    step "skipped appstreamcli validate: not installed"
+fi
+# systemd-analyze runs inside the chroot, where the unit's program and manual page are.
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends systemd \
+    >>"$root/tmp/apt.log" 2>&1 || { tail -30 "$root/tmp/apt.log"; fail "apt-get install systemd"; }
+out=$(in_root systemd-analyze verify /lib/systemd/system/salvo-server.service 2>&1) ||
+    { echo "$out"; fail "systemd-analyze verify"; }
+# verify also reports a unit's problems while exiting 0.
+if grep "salvo-server" <<<"$out"; then fail "systemd-analyze verify reported the unit"; fi
+step "ok: systemd-analyze verify"
+for icon in 16 32 48 64 128 256; do
+    file "$root/usr/share/icons/hicolor/${icon}x${icon}/apps/salvo.png" | grep -q "$icon x $icon" ||
+        fail "icon ${icon}x${icon} has the wrong size"
+done
+step "ok: icons at the theme's sizes"
+echo "install-test: all checks passed"
