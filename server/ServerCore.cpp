@@ -340,8 +340,16 @@ net::RoomList ServerCore::ListedRooms(const std::string& gameVersion) const {
          it != rooms_.end() && it->first.first == gameVersion; ++it) {
         if (it->second->Visible()) listed.push_back(it->second.get());
     }
-    std::sort(listed.begin(), listed.end(),
-              [](const Room* a, const Room* b) { return a->Sequence() < b->Sequence(); });
+    // Rooms a player can join come first, the longest waiting first: full or closed rooms
+    // never push a waiting room out of the bounded list, and the oldest waiting room is the
+    // first to be offered. The rest follow in creation order while the list has space.
+    const auto joinable = [](const Room* room) {
+        return room->Open() && room->PlayerCount() == 1 && !room->IsFull();
+    };
+    std::sort(listed.begin(), listed.end(), [&](const Room* a, const Room* b) {
+        if (joinable(a) != joinable(b)) return joinable(a);
+        return a->Sequence() < b->Sequence();
+    });
     net::RoomList list;
     for (const Room* room : listed) {
         if (list.rooms.size() == net::kMaxListedRooms) break;

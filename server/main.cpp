@@ -42,7 +42,14 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", dataDir,
                    "folder of the leaderboard and identity files "
                    "(default $XDG_DATA_HOME/salvo-server or ~/.local/share/salvo-server)");
+    std::uint32_t peerTimeoutMs = 0;
+    app.add_option("--peer-timeout-ms", peerTimeoutMs,
+                   "drop a player whose connection has been silent this long (default: ENet's own, "
+                   "up to 30 s)")
+        ->check(CLI::Range(100, 600000));
     CLI11_PARSE(app, argc, argv);
+    options.peerTimeoutMinimumMs = peerTimeoutMs;
+    options.peerTimeoutMaximumMs = peerTimeoutMs;
 
     options.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     if (options.dataDir.empty()) {

@@ -59,6 +59,7 @@ void PlayController::Start() {
 }
 
 void PlayController::PlayerTurn() {
+    if (OnlineMatchOver("PlayerTurn")) return;
     globalController->boardController->UpdatePlayerEventTriggers(true);
     if (globalController->sound) globalController->sound->FireWhenReady();
     ShowBattleScreens(false, true);
@@ -95,6 +96,7 @@ void PlayController::ContinueEnemyTurn() {
 void PlayController::MissedDelay() { ShowBattleScreens(true, false); }
 
 void PlayController::CheckForPlayerWin(bool hit) {
+    if (OnlineMatchOver("CheckForPlayerWin")) return;
     ScoreController* score = globalController->score;
     if (CountUntouchedParts(*EnemySquares()) == 0) {
         if (hit) {
@@ -122,6 +124,7 @@ void PlayController::CheckForPlayerWin(bool hit) {
 }
 
 void PlayController::CheckForEnemyWin(bool hit) {
+    if (OnlineMatchOver("CheckForEnemyWin")) return;
     if (CountUntouchedParts(*PlayerSquares()) == 0) {
         ComputerWins();
         return;
@@ -210,6 +213,16 @@ PlayController::GameToken PlayController::CurrentGame() const {
 }
 
 bool PlayController::IsOnline() const { return globalController->isMultiplayer; }
+
+bool PlayController::OnlineMatchOver(const char* step) const {
+    // A missile still in flight when the peer surrendered or the session ended lands after the
+    // match: it must neither hand out a turn nor open a grid again.
+    if (!IsOnline()) return false;
+    const MultiplayerGameManager* manager = MultiplayerGameManager::instance;
+    if (!manager || manager->gameStarted) return false;
+    Log(std::string("PlayController::") + step + ": the match is over; nothing follows");
+    return true;
+}
 
 bool PlayController::IsTestMode() const { return globalController->testmode; }
 

@@ -103,6 +103,8 @@ private:
     void RunScheduledStep(const std::string& name, void (PlayController::*step)());
     [[nodiscard]] GameToken CurrentGame() const;
     [[nodiscard]] bool IsOnline() const;
+    // True, with a log line naming the step, for an online game whose match has ended.
+    [[nodiscard]] bool OnlineMatchOver(const char* step) const;
     [[nodiscard]] bool IsTestMode() const;
     [[nodiscard]] std::vector<BoardController::BoardSquareList>* PlayerSquares() const;
     [[nodiscard]] std::vector<BoardController::BoardSquareList>* EnemySquares() const;

@@ -5,6 +5,7 @@
 #include "control/GlobalController.h"
 #include "multiplayer/MultiplayerCubeManager.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Scene.h"
 #include "presentation/FleetIndicatorController.h"
@@ -137,7 +138,14 @@ void BoardController::ClearBoards() {
 }
 
 void BoardController::StartRematch() {
-    LocalCube()->wantsRematch = true;
+    MultiplayerCubeManager* cube = LocalCube();
+    if (!cube) {
+        // The session ended while the result screen was up: there is nobody to play again.
+        Log("BoardController::StartRematch: no local network cube; the session has ended");
+        if (ScreenController::Instance) ScreenController::Instance->BackToMain();
+        return;
+    }
+    cube->wantsRematch = true;
     MultiplayerGameManager::instance->processedSurrender = false;
     Invoke("TurnOffWantsRematch", kRematchPulse);
     StartNewGame();

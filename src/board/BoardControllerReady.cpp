@@ -160,8 +160,13 @@ void BoardController::StandShipModels() {
 }
 
 void BoardController::PublishFleetToPeer() {
-    auto* cube =
-        MultiplayerCubeManager::LocalPlayerInstance->GetComponent<MultiplayerCubeManager>();
+    SceneObject* local = MultiplayerCubeManager::LocalPlayerInstance;
+    auto* cube = local ? local->GetComponent<MultiplayerCubeManager>() : nullptr;
+    if (!cube) {
+        // The session ended during placement; the disconnect has shown its screen.
+        Log("BoardController::ReadyToPlay: no local network cube; the fleet is not sent");
+        return;
+    }
     // Both in the same frame: the peer acts on placedShips in the first update that carries it.
     cube->shipPositions = WritePlacementString(playerSquares);
     cube->placedShips = true;

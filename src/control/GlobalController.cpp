@@ -5,6 +5,7 @@
 #include "battle/PlayController.h"
 #include "board/BoardController.h"
 #include "multiplayer/MultiplayerCubeManager.h"
+#include "multiplayer/MultiplayerGameManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkService.h"
@@ -109,6 +110,10 @@ void GlobalController::UpdateTargetCube(int col, int row) {
     SceneObject* cube = MultiplayerCubeManager::LocalPlayerInstance;
     if (!cube) {
         Log("GlobalController::UpdateTargetCube: no local network cube; the shot is not sent");
+        return;
+    }
+    if (MultiplayerGameManager::instance && !MultiplayerGameManager::instance->gameStarted) {
+        Log("GlobalController::UpdateTargetCube: the match is over; the shot is not sent");
         return;
     }
     cube->transform().SetPosition(

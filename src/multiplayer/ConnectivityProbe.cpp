@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MultiplayerLauncher.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/http/HttpClient.h"
 #include "presentation/ScreenController.h"
 
@@ -40,19 +43,61 @@ bool ProbeHasInternet(HttpClient* http, const std::string& url) {
     return !result.empty();
 }
 
+ConnectivityProbe::ConnectivityProbe() : alive_(std::make_shared<bool>(true)) {}
+
+ConnectivityProbe::~ConnectivityProbe() { JoinWorker(); }
+
 void ConnectivityProbe::Awake() {
     if (!Instance) Instance = this;
 }
 
 void ConnectivityProbe::OnDestroy() {
     if (Instance == this) Instance = nullptr;
+    alive_.reset();
+    // The request holds the scene's HTTP client; it ends within that client's time-out.
+    JoinWorker();
+}
+
+void ConnectivityProbe::JoinWorker() {
+    if (worker_.joinable()) worker_.join();
 }
 
 void ConnectivityProbe::ConnectToMultiplayer() {
-    if (HasInternet())
+    if (probing_) {
+        Log("ConnectivityProbe::ConnectToMultiplayer: the last check has not answered yet");
+        return;
+    }
+    HttpClient* http = scene().seams.http;
+    if (!http || !alive_) {
+        Answer(HasInternet(), false);
+        return;
+    }
+    probing_ = true;
+    JoinWorker();
+    if (MultiplayerGameManager::instance && MultiplayerGameManager::instance->feedbackText)
+        MultiplayerGameManager::instance->feedbackText->text = "Checking the connection...";
+    worker_ = std::thread([&scene = scene(), http, url = probeUrl,
+                           alive = std::weak_ptr<bool>(alive_), this] {
+        const bool online = ProbeHasInternet(http, url);
+        scene.Post([alive, online, this] {
+            if (!alive.expired()) Answer(online, true);
+        });
+    });
+}
+
+void ConnectivityProbe::Answer(bool online, bool checkMenu) {
+    probing_ = false;
+    // The player may have left the multiplayer menu while the request was out.
+    ScreenController* screens = ScreenController::Instance;
+    if (checkMenu && screens && screens->multiplayer && !screens->multiplayer->activeSelf()) {
+        Log("ConnectivityProbe::ConnectToMultiplayer: the multiplayer menu was left; the answer "
+            "is not acted on");
+        return;
+    }
+    if (online)
         MultiplayerLauncher::Instance->Connect();
-    else
-        ScreenController::Instance->ShowNoConnection();
+    else if (screens)
+        screens->ShowNoConnection();
 }
 
 bool ConnectivityProbe::HasInternet() { return ProbeHasInternet(scene().seams.http, probeUrl); }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/engine/Component.h"
 
@@ -9,7 +11,7 @@ namespace salvo {
 class HttpClient;
 
 // Checks that the device is online before the game reaches for the networking service: one
-// blocking HTTPS GET of a well-known page, whose first body line must not be empty.
+// HTTPS GET of a well-known page, whose first body line must not be empty.
 class ConnectivityProbe : public Component {
 public:
     static constexpr const char* kDefaultProbeUrl = "https://www.example.com/";
@@ -18,12 +20,29 @@ public:
     // The page fetched; read on every probe, so the program may change it at any time.
     std::string probeUrl = kDefaultProbeUrl;
 
+    ConnectivityProbe();
+    ~ConnectivityProbe() override;
+
     void Awake() override;
     void OnDestroy() override;
 
-    // Connects through the launcher when online, otherwise shows the no-connection screen.
+    // Connects through the launcher when online, otherwise shows the no-connection screen. The
+    // request runs on a thread of its own, so frames, sound and the network keep going while it
+    // waits; nothing proceeds until its answer.
     void ConnectToMultiplayer();
+    // The request itself, blocking the caller until it answers.
     [[nodiscard]] bool HasInternet();
+    // A request is out and its answer has not been acted on yet.
+    [[nodiscard]] bool Probing() const { return probing_; }
+
+private:
+    void Answer(bool online, bool checkMenu);
+    void JoinWorker();
+
+    std::thread worker_;
+    bool probing_ = false;
+    // Expires with the component, so that an answer posted after it is dropped.
+    std::shared_ptr<bool> alive_;
 };
 
 // The probe itself, for callers outside a scene: true when a GET of `url` answers with a status

@@ -152,7 +152,10 @@ void MultiplayerLauncher::OnPlayerLeftRoom(const NetPlayer& player) {
 
 void MultiplayerLauncher::OnDisconnected(DisconnectCause cause) {
     if (MultiplayerGameManager::instance) MultiplayerGameManager::instance->SetToDefaults();
-    if (!IsTimeout(cause)) return;
+    // Only a disconnect this player asked for (leaving, the back button, the peer's departure)
+    // has already moved the screens on; a shutdown, a kick or an unreachable server would
+    // otherwise leave a match screen that no longer does anything.
+    if (cause == DisconnectCause::ClientRequest) return;
     SetFeedback("Disconnected from multiplayer");
     SetButtonActive(&ButtonController::leaveGame, false);
     SetButtonActive(&ButtonController::surrender, false);

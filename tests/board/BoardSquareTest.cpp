@@ -74,9 +74,10 @@ TEST_F(BoardSquareTest, HitOnThePlayersGridMarksTheFleetIndicator) {
     EXPECT_EQ(fleet->T1->material, fleet->hitMaterial);
 }
 
-TEST_F(BoardSquareTest, TwoPlayerShotMovesTheLocalCubeOnlyForEnemySquares) {
+TEST_F(BoardSquareTest, TwoPlayerShotMovesTheLocalCubeOnlyForEnemySquaresWhileTheMatchIsOn) {
     MultiplayerCubeManager& cube = AddLocalCube();
     global->isMultiplayer = true;
+    manager->gameStarted = true;
     At(board->playerSquares, 4, 4).CheckHit();
     EXPECT_EQ(cube.TargetCol, 0);
     EXPECT_EQ(cube.gameObject().transform().GetPosition(), glm::vec3(0.0f));
@@ -88,6 +89,13 @@ TEST_F(BoardSquareTest, TwoPlayerShotMovesTheLocalCubeOnlyForEnemySquares) {
     EXPECT_EQ(cube.gameObject().transform().GetPosition(), glm::vec3(10.0f, 1.0f, 0.0f));
     EXPECT_EQ(cube.TargetCol, 10);
     EXPECT_EQ(cube.TargetRow, 1);
+
+    // Once the match has ended (a surrender, a disconnect) no shot reaches the peer.
+    manager->gameStarted = false;
+    At(board->enemnySquares, 2, 5).CheckHit();
+    EXPECT_EQ(cube.gameObject().transform().GetPosition(), glm::vec3(10.0f, 1.0f, 0.0f));
+    EXPECT_EQ(cube.TargetCol, 10);
+    EXPECT_TRUE(log.Contains("GlobalController::UpdateTargetCube: the match is over; the shot is not sent"));
 }
 
 TEST_F(BoardSquareTest, SelfPlayResolvesOnTheNextFrameWithoutEffects) {

@@ -108,13 +108,14 @@ TEST_F(EnetNetworkServiceTest, ConnectsJoinsTheLobbyAndListsRooms) {
     EXPECT_EQ(events.cause, DisconnectCause::ClientRequest);
 }
 
-TEST_F(EnetNetworkServiceTest, UnreachableServerEndsInADisconnectEvent) {
+// A connect attempt that times out is a client time-out, which shows the lost-connection screen.
+TEST_F(EnetNetworkServiceTest, UnreachableServerEndsInAClientTimeOut) {
     service = std::make_unique<EnetNetworkService>(
         scene, EnetNetworkSettings{"127.0.0.1", 9, {}, {}, 200, 400});
     service->AddCallbackTarget(&events);
     service->ConnectUsingSettings();
     ASSERT_TRUE(StepUntil([&] { return events.Saw("disconnected"); }, 72 * 20));
-    EXPECT_FALSE(IsTimeout(events.cause));
+    EXPECT_EQ(events.cause, DisconnectCause::ClientTimeout);
 }
 
 TEST_F(EnetNetworkServiceTest, OwnCubeStreamsToThePeerAndThePeersStateIsApplied) {

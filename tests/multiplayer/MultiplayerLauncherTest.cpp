@@ -233,15 +233,17 @@ TEST_F(MultiplayerLauncherTest, MasterClientLogsASecondLineWhenAPlayerEnters) {
     EXPECT_TRUE(log.Contains("We are the master client"));
 }
 
-TEST_F(MultiplayerLauncherTest, DisconnectResetsTheMatchAndOnlyATimeOutShowsLostConnection) {
+// Every end of the session but the player's own request shows the lost-connection screen: a
+// shutdown, a kick or an unreachable server would otherwise leave a dead match screen.
+TEST_F(MultiplayerLauncherTest, DisconnectResetsTheMatchAndEveryCauseButOurOwnShowsLostConnection) {
     struct Case {
         DisconnectCause cause;
         bool showsLostConnection;
     };
     const Case cases[] = {
         {DisconnectCause::ClientTimeout, true},      {DisconnectCause::ServerTimeout, true},
-        {DisconnectCause::ClientRequest, false},     {DisconnectCause::ServerShutdown, false},
-        {DisconnectCause::ServerUnreachable, false}, {DisconnectCause::ProtocolError, false},
+        {DisconnectCause::ClientRequest, false},    {DisconnectCause::ServerShutdown, true},
+        {DisconnectCause::ServerUnreachable, true}, {DisconnectCause::ProtocolError, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.cause));

@@ -46,10 +46,11 @@ StreamValue FromWire(const net::StreamValue& value) {
     return std::visit([](const auto& v) -> StreamValue { return v; }, value);
 }
 
-DisconnectCause FromWire(net::DisconnectCause cause, bool welcomed) {
+DisconnectCause FromWire(net::DisconnectCause cause) {
     switch (cause) {
         case net::DisconnectCause::Timeout:
-            return welcomed ? DisconnectCause::ClientTimeout : DisconnectCause::ServerUnreachable;
+            // A connect attempt that times out before the welcome is a time-out too.
+            return DisconnectCause::ClientTimeout;
         case net::DisconnectCause::ClientRequest:
             return DisconnectCause::ClientRequest;
         case net::DisconnectCause::ServerShutdown:
@@ -89,7 +90,6 @@ void EnetNetworkService::ConnectUsingSettings() {
     connect.secret = settings_.secret;
     connect.timeoutMinimumMs = settings_.timeoutMinimumMs;
     connect.timeoutMaximumMs = settings_.timeoutMaximumMs;
-    welcomed_ = false;
     std::string error;
     if (client_->Connect(connect, error)) return;
     Log("EnetNetworkService::ConnectUsingSettings: " + error);
@@ -183,7 +183,6 @@ void EnetNetworkService::Pump() {
 
 void EnetNetworkService::Dispatch(net::NetEvent& event) {
     if (std::holds_alternative<net::ConnectedEvent>(event)) {
-        welcomed_ = true;
         Notify([](NetworkCallbacks& t) { t.OnConnectedToMaster(); });
     } else if (auto* disconnected = std::get_if<net::DisconnectedEvent>(&event)) {
         OnDisconnected(*disconnected);
@@ -274,8 +273,7 @@ void EnetNetworkService::OnObjectState(const net::ObjectState& state) {
 }
 
 void EnetNetworkService::OnDisconnected(const net::DisconnectedEvent& event) {
-    const DisconnectCause cause = FromWire(event.cause, welcomed_);
-    welcomed_ = false;
+    const DisconnectCause cause = FromWire(event.cause);
     if (!event.message.empty()) Log("EnetNetworkService: disconnected: " + event.message);
     RemoveAllObjects();
     Notify([&](NetworkCallbacks& t) { t.OnDisconnected(cause); });

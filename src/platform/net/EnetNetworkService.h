@@ -95,8 +95,6 @@ private:
     bool syncScene_ = false;
     std::vector<NetworkCallbacks*> targets_;
     std::map<std::uint32_t, Networked> objects_;
-    // The session was welcomed; a transport time-out before that means the server is unreachable.
-    bool welcomed_ = false;
     // Cleared by the destructor, so that a pump hook outliving the service does nothing.
     std::shared_ptr<bool> alive_;
 };

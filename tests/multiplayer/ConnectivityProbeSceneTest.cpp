@@ -1,0 +1,132 @@
+// The probe as the player meets it: pressed from the main menu of the whole scene.
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "multiplayer/ConnectivityProbe.h"
+#include "multiplayer/FakeNetworkService.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+#include "platform/http/HttpClient.h"
+#include "platform/vr/HeadlessVrRuntime.h"
+#include "presentation/ScreenController.h"
+#include "scene/SalvoScene.h"
+
+namespace salvo::testing {
+namespace {
+
+constexpr double kFrame = 1.0 / 72.0;
+
+// A page that answers only when the test opens the gate, as a slow network would.
+class GatedHttpClient : public HttpClient {
+public:
+    HttpResponse Get(const std::string&) override {
+        std::unique_lock lock(mutex_);
+        ++requests_;
+        opened_.wait(lock, [this] { return open_; });
+        return {true, 200, "", "<!doctype html>\n"};
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    int Requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    int requests_ = 0;
+};
+
+class ConnectivityProbeSceneTest : public ::testing::Test {
+protected:
+    ConnectivityProbeSceneTest() {
+        SetLogToStderr(false);
+        scene.seams.vr = &vr;
+        scene.seams.network = &network;
+        scene.seams.http = &http;
+        SceneOptions options;
+        options.ambient = false;
+        BuildSalvoScene(scene, options);
+        Run(3 * kFrame);
+        probe = ConnectivityProbe::Instance;
+    }
+    ~ConnectivityProbeSceneTest() override {
+        http.Open();
+        owned.reset();
+        SetLogToStderr(true);
+    }
+
+    void Run(double seconds) {
+        const double end = scene.Clock().time + seconds;
+        while (scene.Clock().time < end - 1e-9) scene.Step(kFrame);
+    }
+    void Click(const char* name) {
+        SceneObject* button = FindSceneObject(scene, name);
+        ASSERT_NE(button, nullptr) << name;
+        scene.Pointer().AimAt(*button);
+        scene.Pointer().Click();
+        Run(2 * kFrame);
+    }
+    bool RunUntilAnswered() {
+        for (int frame = 0; frame < 72 * 10 && probe->Probing(); ++frame) scene.Step(kFrame);
+        return !probe->Probing();
+    }
+    std::string Feedback() const { return MultiplayerGameManager::instance->feedbackText->text; }
+
+    std::unique_ptr<Scene> owned = std::make_unique<Scene>();
+    Scene& scene = *owned;
+    HeadlessVrRuntime vr;
+    FakeNetworkService network{scene};
+    GatedHttpClient http;
+    ConnectivityProbe* probe = nullptr;
+    LogCapture log;
+};
+
+TEST_F(ConnectivityProbeSceneTest, FramesGoOnWhileThePageIsSlowAndTheAnswerThenConnects) {
+    ASSERT_NE(probe, nullptr);
+    Click(SceneNames::kMultiplayerButton);
+    const double asked = scene.Clock().time;
+    Run(1.0);
+    EXPECT_GE(scene.Clock().time, asked + 1.0 - 1e-9) << "the world did not freeze";
+    EXPECT_TRUE(probe->Probing());
+    EXPECT_EQ(network.connectCalls, 0) << "nothing proceeds before the answer";
+    EXPECT_EQ(Feedback(), "Checking the connection...");
+    EXPECT_TRUE(ScreenController::Instance->multiplayer->activeSelf());
+
+    // Back to the menu and a second press while waiting: no second request goes out.
+    ScreenController::Instance->BackToMain();
+    Click(SceneNames::kMultiplayerButton);
+    EXPECT_TRUE(log.Contains("ConnectivityProbe::ConnectToMultiplayer: the last check has not answered yet"));
+
+    http.Open();
+    ASSERT_TRUE(RunUntilAnswered());
+    EXPECT_EQ(http.Requests(), 1);
+    EXPECT_EQ(network.connectCalls, 1);
+    EXPECT_EQ(Feedback(), "Connecting...");
+}
+
+TEST_F(ConnectivityProbeSceneTest, AnAnswerAfterThePlayerLeftTheMenuIsNotActedOn) {
+    Click(SceneNames::kMultiplayerButton);
+    ScreenController::Instance->BackToMain();
+    http.Open();
+    ASSERT_TRUE(RunUntilAnswered());
+    EXPECT_EQ(network.connectCalls, 0);
+    EXPECT_TRUE(ScreenController::Instance->main->activeSelf());
+    EXPECT_TRUE(log.Contains("ConnectivityProbe::ConnectToMultiplayer: the multiplayer menu was left; "
+                             "the answer is not acted on"));
+}
+
+}  // namespace
+}  // namespace salvo::testing
