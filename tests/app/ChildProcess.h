@@ -56,6 +56,11 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
+    // Sends the signal and returns at once.
+    void Signal(int signal) {
+        if (pid_ > 0 && !exitCode_) ::kill(pid_, signal);
+    }
+    // Sends the signal and waits for the child to end.
     void Kill(int signal) {
         if (pid_ <= 0 || exitCode_) return;
         ::kill(pid_, signal);

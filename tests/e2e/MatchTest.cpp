@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Server.h"
+#include "e2e/OnlinePlayer.h"
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
 #include "control/GlobalController.h"
@@ -28,105 +29,9 @@
 namespace salvo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr double kFrame = 1.0 / 72.0;
-// Game time may run ahead of real time by this much, which keeps a 2 s pulse in the shared
-// state long enough for several serialisation ticks.
-constexpr double kSpeedUp = 4.0;
-
-// The class-wide single instances of one game scene. Two scenes share a process here, so each
-// side's set is put in place while that side runs.
-struct SceneStatics {
-    GlobalController* global = nullptr;
-    ScreenController* screens = nullptr;
-    ButtonController* buttons = nullptr;
-    MultiplayerLauncher* launcher = nullptr;
-    MultiplayerGameManager* manager = nullptr;
-    ConnectivityProbe* probe = nullptr;
-    SceneObject* localCube = nullptr;
-
-    void Capture() {
-        global = GlobalController::Instance;
-        screens = ScreenController::Instance;
-        buttons = ButtonController::Instance;
-        launcher = MultiplayerLauncher::Instance;
-        manager = MultiplayerGameManager::instance;
-        probe = ConnectivityProbe::Instance;
-        localCube = MultiplayerCubeManager::LocalPlayerInstance;
-    }
-    void Install() const {
-        GlobalController::Instance = global;
-        ScreenController::Instance = screens;
-        ButtonController::Instance = buttons;
-        MultiplayerLauncher::Instance = launcher;
-        MultiplayerGameManager::instance = manager;
-        ConnectivityProbe::Instance = probe;
-        MultiplayerCubeManager::LocalPlayerInstance = localCube;
-    }
-    static void Clear() { SceneStatics{}.Install(); }
-};
-
-// One player's headless game connected to the test's server.
-struct Side {
-    Side(const std::string& nick, std::uint16_t port)
-        : network(scene, EnetNetworkSettings{"127.0.0.1", port, {}, {}, 0, 0}) {
-        scene.seams.vr = &vr;
-        scene.seams.network = &network;
-        network.SetNickName(nick);
-        SceneOptions options;
-        options.ambient = false;
-        options.assetDir = SALVO_SOURCE_DIR "/assets";
-        BuildSalvoScene(scene, options);
-        statics.Capture();
-    }
-    ~Side() {
-        statics.Install();
-        // The scene's components unregister from the service while they are destroyed.
-        scene.Load([](Scene&) {});
-    }
-
-    void Step() {
-        statics.Install();
-        scene.Step(kFrame);
-        statics.Capture();
-    }
-    template <typename F>
-    void Run(F&& action) {
-        statics.Install();
-        action();
-        statics.Capture();
-    }
-
-    BoardController& Board() const { return *statics.global->boardController; }
-    MultiplayerGameManager& Manager() const { return *statics.manager; }
-    MultiplayerCubeManager* LocalCube() const {
-        return statics.localCube ? statics.localCube->GetComponent<MultiplayerCubeManager>()
-                                 : nullptr;
-    }
-    std::string Feedback() const { return Manager().feedbackText->text; }
-
-    // Clicks, as the pointer would, an enemy square whose trigger is on: a ship part when
-    // `hit`, open water otherwise. False when no such square is selectable now.
-    bool Fire(bool hit) {
-        bool fired = false;
-        Run([&] {
-            for (auto& record : Board().enemnySquares) {
-                auto* trigger = record.GO->GetComponent<PointerTrigger>();
-                if (!trigger || !trigger->enabled || !record.GO->activeInHierarchy()) continue;
-                if (record.BoardSquare->hasPart != hit) continue;
-                trigger->onPointerClick();
-                fired = true;
-                return;
-            }
-        });
-        return fired;
-    }
-
-    Scene scene;
-    HeadlessVrRuntime vr;
-    EnetNetworkService network;
-    SceneStatics statics;
-};
+using testing::OnlinePlayer;
+using testing::SceneStatics;
+using Side = OnlinePlayer;
 
 class MatchTest : public ::testing::Test {
 protected:
@@ -139,11 +44,8 @@ protected:
         std::string error;
         ASSERT_TRUE(server_->Start(error)) << error;
         serverThread_ = std::thread([this] { server_->Run(); });
-        SceneStatics::Clear();
         alice = std::make_unique<Side>("alice", server_->Port());
-        SceneStatics::Clear();
         bob = std::make_unique<Side>("bob", server_->Port());
-        started_ = Clock::now();
     }
 
     void TearDown() override {
@@ -157,17 +59,7 @@ protected:
 
     // Steps both scenes until the condition holds or the game-time budget is spent.
     bool StepUntil(const std::function<bool()>& done, double gameSeconds) {
-        for (double t = 0.0; t < gameSeconds; t += kFrame) {
-            if (done()) return true;
-            alice->Step();
-            bob->Step();
-            gameTime_ += kFrame;
-            const double real = std::chrono::duration<double>(Clock::now() - started_).count();
-            if (gameTime_ > real * kSpeedUp)
-                std::this_thread::sleep_for(
-                    std::chrono::duration<double>(gameTime_ / kSpeedUp - real));
-        }
-        return done();
+        return clock_.StepUntil({alice.get(), bob.get()}, done, gameSeconds);
     }
 
     void StepFor(double gameSeconds) {
@@ -218,8 +110,7 @@ protected:
 private:
     std::unique_ptr<server::Server> server_;
     std::thread serverThread_;
-    Clock::time_point started_;
-    double gameTime_ = 0.0;
+    testing::MatchClock clock_;
 };
 
 TEST_F(MatchTest, TwoClientsPlayAMatchRematchAndSurrender) {

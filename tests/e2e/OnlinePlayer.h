@@ -1,0 +1,193 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/BoardController.h"
+#include "board/BoardSquare.h"
+#include "control/GlobalController.h"
+#include "multiplayer/ConnectivityProbe.h"
+#include "multiplayer/MultiplayerCubeManager.h"
+#include "multiplayer/MultiplayerGameManager.h"
+#include "multiplayer/MultiplayerLauncher.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/EnetNetworkService.h"
+#include "platform/vr/HeadlessVrRuntime.h"
+#include "presentation/ButtonController.h"
+#include "presentation/ScreenController.h"
+#include "scene/SalvoScene.h"
+
+namespace salvo::testing {
+
+inline constexpr double kFrame = 1.0 / 72.0;
+
+// The class-wide single instances of one game scene. Two scenes share a process in these
+// tests, so each side's set is put in place while that side runs.
+struct SceneStatics {
+    GlobalController* global = nullptr;
+    ScreenController* screens = nullptr;
+    ButtonController* buttons = nullptr;
+    MultiplayerLauncher* launcher = nullptr;
+    MultiplayerGameManager* manager = nullptr;
+    ConnectivityProbe* probe = nullptr;
+    SceneObject* localCube = nullptr;
+
+    void Capture() {
+        global = GlobalController::Instance;
+        screens = ScreenController::Instance;
+        buttons = ButtonController::Instance;
+        launcher = MultiplayerLauncher::Instance;
+        manager = MultiplayerGameManager::instance;
+        probe = ConnectivityProbe::Instance;
+        localCube = MultiplayerCubeManager::LocalPlayerInstance;
+    }
+    void Install() const {
+        GlobalController::Instance = global;
+        ScreenController::Instance = screens;
+        ButtonController::Instance = buttons;
+        MultiplayerLauncher::Instance = launcher;
+        MultiplayerGameManager::instance = manager;
+        ConnectivityProbe::Instance = probe;
+        MultiplayerCubeManager::LocalPlayerInstance = localCube;
+    }
+    static void Clear() { SceneStatics{}.Install(); }
+};
+
+// One player's headless game connected to a server on loopback, driven as the player would:
+// the pointer on buttons and squares, the controller's back button.
+struct OnlinePlayer {
+    OnlinePlayer(const std::string& nick, std::uint16_t port, std::uint32_t timeoutMs = 0)
+        : network(scene, EnetNetworkSettings{"127.0.0.1", port, {}, {}, timeoutMs, timeoutMs}) {
+        SceneStatics::Clear();
+        scene.seams.vr = &vr;
+        scene.seams.network = &network;
+        network.SetNickName(nick);
+        SceneOptions options;
+        options.ambient = false;
+        options.assetDir = SALVO_SOURCE_DIR "/assets";
+        BuildSalvoScene(scene, options);
+        statics.Capture();
+        SceneStatics::Clear();
+    }
+    ~OnlinePlayer() {
+        statics.Install();
+        // The scene's components unregister from the service while they are destroyed.
+        scene.Load([](Scene&) {});
+        SceneStatics::Clear();
+    }
+    OnlinePlayer(const OnlinePlayer&) = delete;
+    OnlinePlayer& operator=(const OnlinePlayer&) = delete;
+
+    void Step() {
+        statics.Install();
+        scene.Step(kFrame);
+        statics.Capture();
+    }
+    template <typename F>
+    void Run(F&& action) {
+        statics.Install();
+        action();
+        statics.Capture();
+    }
+
+    BoardController& Board() const { return *statics.global->boardController; }
+    MultiplayerGameManager& Manager() const { return *statics.manager; }
+    ScreenController& Screens() const { return *statics.screens; }
+    MultiplayerCubeManager* LocalCube() const {
+        return statics.localCube ? statics.localCube->GetComponent<MultiplayerCubeManager>()
+                                 : nullptr;
+    }
+    std::string Feedback() const { return Manager().feedbackText->text; }
+
+    // Enemy squares the pointer can fire at now.
+    std::vector<BoardSquare*> OpenEnemySquares() const {
+        std::vector<BoardSquare*> open;
+        for (auto& record : Board().enemnySquares) {
+            auto* trigger = record.GO->GetComponent<PointerTrigger>();
+            if (trigger && trigger->enabled && record.GO->activeInHierarchy())
+                open.push_back(record.BoardSquare);
+        }
+        return open;
+    }
+
+    // Clicks, as the pointer would, an enemy square whose trigger is on: a ship part when
+    // `hit`, open water otherwise. False when no such square is selectable now.
+    bool Fire(bool hit) {
+        for (BoardSquare* square : OpenEnemySquares()) {
+            if (square->hasPart != hit) continue;
+            Run([&] { square->gameObject().GetComponent<PointerTrigger>()->onPointerClick(); });
+            return true;
+        }
+        return false;
+    }
+
+    // Aims the pointer at the named button and pulls the trigger: nothing happens when the
+    // button is not on screen. False when the scene has no such button.
+    bool Press(const std::string& name) {
+        SceneObject* button = FindSceneObject(scene, name);
+        if (!button) return false;
+        Run([&] {
+            scene.Pointer().AimAt(*button);
+            scene.Pointer().Click();
+        });
+        return true;
+    }
+
+    // The controller's back button held for one frame, which opens the back-button panel.
+    void PressControllerBack() {
+        vr.backPressed = true;
+        Step();
+        vr.backPressed = false;
+    }
+
+    // The labelled buttons the player can see now.
+    std::vector<std::string> VisibleButtons() {
+        std::vector<std::string> names;
+        for (PointerTrigger* trigger : scene.FindAll<PointerTrigger>()) {
+            SceneObject& object = trigger->gameObject();
+            if (!object.activeInHierarchy() || !trigger->enabled) continue;
+            if (FindSceneObject(scene, object.name + "Label")) names.push_back(object.name);
+        }
+        return names;
+    }
+
+    Scene scene;
+    HeadlessVrRuntime vr;
+    EnetNetworkService network;
+    SceneStatics statics;
+};
+
+// Steps the players' scenes frame by frame with game time at most `speedUp` times real time,
+// which keeps a 2 s pulse in the shared state long enough for several network ticks.
+class MatchClock {
+public:
+    explicit MatchClock(double speedUp = 4.0) : speedUp_(speedUp), started_(Clock::now()) {}
+
+    bool StepUntil(const std::vector<OnlinePlayer*>& players, const std::function<bool()>& done,
+                   double gameSeconds) {
+        for (double t = 0.0; t < gameSeconds; t += kFrame) {
+            if (done()) return true;
+            for (OnlinePlayer* player : players) player->Step();
+            gameTime_ += kFrame;
+            const double real = std::chrono::duration<double>(Clock::now() - started_).count();
+            if (gameTime_ > real * speedUp_)
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double>(gameTime_ / speedUp_ - real));
+        }
+        return done();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    double speedUp_;
+    Clock::time_point started_;
+    double gameTime_ = 0.0;
+};
+
+}  // namespace salvo::testing
