@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/net/protocol/TextSafety.h"
 
 namespace salvo::server {
 namespace {
@@ -20,6 +21,33 @@ bool ParseNumber(std::string_view text, T& value) {
 }
 
 }  // namespace
+
+std::optional<std::string> ScoreProblem(const std::string& board, std::int64_t score) {
+    // Each board is the final score of a won game at one difficulty, the running score times
+    // that difficulty. Every scoring event moves the running score by a multiple of 50. A win
+    // scores at most an opening computer miss (+50), 17 hits in one run (100 x (1 + ... + 17)
+    // = 15,300) and 5 sinkings (+5,000): 20,350. At least it has 17 hits of 100 and the 5
+    // sinkings (+6,700), against 83 misses (-4,150) and the computer's 16 hits (-1,600) that
+    // sink 4 ships (-4,000): -3,050.
+    constexpr const char* kBoards[] = {"Easy", "Regular", "Hard"};
+    constexpr std::int64_t kLowestRunningScore = -3050;
+    constexpr std::int64_t kHighestRunningScore = 20350;
+    constexpr std::int64_t kScoreStep = 50;
+    for (std::int64_t difficulty = 1; difficulty <= 3; ++difficulty) {
+        if (board != kBoards[difficulty - 1]) continue;
+        if (score < kLowestRunningScore * difficulty || score > kHighestRunningScore * difficulty)
+            return "a score of " + std::to_string(score) + " is outside what a won " + board +
+                   " game can reach (" + std::to_string(kLowestRunningScore * difficulty) +
+                   " to " + std::to_string(kHighestRunningScore * difficulty) + ")";
+        if (score % (kScoreStep * difficulty) != 0)
+            return "a score of " + std::to_string(score) + " is not one a " + board +
+                   " game can reach (a multiple of " + std::to_string(kScoreStep * difficulty) +
+                   ")";
+        return std::nullopt;
+    }
+    return "there is no leaderboard named '" + net::EscapeForLog(board) +
+           "' (only Easy, Regular and Hard)";
+}
 
 LeaderboardDesk::LeaderboardDesk(const std::filesystem::path& dataDir)
     : identities_(dataDir), leaderboards_(dataDir) {}
@@ -59,13 +87,21 @@ net::LeaderboardAnswer LeaderboardDesk::Handle(const net::ClientMessage& request
     }
     if (const auto* write = std::get_if<net::LeaderboardWrite>(&request)) {
         if (!verifiedUser) {
-            spdlog::info("leaderboard write to '{}' refused: no verified identity", write->board);
+            spdlog::info("leaderboard write to '{}' refused: no verified identity",
+                         net::EscapeForLog(write->board));
             return Failure(write->requestId, "writing needs a verified user name and secret");
+        }
+        if (const auto problem = ScoreProblem(write->board, write->score)) {
+            spdlog::info("leaderboard write of {} to '{}' by '{}' refused: {}", write->score,
+                         net::EscapeForLog(write->board), net::EscapeForLog(*verifiedUser),
+                         *problem);
+            return Failure(write->requestId, *problem);
         }
         store::WriteResult result =
             leaderboards_.Write(write->board, *verifiedUser, write->score, write->force);
         if (result.isError) return Failure(write->requestId, result.errorMessage);
-        spdlog::info("leaderboard '{}': '{}' wrote {}{}", write->board, *verifiedUser, write->score,
+        spdlog::info("leaderboard '{}': '{}' wrote {}{}", net::EscapeForLog(write->board),
+                     net::EscapeForLog(*verifiedUser), write->score,
                      result.updated ? "" : " (kept the better entry)");
         net::LeaderboardAnswer answer;
         answer.requestId = write->requestId;

@@ -10,9 +10,12 @@
 
 namespace salvo::server {
 
+// Why a leaderboard write of `score` to `board` cannot come from a game, or nothing when it can.
+[[nodiscard]] std::optional<std::string> ScoreProblem(const std::string& board, std::int64_t score);
+
 // Serves the leaderboard messages from the stores in the data dir. Reads are open to everyone;
-// a write needs the session's identity to have been verified at hello. The stores are used
-// synchronously on the server's thread: their requests are small and the files are local.
+// a write needs the session's identity to have been verified at hello. It runs on the
+// leaderboard worker's thread.
 class LeaderboardDesk {
 public:
     explicit LeaderboardDesk(const std::filesystem::path& dataDir);

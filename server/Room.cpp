@@ -16,13 +16,14 @@ constexpr std::int32_t kLastActor =
 }  // namespace
 
 Room::Room(std::string gameVersion, std::string name, bool visible, bool open,
-           std::int32_t maxPlayers, std::uint64_t sequence)
+           std::int32_t maxPlayers, std::uint64_t sequence, std::string creatorHost)
     : gameVersion_(std::move(gameVersion)),
       name_(std::move(name)),
       visible_(visible),
       open_(open),
       maxPlayers_(maxPlayers),
-      sequence_(sequence) {}
+      sequence_(sequence),
+      creatorHost_(std::move(creatorHost)) {}
 
 bool Room::IsFull() const { return PlayerCount() >= maxPlayers_ || nextActor_ > kLastActor; }
 
@@ -57,8 +58,13 @@ Room::Departure Room::Remove(SessionId session) {
 bool Room::CanInstantiate(std::int32_t actor, std::uint32_t objectId) const {
     const std::uint32_t first = static_cast<std::uint32_t>(actor) * net::kObjectIdsPerActor + 1;
     const std::uint32_t last = first + net::kObjectIdsPerActor - 2;
-    return objectId >= first && objectId <= last && objects_.count(objectId) == 0 &&
-           objects_.size() < net::kMaxObjectsPerRoom;
+    if (objectId < first || objectId > last || objects_.count(objectId) != 0) return false;
+    // Each player has a share of the room's objects, so that one member cannot use them all.
+    const std::size_t share = net::kMaxObjectsPerRoom / static_cast<std::size_t>(maxPlayers_);
+    std::size_t owned = 0;
+    for (const auto& [id, object] : objects_)
+        if (object.owner == actor) ++owned;
+    return owned < share;
 }
 
 void Room::AddObject(const net::Instantiate& object) { objects_[object.objectId] = object; }

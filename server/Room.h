@@ -30,7 +30,7 @@ public:
     };
 
     Room(std::string gameVersion, std::string name, bool visible, bool open,
-         std::int32_t maxPlayers, std::uint64_t sequence);
+         std::int32_t maxPlayers, std::uint64_t sequence, std::string creatorHost = {});
 
     const std::string& GameVersion() const { return gameVersion_; }
     const std::string& Name() const { return name_; }
@@ -38,6 +38,8 @@ public:
     bool Open() const { return open_; }
     std::int32_t MaxPlayers() const { return maxPlayers_; }
     std::uint64_t Sequence() const { return sequence_; }
+    // The address (without port) of the session that created the room.
+    const std::string& CreatorHost() const { return creatorHost_; }
     bool IsFull() const;
     bool IsEmpty() const { return occupants_.empty(); }
     std::int32_t PlayerCount() const { return static_cast<std::int32_t>(occupants_.size()); }
@@ -66,6 +68,7 @@ private:
     bool open_;
     std::int32_t maxPlayers_;
     std::uint64_t sequence_;
+    std::string creatorHost_;
     std::int32_t nextActor_ = 1;
     std::vector<Occupant> occupants_;
     std::map<std::uint32_t, net::Instantiate> objects_;

@@ -3,10 +3,12 @@
 #include <enet/enet.h>
 #include <spdlog/spdlog.h>
 
+#include <sys/socket.h>
+
 #include <thread>
 #include <utility>
 
-#include "LeaderboardDesk.h"
+#include "LeaderboardWorker.h"
 #include "OversizePacket.h"
 #include "platform/net/protocol/ProtocolLimits.h"
 
@@ -41,7 +43,7 @@ bool Server::Start(std::string& error) {
         return false;
     }
     if (!options_.dataDir.empty()) {
-        leaderboards_ = std::make_unique<LeaderboardDesk>(options_.dataDir);
+        leaderboards_ = std::make_unique<LeaderboardWorker>(options_.dataDir);
         if (std::string openError = leaderboards_->OpenError(); !openError.empty()) {
             error = "Server::Start: " + openError;
             leaderboards_.reset();
@@ -76,19 +78,52 @@ bool Server::Start(std::string& error) {
 
 void Server::Poll(std::chrono::milliseconds timeout) {
     if (host_ == nullptr) return;
+    // A loop held up well past its wait read late: what piled up meanwhile is no burst.
+    constexpr auto kStallSlack = std::chrono::milliseconds(100);
+    const auto started = ServerCore::Clock::now();
+    if (lastPoll_ != ServerCore::Clock::time_point{} && started - lastPoll_ > timeout + kStallSlack)
+        core_->ForgiveStall(started - lastPoll_ - timeout);
+
+    std::size_t oversize = DropOversizeDatagrams();
     ENetEvent event;
     servicing_ = this;
     int result = enet_host_service(host_, &event, static_cast<enet_uint32>(timeout.count()));
+    // ENet fails the whole call for a datagram too long for its buffer, which it has read
+    // away by then: service again at once, a bounded number of times.
+    constexpr int kMaxRetries = 64;
+    for (int retry = 0; result < 0 && retry < kMaxRetries; ++retry) {
+        ++oversize;
+        oversize += DropOversizeDatagrams();
+        result = enet_host_service(host_, &event, 0);
+    }
     servicing_ = nullptr;
+    if (oversize > 0) core_->CountRefusal("datagrams too long for a packet", oversize);
     HandleEvents(result, event);
     EndOversizeSenders();
+    core_->DeliverLeaderboardAnswers();
     core_->CheckDeadlines(ServerCore::Clock::now());
     Flush();
+    lastPoll_ = ServerCore::Clock::now();
+}
+
+std::size_t Server::DropOversizeDatagrams() {
+    std::size_t dropped = 0;
+    std::uint8_t probe[1];
+    for (;;) {
+        // MSG_TRUNC makes a peek report the datagram's whole length.
+        const ssize_t length = ::recv(host_->socket, probe, sizeof probe,
+                                      MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        if (length <= static_cast<ssize_t>(ENET_PROTOCOL_MAXIMUM_MTU)) return dropped;
+        (void)::recv(host_->socket, probe, sizeof probe, MSG_TRUNC | MSG_DONTWAIT);
+        ++dropped;
+    }
 }
 
 int Server::InterceptDatagram(ENetHost* host, ENetEvent*) {
     Server* server = servicing_;
     if (server == nullptr || server->host_ != host) return 0;
+    // 1 tells ENet to drop the datagram unread.
+    if (server->TooManyHandshakes(host)) return 1;
     auto oversize = FindOversizePacket({host->receivedData, host->receivedDataLength},
                                        host->maximumPacketSize, host->checksum != nullptr);
     if (!oversize || oversize->peerId >= host->peerCount) return 0;
@@ -103,6 +138,36 @@ int Server::InterceptDatagram(ENetHost* host, ENetEvent*) {
     server->oversizeSenders_.push_back(OversizeSender{peer, oversize->announcedBytes});
     // ENet goes on to drop the command itself.
     return 0;
+}
+
+bool Server::TooManyHandshakes(ENetHost* host) {
+    // A connection request is the only command sent before a peer id is given out.
+    const std::size_t length = host->receivedDataLength;
+    if (length < 2) return false;
+    const std::uint8_t* data = host->receivedData;
+    const std::uint16_t header = static_cast<std::uint16_t>((data[0] << 8) | data[1]);
+    if ((header & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID) return false;
+    std::size_t offset = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    if (host->checksum != nullptr) offset += 4;
+    if (length <= offset ||
+        (data[offset] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+        return false;
+    std::size_t handshakes = 0;
+    std::size_t peers = 0;
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer& peer = host->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED ||
+            peer.address.host != host->receivedAddress.host)
+            continue;
+        ++peers;
+        if (peer.state != ENET_PEER_STATE_CONNECTED &&
+            peer.state != ENET_PEER_STATE_DISCONNECT_LATER)
+            ++handshakes;
+    }
+    if (handshakes < options_.maxHandshakesPerAddress && peers < options_.maxSessionsPerAddress)
+        return false;
+    core_->CountRefusal("connection requests over the per-address limit");
+    return true;
 }
 
 void Server::EndOversizeSenders() {
@@ -163,17 +228,36 @@ void Server::Flush(bool immediately) {
 }
 
 void Server::HandOver(bool immediately) {
+    // One message to many peers (a room list, a relay) is one ENet packet they share; ENet
+    // frees it once every peer is done with it.
+    const net::Bytes* sharedBytes = nullptr;
+    ENetPacket* shared = nullptr;
+    auto release = [&] {
+        if (shared != nullptr && shared->referenceCount == 0) enet_packet_destroy(shared);
+        shared = nullptr;
+        sharedBytes = nullptr;
+    };
     for (const ServerCore::Outgoing& out : core_->TakeOutgoing()) {
         auto it = peersBySession_.find(out.to);
         if (it == peersBySession_.end()) continue;
-        ENetPacket* packet =
-            enet_packet_create(out.bytes->data(), out.bytes->size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet == nullptr || enet_peer_send(it->second, 0, packet) != 0) {
-            if (packet != nullptr) enet_packet_destroy(packet);
+        ENetPeer* peer = it->second;
+        if (enet_list_size(&peer->outgoingCommands) >= options_.maxQueuedMessagesPerPeer) {
+            core_->TooSlow(out.to);
+            continue;
+        }
+        if (out.bytes.get() != sharedBytes) {
+            release();
+            shared = enet_packet_create(out.bytes->data(), out.bytes->size(),
+                                        ENET_PACKET_FLAG_RELIABLE);
+            sharedBytes = out.bytes.get();
+        }
+        if (shared == nullptr || enet_peer_send(peer, 0, shared) != 0) {
             spdlog::error("Server::HandOver: could not queue {} bytes for peer {}",
                           out.bytes->size(), out.to);
         }
     }
+    release();
+    // What TooSlow queued (the goodbye) goes with the next hand-over.
     for (const ServerCore::Kick& kick : core_->TakeKicks()) {
         auto it = peersBySession_.find(kick.session);
         if (it == peersBySession_.end()) continue;

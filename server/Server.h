@@ -17,7 +17,7 @@ typedef struct _ENetEvent ENetEvent;
 
 namespace salvo::server {
 
-class LeaderboardDesk;
+class LeaderboardWorker;
 
 // salvo-server's ENet host around the ServerCore. Start() binds; then either Poll() from the
 // owner's loop, or Run() on a thread of its own until RequestStop().
@@ -58,6 +58,11 @@ private:
     static thread_local Server* servicing_;
 
     void HandleEvents(int serviceResult, ENetEvent& event);
+    // Reads away datagrams too long for ENet's buffer, which would each fail a whole service
+    // call; returns how many.
+    std::size_t DropOversizeDatagrams();
+    // Whether a connection request from this datagram's address is one too many.
+    bool TooManyHandshakes(ENetHost* host);
     void EndOversizeSenders();
     // Hands what the core has queued to ENet and ends the sessions it kicked; `immediately`
     // does not wait for the peers to acknowledge what is still in flight.
@@ -66,7 +71,7 @@ private:
     void Flush(bool immediately = false);
 
     ServerOptions options_;
-    std::unique_ptr<LeaderboardDesk> leaderboards_;
+    std::unique_ptr<LeaderboardWorker> leaderboards_;
     std::unique_ptr<ServerCore> core_;
     ENetHost* host_ = nullptr;
     std::uint16_t port_ = 0;
@@ -75,6 +80,7 @@ private:
     std::unordered_map<SessionId, ENetPeer*> peersBySession_;
     std::vector<OversizeSender> oversizeSenders_;
     std::atomic<bool> stopRequested_{false};
+    ServerCore::Clock::time_point lastPoll_{};
 };
 
 }  // namespace salvo::server

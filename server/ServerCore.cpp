@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-#include "LeaderboardDesk.h"
+#include "LeaderboardWorker.h"
 #include "platform/net/protocol/MessageCodec.h"
 #include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/net/protocol/TextSafety.h"
 
 namespace salvo::server {
 namespace {
@@ -18,38 +19,97 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// Every peer-supplied string reaches the log through here.
+std::string Quoted(const std::string& text) { return "'" + net::EscapeForLog(text) + "'"; }
 
 }  // namespace
 
-ServerCore::ServerCore(ServerOptions options, LeaderboardDesk* leaderboards)
-    : options_(std::move(options)), leaderboards_(leaderboards) {}
+ServerCore::ServerCore(ServerOptions options, LeaderboardWorker* leaderboards)
+    : options_(std::move(options)),
+      leaderboards_(leaderboards),
+      failedNames_(options_.failedJoinsPerSecond, options_.failedJoinBurst, Clock::now()) {}
 
 ServerCore::~ServerCore() = default;
 
 void ServerCore::Connected(SessionId id, const std::string& address, Clock::time_point now) {
-    sessions_.try_emplace(id, id, address, now, options_);
+    now_ = now;
+    auto [it, added] = sessions_.try_emplace(id, id, address, now, options_);
+    if (!added) return;
+    Session& session = it->second;
+    if (++sessionsByHost_[session.host] > options_.maxSessionsPerAddress) {
+        CountRefusal("sessions over the per-address limit");
+        End(session, net::DisconnectCause::TooManyFromAddress,
+            "more than " + std::to_string(options_.maxSessionsPerAddress) +
+                " sessions from one address",
+            true);
+        return;
+    }
     awaitingHello_.emplace_back(now, id);
     spdlog::info("peer {} connected from {}", id, address);
 }
 
 void ServerCore::Received(SessionId id, std::span<const std::uint8_t> bytes,
                           Clock::time_point now) {
+    now_ = now;
     auto it = sessions_.find(id);
     // Packets still in flight from a session that was ended are dropped.
     if (it == sessions_.end()) return;
     Session& session = it->second;
-    if (!session.bucket.Take(now)) {
+    session.lastMessageAt = now;
+    auto decoded = net::DecodeClientMessage(bytes);
+    // Leaderboard requests are paced by their own budget, which answers "busy" instead.
+    const bool leaderboard = decoded && (std::holds_alternative<net::LeaderboardRead>(decoded.Value()) ||
+                                         std::holds_alternative<net::LeaderboardReadNext>(decoded.Value()) ||
+                                         std::holds_alternative<net::LeaderboardWrite>(decoded.Value()));
+    if (!leaderboard && !session.bucket.Take(now)) {
         End(session, net::DisconnectCause::RateLimited,
             "more than " + std::to_string(options_.messagesPerSecond) + " messages per second");
         return;
     }
-    auto decoded = net::DecodeClientMessage(bytes);
     if (!decoded) {
         Violation(session, decoded.Error());
         return;
     }
     Dispatch(session, decoded.Value());
+}
+
+void ServerCore::ForgiveStall(Clock::duration stalled) {
+    for (auto& [id, session] : sessions_) session.bucket.Forgive(stalled);
+}
+
+void ServerCore::DeliverLeaderboardAnswers() {
+    if (leaderboards_ == nullptr) return;
+    for (LeaderboardWorker::Answer& done : leaderboards_->TakeAnswers()) {
+        if (sessions_.count(done.session) != 0) Send(done.session, std::move(done.answer));
+    }
+}
+
+void ServerCore::TooSlow(SessionId id) {
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) return;
+    End(it->second, net::DisconnectCause::TooSlow,
+        "more than " + std::to_string(options_.maxQueuedMessagesPerPeer) +
+            " messages waiting to be sent to it");
+}
+
+void ServerCore::CountRefusal(const std::string& what, std::size_t count) {
+    refusals_[what] += count;
+}
+
+void ServerCore::LogRefusals(Clock::time_point now) {
+    constexpr auto kEvery = std::chrono::seconds(1);
+    if (now - refusalsSince_ < kEvery) return;
+    if (!refusals_.empty()) {
+        std::string summary;
+        for (const auto& [what, count] : refusals_) {
+            if (!summary.empty()) summary += ", ";
+            summary += std::to_string(count) + " " + what;
+        }
+        spdlog::warn("refused in the last {:.1f} s: {}",
+                     std::chrono::duration<double>(now - refusalsSince_).count(), summary);
+        refusals_.clear();
+    }
+    refusalsSince_ = now;
 }
 
 void ServerCore::PacketTooLarge(SessionId id, std::size_t bytes) {
@@ -63,11 +123,21 @@ void ServerCore::Disconnected(SessionId id, net::DisconnectCause cause) {
     auto it = sessions_.find(id);
     if (it == sessions_.end()) return;
     spdlog::info("{} disconnected: {}", Describe(it->second), net::ToString(cause));
+    Forget(it->second);
     Leave(it->second);
     sessions_.erase(it);
 }
 
+void ServerCore::Forget(const Session& session) {
+    if (--sessionsByHost_[session.host] == 0) sessionsByHost_.erase(session.host);
+    if (leaderboards_ != nullptr && session.userName) leaderboards_->Forget(session.id);
+}
+
 void ServerCore::CheckDeadlines(Clock::time_point now) {
+    now_ = now;
+    PublishRoomLists(now);
+    EndIdleSessions(now);
+    LogRefusals(now);
     while (!awaitingHello_.empty() && now - awaitingHello_.front().first > options_.helloDeadline) {
         const SessionId id = awaitingHello_.front().second;
         awaitingHello_.pop_front();
@@ -121,11 +191,11 @@ void ServerCore::OnHello(Session& session, const net::Hello& hello) {
     if (hello.userName && hello.secret) {
         if (leaderboards_ == nullptr) {
             identity = "identity " + Quoted(*hello.userName) + " not checked (no store)";
-        } else if (leaderboards_->VerifyIdentity(*hello.userName, *hello.secret)) {
-            session.verifiedUser = *hello.userName;
-            identity = "identity " + Quoted(*hello.userName) + " verified";
         } else {
-            identity = "identity " + Quoted(*hello.userName) + " refused";
+            // The worker logs the outcome; requests after this one see it.
+            leaderboards_->Verify(session.id, "peer " + std::to_string(session.id),
+                                  *hello.userName, *hello.secret);
+            identity = "identity " + Quoted(*hello.userName) + " being checked";
         }
     }
     spdlog::info("peer {} hello: nickname {} game version {}, {}", session.id,
@@ -146,8 +216,12 @@ void ServerCore::OnJoinLobby(Session& session) {
 
 void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
     auto fail = [&](net::RoomError code, const std::string& message) {
-        spdlog::info("{} could not create room {}: {}", Describe(session), Quoted(create.name),
-                     message);
+        // A line per taken name would log every guess of a PIN.
+        if (code == net::RoomError::NameTaken)
+            CountRefusal("creations of a taken room name");
+        else
+            spdlog::info("{} could not create room {}: {}", Describe(session),
+                         Quoted(create.name), message);
         Send(session.id, net::CreateRoomFailed{static_cast<std::int32_t>(code), message});
     };
     if (session.room != nullptr) return fail(net::RoomError::AlreadyInRoom, "already in a room");
@@ -156,15 +230,24 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
         return fail(net::RoomError::InvalidOptions,
                     "a room holds 1 to " + std::to_string(net::kMaxPlayersPerRoom) + " players");
     }
+    // A taken name tells that a PIN is in use: creations count against the guessing budget.
+    if (!MayTryName(session)) return fail(net::RoomError::NameTaken, "a room with this name exists");
     RoomKey key{session.gameVersion, create.name};
     if (rooms_.count(key) != 0) {
+        FailedName(session);
         return fail(net::RoomError::NameTaken, "a room with this name exists");
     }
     if (rooms_.size() >= options_.maxRooms) {
         return fail(net::RoomError::TooManyRooms, "the server holds too many rooms");
     }
+    if (roomsByHost_[session.host] >= options_.maxRoomsPerAddress) {
+        CountRefusal("rooms over the per-address limit");
+        return fail(net::RoomError::TooManyRooms, "this address holds too many rooms");
+    }
+    ++roomsByHost_[session.host];
     auto room = std::make_unique<Room>(session.gameVersion, create.name, create.visible,
-                                       create.open, create.maxPlayers, nextRoomSequence_++);
+                                       create.open, create.maxPlayers, nextRoomSequence_++,
+                                       session.host);
     Room& created = *room;
     rooms_.emplace(std::move(key), std::move(room));
     spdlog::info("room {} (game version {}, {}, {}, {} players) created by {}",
@@ -176,17 +259,41 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
 
 void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join) {
     auto fail = [&](net::RoomError code, const std::string& message) {
-        spdlog::info("{} could not join room {}: {}", Describe(session), Quoted(join.name),
-                     message);
+        CountRefusal("failed joins");
         Send(session.id, net::JoinRoomFailed{static_cast<std::int32_t>(code), message});
     };
+    // A missing, full or closed private room all answer alike, so that guesses tell nothing
+    // about which PINs are in use; listed rooms say why.
+    auto missing = [&] {
+        FailedName(session);
+        fail(net::RoomError::NotFound, "no such room");
+    };
     if (session.room != nullptr) return fail(net::RoomError::AlreadyInRoom, "already in a room");
+    if (!MayTryName(session)) return fail(net::RoomError::NotFound, "no such room");
     auto it = rooms_.find(RoomKey{session.gameVersion, join.name});
-    if (it == rooms_.end()) return fail(net::RoomError::NotFound, "no such room");
+    if (it == rooms_.end()) return missing();
     Room& room = *it->second;
+    if (!room.Visible() && (!room.Open() || room.IsFull())) return missing();
     if (!room.Open()) return fail(net::RoomError::Closed, "the room is closed");
     if (room.IsFull()) return fail(net::RoomError::Full, "the room is full");
     Enter(session, room, false);
+}
+
+bool ServerCore::MayTryName(const Session& session) {
+    auto it = failedNamesByHost_.find(session.host);
+    const bool addressMay = it == failedNamesByHost_.end() || it->second.Has(now_);
+    if (addressMay && failedNames_.Has(now_)) return true;
+    CountRefusal("joins by name past the guessing budget");
+    return false;
+}
+
+void ServerCore::FailedName(const Session& session) {
+    auto it = failedNamesByHost_
+                  .try_emplace(session.host, options_.failedJoinsPerSecondPerAddress,
+                               options_.failedJoinBurstPerAddress, now_)
+                  .first;
+    (void)it->second.Take(now_);
+    (void)failedNames_.Take(now_);
 }
 
 void ServerCore::OnLeaveRoom(Session& session) {
@@ -244,8 +351,9 @@ void ServerCore::OnState(Session& session, const net::ObjectState& state) {
 }
 
 void ServerCore::OnLeaderboard(Session& session, const net::ClientMessage& message) {
-    if (leaderboards_ == nullptr) {
-        const std::uint32_t requestId = std::visit(
+    auto refuse = [&](const std::string& why) {
+        net::LeaderboardAnswer answer;
+        answer.requestId = std::visit(
             [](const auto& m) -> std::uint32_t {
                 if constexpr (requires { m.requestId; }) {
                     return m.requestId;
@@ -254,14 +362,20 @@ void ServerCore::OnLeaderboard(Session& session, const net::ClientMessage& messa
                 }
             },
             message);
-        net::LeaderboardAnswer answer;
-        answer.requestId = requestId;
         answer.error = true;
-        answer.errorText = "leaderboards are not served here";
+        answer.errorText = why;
         Send(session.id, answer);
-        return;
+    };
+    if (leaderboards_ == nullptr) return refuse("leaderboards are not served here");
+    if (!session.leaderboardBucket.Take(now_)) {
+        CountRefusal("leaderboard requests over the budget");
+        return refuse("too many leaderboard requests; try again in a moment");
     }
-    Send(session.id, leaderboards_->Handle(message, session.userName, session.verifiedUser));
+    if (leaderboards_->Pending() >= options_.maxPendingLeaderboardJobs) {
+        CountRefusal("leaderboard requests while the store is busy");
+        return refuse("the leaderboards are busy; try again in a moment");
+    }
+    leaderboards_->Request(session.id, message, session.userName);
 }
 
 void ServerCore::Enter(Session& session, Room& room, bool created) {
@@ -297,17 +411,23 @@ void ServerCore::Leave(Session& session) {
     if (room.IsEmpty()) {
         spdlog::info("room {} (game version {}) removed: empty", Quoted(room.Name()),
                      Quoted(gameVersion));
+        if (auto count = roomsByHost_.find(room.CreatorHost());
+            count != roomsByHost_.end() && --count->second == 0)
+            roomsByHost_.erase(count);
         rooms_.erase(RoomKey{gameVersion, room.Name()});
     }
     PublishRoomList(gameVersion);
 }
 
-void ServerCore::End(Session& session, net::DisconnectCause cause, const std::string& reason) {
-    spdlog::info("{} disconnected by the server: {}: {}", Describe(session), net::ToString(cause),
-                 reason);
+void ServerCore::End(Session& session, net::DisconnectCause cause, const std::string& reason,
+                     bool quietly) {
+    if (!quietly)
+        spdlog::info("{} disconnected by the server: {}: {}", Describe(session),
+                     net::ToString(cause), reason);
     Send(session.id, net::Disconnect{cause, reason.substr(0, net::kMaxMessageTextBytes)});
     const SessionId id = session.id;
     kicks_.push_back(Kick{id, cause});
+    Forget(session);
     Leave(session);
     // Nothing the session sends after this is looked at.
     sessions_.erase(id);
@@ -317,7 +437,35 @@ void ServerCore::Violation(Session& session, const std::string& reason) {
     End(session, net::DisconnectCause::ProtocolViolation, reason);
 }
 
+// Rooms change far more often than a lobby needs to hear of it; the lists that changed go out
+// together at most once an interval.
 void ServerCore::PublishRoomList(const std::string& gameVersion) {
+    roomListsDue_[gameVersion] = true;
+}
+
+void ServerCore::PublishRoomLists(Clock::time_point now) {
+    if (roomListsDue_.empty() || now - roomListsSentAt_ < options_.roomListInterval) return;
+    roomListsSentAt_ = now;
+    for (const auto& [gameVersion, due] : std::exchange(roomListsDue_, {})) SendRoomList(gameVersion);
+}
+
+void ServerCore::EndIdleSessions(Clock::time_point now) {
+    constexpr auto kEvery = std::chrono::seconds(1);
+    if (now - idleCheckedAt_ < kEvery) return;
+    idleCheckedAt_ = now;
+    std::vector<SessionId> idle;
+    for (const auto& [id, session] : sessions_)
+        if (session.greeted && session.room == nullptr &&
+            now - session.lastMessageAt > options_.idleTimeout)
+            idle.push_back(id);
+    for (SessionId id : idle) {
+        auto it = sessions_.find(id);
+        if (it != sessions_.end())
+            End(it->second, net::DisconnectCause::Idle, "nothing sent for too long outside a room");
+    }
+}
+
+void ServerCore::SendRoomList(const std::string& gameVersion) {
     net::RoomList list = ListedRooms(gameVersion);
     auto published = publishedLists_.find(gameVersion);
     if (published != publishedLists_.end() && published->second == list) return;

@@ -19,7 +19,7 @@
 
 namespace salvo::server {
 
-class LeaderboardDesk;
+class LeaderboardWorker;
 
 // The rules of salvo-server without the transport: sessions, lobbies, rooms, relay and limits.
 // The transport feeds it connections and packets and carries out what it leaves in its outbox
@@ -40,7 +40,7 @@ public:
         net::DisconnectCause cause = net::DisconnectCause::ProtocolViolation;
     };
 
-    explicit ServerCore(ServerOptions options, LeaderboardDesk* leaderboards = nullptr);
+    explicit ServerCore(ServerOptions options, LeaderboardWorker* leaderboards = nullptr);
     ~ServerCore();
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;
@@ -51,8 +51,17 @@ public:
     void PacketTooLarge(SessionId session, std::size_t bytes);
     // The transport lost the session (client request or time-out).
     void Disconnected(SessionId session, net::DisconnectCause cause);
-    // Ends sessions that have not said hello in time.
+    // Ends sessions that have not said hello in time or have idled too long, sends the room
+    // lists that changed, and logs what was refused in the last second.
     void CheckDeadlines(Clock::time_point now);
+    // The network loop could not read for `stalled`: what piled up meanwhile is not a burst.
+    void ForgiveStall(Clock::duration stalled);
+    // Sends the leaderboard answers the worker has finished.
+    void DeliverLeaderboardAnswers();
+    // The transport holds too much unsent for the session.
+    void TooSlow(SessionId session);
+    // Counts a refusal for the once-a-second summary line instead of logging each one.
+    void CountRefusal(const std::string& what, std::size_t count = 1);
     // Ends every session with the server-shutdown cause.
     void Shutdown();
 
@@ -69,19 +78,25 @@ private:
                 const ServerOptions& options)
             : id(id),
               address(std::move(address)),
+              host(this->address.substr(0, this->address.rfind(':'))),
               connectedAt(now),
-              bucket(options.messagesPerSecond, options.messageBurst, now) {}
+              lastMessageAt(now),
+              bucket(options.messagesPerSecond, options.messageBurst, now),
+              leaderboardBucket(options.leaderboardRequestsPerSecond, options.leaderboardBurst,
+                                now) {}
 
         SessionId id = 0;
         std::string address;
+        // The address without its port: what the per-address limits count.
+        std::string host;
         Clock::time_point connectedAt;
+        Clock::time_point lastMessageAt;
         TokenBucket bucket;
+        TokenBucket leaderboardBucket;
         bool greeted = false;
         std::string gameVersion;
         std::string nickname;
         std::optional<std::string> userName;
-        // Set once the hello's user name and secret matched the identity store.
-        std::optional<std::string> verifiedUser;
         bool inLobby = false;
         Room* room = nullptr;
         std::int32_t actor = 0;
@@ -102,9 +117,19 @@ private:
 
     void Enter(Session& session, Room& room, bool created);
     void Leave(Session& session);
-    void End(Session& session, net::DisconnectCause cause, const std::string& reason);
+    void End(Session& session, net::DisconnectCause cause, const std::string& reason,
+             bool quietly = false);
+    // A join or creation by name that failed; false when the address or the server has used
+    // its budget for those, and the request is refused before it is looked at.
+    [[nodiscard]] bool MayTryName(const Session& session);
+    void FailedName(const Session& session);
+    void PublishRoomLists(Clock::time_point now);
+    void EndIdleSessions(Clock::time_point now);
+    void LogRefusals(Clock::time_point now);
     void Violation(Session& session, const std::string& reason);
     void PublishRoomList(const std::string& gameVersion);
+    void SendRoomList(const std::string& gameVersion);
+    void Forget(const Session& session);
     net::RoomList ListedRooms(const std::string& gameVersion) const;
 
     void Send(SessionId to, const net::ServerMessage& message);
@@ -112,7 +137,17 @@ private:
     std::string Describe(const Session& session) const;
 
     ServerOptions options_;
-    LeaderboardDesk* leaderboards_;
+    LeaderboardWorker* leaderboards_;
+    Clock::time_point now_ = Clock::now();
+    std::unordered_map<std::string, std::size_t> sessionsByHost_;
+    std::unordered_map<std::string, std::size_t> roomsByHost_;
+    std::unordered_map<std::string, TokenBucket> failedNamesByHost_;
+    TokenBucket failedNames_;
+    std::map<std::string, std::size_t> refusals_;
+    Clock::time_point refusalsSince_ = Clock::now();
+    Clock::time_point idleCheckedAt_ = Clock::now();
+    std::map<std::string, bool> roomListsDue_;
+    Clock::time_point roomListsSentAt_{};
     std::unordered_map<SessionId, Session> sessions_;
     // Sessions in the order they connected, so that the hello deadline looks only at the oldest;
     // ids are never reused, and greeted or ended ones are skipped when their turn comes.

@@ -29,6 +29,31 @@ struct ServerOptions {
     std::uint32_t peerTimeoutMaximumMs = 0;
     // How long a shutdown waits for peers to acknowledge their disconnect.
     std::chrono::milliseconds shutdownGrace{1000};
+    // Leaderboard requests have a budget of their own: a reader paging through a board or a
+    // writer is answered "busy" past it, never disconnected.
+    double leaderboardRequestsPerSecond = 20.0;
+    double leaderboardBurst = 200.0;
+    // Leaderboard jobs waiting for the store beyond this are answered "busy" at once.
+    std::size_t maxPendingLeaderboardJobs = 2000;
+
+    // What one address (IP) may hold; loopback tests with many players raise them.
+    std::size_t maxSessionsPerAddress = 32;
+    std::size_t maxRoomsPerAddress = 16;
+    // Connection handshakes one address may have under way at once.
+    std::size_t maxHandshakesPerAddress = 8;
+    // A greeted session in no room that sends nothing for this long is ended.
+    std::chrono::milliseconds idleTimeout{10 * 60 * 1000};
+    // Joins (and creations) that fail, mostly PIN guesses: a budget per address and one for the
+    // whole server. Past either, joins by name are refused with the same answer as a miss.
+    double failedJoinsPerSecondPerAddress = 0.2;
+    double failedJoinBurstPerAddress = 10.0;
+    double failedJoinsPerSecond = 20.0;
+    double failedJoinBurst = 100.0;
+    // Lobby room lists go out at most this often, however often rooms change.
+    std::chrono::milliseconds roomListInterval{500};
+    // A peer with more messages than this still queued for it is dropped as too slow.
+    std::size_t maxQueuedMessagesPerPeer = 1024;
+
     // Leaderboards and identities are stored here; empty serves no leaderboards.
     std::filesystem::path dataDir;
 };

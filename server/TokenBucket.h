@@ -13,8 +13,15 @@ public:
 
     // Takes one token if there is one.
     [[nodiscard]] bool Take(Clock::time_point now);
+    // Whether a token is there, taking none.
+    [[nodiscard]] bool Has(Clock::time_point now);
+    // Adds what the rate gives over `duration`, past the burst if need be: messages that waited
+    // while their reader was held up are spread over the time they really came in.
+    void Forgive(Clock::duration duration);
 
 private:
+    void Refill(Clock::time_point now);
+
     double ratePerSecond_;
     double capacity_;
     double tokens_;

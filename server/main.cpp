@@ -47,6 +47,18 @@ int main(int argc, char** argv) {
                    "drop a player whose connection has been silent this long (default: ENet's own, "
                    "up to 30 s)")
         ->check(CLI::Range(100, 600000));
+    app.add_option("--max-sessions-per-address", options.maxSessionsPerAddress,
+                   "sessions one IP address may hold")
+        ->default_val(options.maxSessionsPerAddress)
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--max-rooms-per-address", options.maxRoomsPerAddress,
+                   "rooms the sessions of one IP address may have created")
+        ->default_val(options.maxRoomsPerAddress)
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--max-handshakes-per-address", options.maxHandshakesPerAddress,
+                   "connection handshakes one IP address may have under way")
+        ->default_val(options.maxHandshakesPerAddress)
+        ->check(CLI::Range(1, 100000));
     CLI11_PARSE(app, argc, argv);
     options.peerTimeoutMinimumMs = peerTimeoutMs;
     options.peerTimeoutMaximumMs = peerTimeoutMs;

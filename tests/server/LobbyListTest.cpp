@@ -22,6 +22,9 @@ protected:
     static ServerOptions Options() {
         ServerOptions options;
         options.maxPeers = 1000;
+        options.maxSessionsPerAddress = 1000;
+        options.maxRoomsPerAddress = 1000;
+        options.roomListInterval = std::chrono::milliseconds(0);
         return options;
     }
 
@@ -37,6 +40,7 @@ protected:
     // The last room list sent to `watcher` since the previous call.
     std::optional<net::RoomList> LastList(SessionId watcher) {
         std::optional<net::RoomList> last;
+        core_.CheckDeadlines(Clock::now());
         for (const ServerCore::Outgoing& out : core_.TakeOutgoing()) {
             if (out.to != watcher) continue;
             auto decoded = net::DecodeServerMessage(*out.bytes);

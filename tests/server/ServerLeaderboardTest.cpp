@@ -103,6 +103,48 @@ TEST_F(ServerLeaderboardTest, ReadsPageThroughTheBoardAndCentreOnTheUser) {
     EXPECT_TRUE(carl->net.IsConnected());
 }
 
+TEST_F(ServerLeaderboardTest, WritesAGameCannotReachAreRefusedWithTheirCause) {
+    auto ann = Player("ann", "ann-secret");
+    const struct {
+        const char* board;
+        std::int64_t score;
+        const char* cause;  // empty when the write is taken
+    } writes[] = {
+        {"Hard", INT64_MAX, "outside what a won Hard game can reach"},
+        {"Hard", INT64_MIN, "outside what a won Hard game can reach"},
+        {"Easy", -5, "not one a Easy game can reach"},
+        {"zz", 100, "no leaderboard named 'zz'"},
+        {"Easy", 20400, "outside"},
+        {"Hard", 61200, "outside"},
+        {"Regular", 101, "a multiple of 100"},
+        {"Easy", 20350, ""},
+        {"Easy", -3050, ""},
+        {"Hard", 61050, ""},
+    };
+    std::uint32_t id = 1;
+    for (const auto& write : writes) {
+        SCOPED_TRACE(std::string(write.board) + " " + std::to_string(write.score));
+        auto answer = Ask(*ann, net::LeaderboardWrite{id++, write.board, write.score, true});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->error, *write.cause != '\0');
+        EXPECT_NE(answer->errorText.find(write.cause), std::string::npos) << answer->errorText;
+    }
+    EXPECT_TRUE(ann->net.IsConnected()) << "a refused write is no reason to disconnect";
+}
+
+TEST_F(ServerLeaderboardTest, AReaderPagingFastIsAnsweredNeverDisconnected) {
+    auto reader = Player("reader", "reader-secret");
+    // Far past the 40 messages a second that other messages may use.
+    constexpr int kReads = 150;
+    for (std::uint32_t i = 1; i <= kReads; ++i)
+        reader->Send(net::LeaderboardRead{i, "Hard", net::LeaderboardStart::Top, 32});
+    int answered = 0;
+    while (reader->Next<net::LeaderboardAnswer>()) ++answered;
+    EXPECT_EQ(answered, kReads);
+    EXPECT_TRUE(reader->net.IsConnected());
+    EXPECT_FALSE(reader->HasSeen<net::DisconnectedEvent>());
+}
+
 TEST(LeaderboardDeskTest, CursorsReadBackOnlyWhenTheyAreTheServersOwn) {
     const store::PageCursor cursor{"Board:with:colons", -15, 42, 10};
     auto read = LeaderboardDesk::DecodeCursor(LeaderboardDesk::EncodeCursor(cursor));

@@ -101,6 +101,9 @@ protected:
     server::ServerOptions DataOptions() {
         server::ServerOptions options = TestOptions();
         options.dataDir = data_.Path();
+        // Every test player comes from loopback, some tests with a hundred of them.
+        options.maxSessionsPerAddress = 256;
+        options.maxHandshakesPerAddress = 256;
         return options;
     }
 
@@ -185,9 +188,9 @@ TEST_F(OnlinePlatformServicesTest, WrittenScoresAreReadBackFromTheTopAndAroundTh
 
     // Issued before any session exists: they wait for it.
     EXPECT_FALSE(ann->WriteLeaderboardEntry("Hard", 4350, {}, false));
-    EXPECT_FALSE(ann->WriteLeaderboardEntry("Hard", 1000, {}, false)) << "lower, not kept";
+    EXPECT_FALSE(ann->WriteLeaderboardEntry("Hard", 1050, {}, false)) << "lower, not kept";
     EXPECT_FALSE(ann->WriteLeaderboardEntry("Easy", -250, {}, false));
-    EXPECT_FALSE(bob->WriteLeaderboardEntry("Hard", 500, {}, false));
+    EXPECT_FALSE(bob->WriteLeaderboardEntry("Hard", 450, {}, false));
     Drain(*ann);
     Drain(*bob);
 
@@ -205,7 +208,7 @@ TEST_F(OnlinePlatformServicesTest, WrittenScoresAreReadBackFromTheTopAndAroundTh
     const Page bobsRank = Read(*bob, "Hard", 1, LeaderboardStart::CenteredOnViewer);
     ASSERT_EQ(bobsRank.data.entries.size(), 1u);
     EXPECT_EQ(bobsRank.data.entries[0].rank, 2);
-    EXPECT_EQ(bobsRank.data.entries[0].score, 500);
+    EXPECT_EQ(bobsRank.data.entries[0].score, 450);
 
     const Page easy = Read(*ann, "Easy", 1, LeaderboardStart::CenteredOnViewer);
     ASSERT_EQ(easy.data.entries.size(), 1u);
@@ -227,7 +230,7 @@ TEST_F(OnlinePlatformServicesTest, PagesFollowTheServersCursorToTheLastEntry) {
     for (int i = 1; i <= kPlayers; ++i) {
         const std::string name = "player" + std::to_string(i);
         players.push_back(Services(name, name + "-secret"));
-        EXPECT_FALSE(players.back()->WriteLeaderboardEntry("Hard", 100 * i, {}, false));
+        EXPECT_FALSE(players.back()->WriteLeaderboardEntry("Hard", 150 * i, {}, false));
     }
     ASSERT_TRUE(StepUntil([&] {
         for (const auto& player : players)
@@ -256,7 +259,7 @@ TEST_F(OnlinePlatformServicesTest, PagesFollowTheServersCursorToTheLastEntry) {
     for (int position = 1; position <= kPlayers; ++position) {
         const LeaderboardEntry& entry = load[position - 1];
         EXPECT_EQ(entry.rank, position);
-        EXPECT_EQ(entry.score, 100 * (kPlayers + 1 - position));
+        EXPECT_EQ(entry.score, 150 * (kPlayers + 1 - position));
         EXPECT_EQ(entry.user.id, "player" + std::to_string(kPlayers + 1 - position));
     }
     EXPECT_EQ(load[70].user.id, "player5") << "the 71st of the load";
@@ -383,11 +386,11 @@ TEST_F(OnlinePlatformServicesTest, ALostSessionFailsWhatWasInFlightAndTheNextReq
     EXPECT_NE(failed.errorMessage.find("was lost"), std::string::npos) << failed.errorMessage;
 
     RestartServer();
-    EXPECT_FALSE(ann->WriteLeaderboardEntry("Hard", 3100, {}, false));
+    EXPECT_FALSE(ann->WriteLeaderboardEntry("Hard", 3150, {}, false));
     const Page after = Read(*ann, "Hard", 10, LeaderboardStart::Top);
     ASSERT_FALSE(after.isError) << after.errorMessage;
     ASSERT_EQ(after.data.entries.size(), 1u);
-    EXPECT_EQ(after.data.entries[0].score, 3100);
+    EXPECT_EQ(after.data.entries[0].score, 3150);
 }
 
 TEST_F(OnlinePlatformServicesTest, DestroyedServicesLeaveTheSceneRunning) {

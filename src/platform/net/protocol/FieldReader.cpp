@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/net/protocol/TextSafety.h"
 
 namespace salvo::net {
 
@@ -166,11 +167,9 @@ void FieldReader::ReadString(const msgpack::object& object, std::string& value,
     }
     std::string read(object.via.str.ptr, object.via.str.size);
     if (kind == StringKind::Name) {
-        for (unsigned char c : read) {
-            if (c < 0x20 || c == 0x7f) {
-                Fail(std::string(what) + ": control character in a name");
-                return;
-            }
+        if (const auto problem = NameProblem(read)) {
+            Fail(std::string(what) + ": " + *problem);
+            return;
         }
     }
     value = std::move(read);

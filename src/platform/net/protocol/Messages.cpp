@@ -16,6 +16,12 @@ std::string_view ToString(DisconnectCause cause) {
             return "message rate exceeded";
         case DisconnectCause::HelloDeadline:
             return "no hello in time";
+        case DisconnectCause::TooManyFromAddress:
+            return "too many sessions from one address";
+        case DisconnectCause::TooSlow:
+            return "too slow to take its messages";
+        case DisconnectCause::Idle:
+            return "idle";
     }
     return "unknown";
 }

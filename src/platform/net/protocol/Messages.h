@@ -39,8 +39,14 @@ enum class DisconnectCause : std::uint32_t {
     ProtocolViolation = 3,
     RateLimited = 4,
     HelloDeadline = 5,
+    // One address holds more sessions than the server allows it.
+    TooManyFromAddress = 6,
+    // The peer does not take its messages as fast as they are sent to it.
+    TooSlow = 7,
+    // A session in no room sent nothing for too long.
+    Idle = 8,
 };
-inline constexpr std::uint32_t kLastDisconnectCause = 5;
+inline constexpr std::uint32_t kLastDisconnectCause = 8;
 std::string_view ToString(DisconnectCause cause);
 
 // Codes of CreateRoomFailed and JoinRoomFailed.

@@ -1,0 +1,96 @@
+#include "LeaderboardWorker.h"
+
+#include <spdlog/spdlog.h>
+
+#include "platform/net/protocol/TextSafety.h"
+
+namespace salvo::server {
+
+LeaderboardWorker::LeaderboardWorker(const std::filesystem::path& dataDir)
+    : desk_(std::make_unique<LeaderboardDesk>(dataDir)), openError_(desk_->OpenError()) {
+    if (openError_.empty()) thread_ = std::thread([this] { Work(); });
+}
+
+LeaderboardWorker::~LeaderboardWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void LeaderboardWorker::Verify(SessionId session, std::string peer, std::string userName,
+                               std::string secret) {
+    Submit(VerifyJob{session, std::move(peer), std::move(userName), std::move(secret)});
+}
+
+void LeaderboardWorker::Request(SessionId session, net::ClientMessage request,
+                                std::optional<std::string> userName) {
+    Submit(RequestJob{session, std::move(request), std::move(userName)});
+}
+
+void LeaderboardWorker::Forget(SessionId session) { Submit(ForgetJob{session}); }
+
+void LeaderboardWorker::Submit(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+std::size_t LeaderboardWorker::Pending() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.size() + working_;
+}
+
+std::vector<LeaderboardWorker::Answer> LeaderboardWorker::TakeAnswers() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(answers_, {});
+}
+
+void LeaderboardWorker::Drain() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !thread_.joinable() || (jobs_.empty() && working_ == 0); });
+}
+
+void LeaderboardWorker::Work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        // Jobs still queued at shutdown are done: a write that was accepted is kept.
+        if (jobs_.empty()) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++working_;
+        lock.unlock();
+        Do(job);
+        lock.lock();
+        --working_;
+        if (jobs_.empty()) idle_.notify_all();
+    }
+}
+
+void LeaderboardWorker::Do(Job& job) {
+    if (auto* verify = std::get_if<VerifyJob>(&job)) {
+        const bool matched = desk_->VerifyIdentity(verify->userName, verify->secret);
+        if (matched) verified_[verify->session] = verify->userName;
+        spdlog::info("{} identity '{}' {}", verify->peer, net::EscapeForLog(verify->userName),
+                     matched ? "verified" : "refused");
+        return;
+    }
+    if (auto* forget = std::get_if<ForgetJob>(&job)) {
+        verified_.erase(forget->session);
+        return;
+    }
+    auto& request = std::get<RequestJob>(job);
+    std::optional<std::string> verifiedUser;
+    if (auto it = verified_.find(request.session); it != verified_.end())
+        verifiedUser = it->second;
+    Answer answer{request.session, desk_->Handle(request.request, request.userName, verifiedUser)};
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(answer));
+}
+
+}  // namespace salvo::server

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "LeaderboardDesk.h"
+#include "Room.h"
+#include "platform/net/protocol/Messages.h"
+
+namespace salvo::server {
+
+// The leaderboard and identity stores on a thread of their own, so that a commit with full sync
+// never holds up the network loop. Jobs run in the order they were submitted: a write after a
+// hello sees the outcome of that hello's identity check.
+class LeaderboardWorker {
+public:
+    struct Answer {
+        SessionId session = 0;
+        net::LeaderboardAnswer answer;
+    };
+
+    explicit LeaderboardWorker(const std::filesystem::path& dataDir);
+    ~LeaderboardWorker();
+    LeaderboardWorker(const LeaderboardWorker&) = delete;
+    LeaderboardWorker& operator=(const LeaderboardWorker&) = delete;
+
+    // The stores' open errors, empty when both are usable; the thread runs only then.
+    [[nodiscard]] std::string OpenError() const { return openError_; }
+
+    // Checks the hello's identity; later writes of the session need it to have matched.
+    void Verify(SessionId session, std::string peer, std::string userName, std::string secret);
+    void Request(SessionId session, net::ClientMessage request,
+                 std::optional<std::string> userName);
+    // The session has ended; its identity is forgotten.
+    void Forget(SessionId session);
+
+    // Jobs not yet done.
+    [[nodiscard]] std::size_t Pending() const;
+    std::vector<Answer> TakeAnswers();
+    // Waits until every job submitted so far is done (shutdown, tests).
+    void Drain();
+
+private:
+    struct VerifyJob {
+        SessionId session;
+        std::string peer;
+        std::string userName;
+        std::string secret;
+    };
+    struct RequestJob {
+        SessionId session;
+        net::ClientMessage request;
+        std::optional<std::string> userName;
+    };
+    struct ForgetJob {
+        SessionId session;
+    };
+    using Job = std::variant<VerifyJob, RequestJob, ForgetJob>;
+
+    void Submit(Job job);
+    void Work();
+    void Do(Job& job);
+
+    std::unique_ptr<LeaderboardDesk> desk_;
+    std::string openError_;
+    // Read and written on the worker thread only.
+    std::unordered_map<SessionId, std::string> verified_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    std::size_t working_ = 0;
+    std::vector<Answer> answers_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace salvo::server

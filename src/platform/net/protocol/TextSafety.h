@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace salvo::net {
+
+// Why a name from a peer cannot be used, or nothing when it can: it must be valid UTF-8 without
+// control characters (C0, DEL, C1) or the bidirectional controls that reorder what a log or a
+// screen shows.
+[[nodiscard]] std::optional<std::string> NameProblem(std::string_view name);
+
+// Peer text made safe for one log line: printable ASCII and valid UTF-8 pass; quotes,
+// backslashes, controls, bidirectional controls and invalid bytes become escapes.
+[[nodiscard]] std::string EscapeForLog(std::string_view text);
+
+}  // namespace salvo::net
