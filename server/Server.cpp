@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -58,6 +59,14 @@ bool Server::Start(std::string& error) {
         return false;
     }
     address.port = options_.port;
+    for (const std::string& trusted : options_.trustedAddresses) {
+        ENetAddress resolved{};
+        if (enet_address_set_host_ip(&resolved, trusted.c_str()) != 0) {
+            error = "Server::Start: " + trusted + " is not an IP address";
+            return false;
+        }
+        trustedHosts_.push_back(resolved.host);
+    }
     host_ = enet_host_create(&address, options_.maxPeers, net::kChannelCount, 0, 0);
     if (host_ == nullptr) {
         error = "Server::Start: cannot bind " + options_.bindAddress + ":" +
@@ -152,6 +161,9 @@ bool Server::TooManyHandshakes(ENetHost* host) {
     if (length <= offset ||
         (data[offset] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
         return false;
+    if (std::find(trustedHosts_.begin(), trustedHosts_.end(), host->receivedAddress.host) !=
+        trustedHosts_.end())
+        return false;
     std::size_t handshakes = 0;
     std::size_t peers = 0;
     for (std::size_t i = 0; i < host->peerCount; ++i) {
@@ -241,7 +253,9 @@ void Server::HandOver(bool immediately) {
         auto it = peersBySession_.find(out.to);
         if (it == peersBySession_.end()) continue;
         ENetPeer* peer = it->second;
-        if (enet_list_size(&peer->outgoingCommands) >= options_.maxQueuedMessagesPerPeer) {
+        // Waiting to go out or to be acknowledged: a peer that takes nothing fills both.
+        if (enet_list_size(&peer->outgoingCommands) + enet_list_size(&peer->sentReliableCommands) >=
+            options_.maxQueuedMessagesPerPeer) {
             core_->TooSlow(out.to);
             continue;
         }

@@ -81,6 +81,8 @@ private:
     std::vector<OversizeSender> oversizeSenders_;
     std::atomic<bool> stopRequested_{false};
     ServerCore::Clock::time_point lastPoll_{};
+    // ENet's form of the trusted addresses, which have no per-address limits.
+    std::vector<std::uint32_t> trustedHosts_;
 };
 
 }  // namespace salvo::server

@@ -36,7 +36,7 @@ void ServerCore::Connected(SessionId id, const std::string& address, Clock::time
     auto [it, added] = sessions_.try_emplace(id, id, address, now, options_);
     if (!added) return;
     Session& session = it->second;
-    if (++sessionsByHost_[session.host] > options_.maxSessionsPerAddress) {
+    if (++sessionsByHost_[session.host] > options_.maxSessionsPerAddress && !Trusted(session)) {
         CountRefusal("sessions over the per-address limit");
         End(session, net::DisconnectCause::TooManyFromAddress,
             "more than " + std::to_string(options_.maxSessionsPerAddress) +
@@ -240,7 +240,7 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
     if (rooms_.size() >= options_.maxRooms) {
         return fail(net::RoomError::TooManyRooms, "the server holds too many rooms");
     }
-    if (roomsByHost_[session.host] >= options_.maxRoomsPerAddress) {
+    if (roomsByHost_[session.host] >= options_.maxRoomsPerAddress && !Trusted(session)) {
         CountRefusal("rooms over the per-address limit");
         return fail(net::RoomError::TooManyRooms, "this address holds too many rooms");
     }
@@ -277,6 +277,11 @@ void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join) {
     if (!room.Open()) return fail(net::RoomError::Closed, "the room is closed");
     if (room.IsFull()) return fail(net::RoomError::Full, "the room is full");
     Enter(session, room, false);
+}
+
+bool ServerCore::Trusted(const Session& session) const {
+    return std::find(options_.trustedAddresses.begin(), options_.trustedAddresses.end(),
+                     session.host) != options_.trustedAddresses.end();
 }
 
 bool ServerCore::MayTryName(const Session& session) {

@@ -122,6 +122,7 @@ private:
     // A join or creation by name that failed; false when the address or the server has used
     // its budget for those, and the request is refused before it is looked at.
     [[nodiscard]] bool MayTryName(const Session& session);
+    [[nodiscard]] bool Trusted(const Session& session) const;
     void FailedName(const Session& session);
     void PublishRoomLists(Clock::time_point now);
     void EndIdleSessions(Clock::time_point now);

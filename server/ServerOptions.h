@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/net/protocol/ProtocolLimits.h"
 
@@ -36,7 +37,10 @@ struct ServerOptions {
     // Leaderboard jobs waiting for the store beyond this are answered "busy" at once.
     std::size_t maxPendingLeaderboardJobs = 2000;
 
-    // What one address (IP) may hold; loopback tests with many players raise them.
+    // What one address (IP) may hold. Trusted addresses (a proxy in front of the server, the
+    // load tool on loopback) have no per-address limits.
+    std::vector<std::string> trustedAddresses;
+    // What one other address (IP) may hold at once.
     std::size_t maxSessionsPerAddress = 32;
     std::size_t maxRoomsPerAddress = 16;
     // Connection handshakes one address may have under way at once.

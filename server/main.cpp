@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
                    "connection handshakes one IP address may have under way")
         ->default_val(options.maxHandshakesPerAddress)
         ->check(CLI::Range(1, 100000));
+    app.add_option("--trusted-address", options.trustedAddresses,
+                   "an IP address without per-address limits (a proxy in front of the server, a "
+                   "load test); may repeat");
     CLI11_PARSE(app, argc, argv);
     options.peerTimeoutMinimumMs = peerTimeoutMs;
     options.peerTimeoutMaximumMs = peerTimeoutMs;

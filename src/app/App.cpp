@@ -52,6 +52,8 @@ int RunWindow(GameSession& session, const CommandLineOptions& options, const Set
     desktop.assetDir = AssetDir();
     desktop.frames = options.frames ? static_cast<int>(*options.frames) : 0;
     desktop.screenshotPath = options.screenshot.value_or("");
+    // A picture of frame N shows the same moment however fast the machine draws.
+    if (!desktop.screenshotPath.empty()) desktop.fixedStep = 1.0 / 72.0;
     std::shared_ptr<AutoplayBot> bot;
     if (options.autoplay) {
         bot = std::make_shared<AutoplayBot>(session.scene(), BotOptions(options, settings));

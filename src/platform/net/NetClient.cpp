@@ -46,7 +46,14 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
         return false;
     }
     address.port = settings.port;
-    host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    ENetAddress local{};
+    if (!settings.bindAddress.empty() &&
+        enet_address_set_host_ip(&local, settings.bindAddress.c_str()) != 0) {
+        error = "NetClient::Connect: cannot bind " + settings.bindAddress;
+        return false;
+    }
+    host_ = enet_host_create(settings.bindAddress.empty() ? nullptr : &local, 1, kChannelCount,
+                             0, 0);
     if (host_ == nullptr) {
         error = "NetClient::Connect: cannot create an ENet host";
         return false;

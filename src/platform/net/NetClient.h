@@ -28,6 +28,8 @@ struct ConnectSettings {
     // ENet's peer time-out in milliseconds; 0 keeps ENet's own (5 s to 30 s).
     std::uint32_t timeoutMinimumMs = 0;
     std::uint32_t timeoutMaximumMs = 0;
+    // The local address to send from; empty lets the system choose.
+    std::string bindAddress;
 };
 
 // The server has welcomed the session: rooms and lobby may be used.
