@@ -121,6 +121,7 @@ void AutoplayBot::ResetGame() {
     resolved_ = {};
     sunk_ = {};
     awaitingShot_ = false;
+    peerCubeAway_ = false;
 }
 
 void AutoplayBot::ChoosePlacement(int ship) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -76,6 +77,10 @@ private:
 
     void StartGame();
     void ResetGame();
+    // Online: the peer's cube is back home after standing on a square, which it does once the
+    // peer has settled the match's last shot.
+    [[nodiscard]] bool PeerSettled() const;
+    void WatchPeerCube();
     void Place();
     void ChoosePlacement(int ship);
     void Fire();
@@ -140,8 +145,12 @@ private:
     double matchWaitStart_ = 0.0;
     double stepDeadline_ = 0.0;
     bool battleSeen_ = false;
-    // After the last match: when to press the back button, which leaves the room.
+    // After the last match: when to press the back button, which leaves the room, once the
+    // peer has settled the last shot.
     double leaveAt_ = -1.0;
+    std::chrono::steady_clock::time_point lingerUntil_{};
+    // The peer's cube stood on a square during this match: its return home is its match end.
+    bool peerCubeAway_ = false;
     bool leftRoom_ = false;
 };
 

@@ -1,9 +1,11 @@
+#include <chrono>
 #include <string>
 
 #include "app/AutoplayBot.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
 #include "scene/SalvoScene.h"
 
 namespace salvo {
@@ -39,9 +41,12 @@ constexpr const char* kPeerLeft = " has left the game";
 constexpr double kRoomListSeconds = 1.5;
 // A room operation that shows no outcome in this time is tried again from the lobby.
 constexpr double kRoomStepSeconds = 10.0;
-// The peer settles the last shot up to 2.1 s after this side has; leaving earlier would take
-// its result screen away.
+// The peer settles the last shot 2.1 s after it reaches the peer; leaving earlier would take
+// its result screen away. On a slow or lossy link the shot itself may take a while, so the bot
+// stays until the peer's cube has gone home (its own match end), within a wall-clock bound.
 constexpr double kLingerSeconds = 4.0;
+constexpr auto kLongestLinger = std::chrono::seconds(15);
+constexpr const char* kPeerCubeTag = "EnemyTargetCube";
 constexpr int kFramesToSendLeave = 10;
 
 }  // namespace
@@ -64,9 +69,12 @@ void AutoplayBot::GiveUp(const std::string& why) {
 void AutoplayBot::TickOnline() {
     const double now = scene_.Clock().time;
     if (leaveAt_ >= 0.0) {
-        if (now >= leaveAt_) Leave();
+        if (now >= leaveAt_ &&
+            (PeerSettled() || std::chrono::steady_clock::now() >= lingerUntil_))
+            Leave();
         return;
     }
+    WatchPeerCube();
     if (Visible(kLostConnectionScreen)) {
         GiveUp("connection lost: " + Feedback());
         return;
@@ -78,6 +86,7 @@ void AutoplayBot::TickOnline() {
             Log("Online match " + std::to_string(results_.size()) + ": " + (won ? "won" : "lost"));
             if (static_cast<int>(results_.size()) >= options_.games) {
                 leaveAt_ = now + kLingerSeconds;
+                lingerUntil_ = std::chrono::steady_clock::now() + kLongestLinger;
                 return;
             }
             Wait(kFramesToReadResult);
@@ -116,6 +125,17 @@ void AutoplayBot::TickOnline() {
     // The enemy grid is up before the peer's fleet is known; the surrender button tells that
     // the battle is on.
     if (battleSeen_ && Visible(kEnemyScreen)) Fire();
+}
+
+void AutoplayBot::WatchPeerCube() {
+    const SceneObject* cube = scene_.FindWithTag(kPeerCubeTag);
+    if (cube && cube->transform().GetPosition() != glm::vec3(0.0f)) peerCubeAway_ = true;
+}
+
+bool AutoplayBot::PeerSettled() const {
+    if (!peerCubeAway_) return false;
+    const SceneObject* cube = scene_.FindWithTag(kPeerCubeTag);
+    return !cube || cube->transform().GetPosition() == glm::vec3(0.0f);
 }
 
 void AutoplayBot::WalkLobby() {
