@@ -231,7 +231,8 @@ void Server::HandleEvents(int serviceResult, ENetEvent& event) {
         // the flush after the burst sends them, as each flush walks every peer of the host.
         if (event.type == ENET_EVENT_TYPE_RECEIVE) HandOver();
     }
-    if (serviceResult < 0) spdlog::error("Server::Poll: enet_host_service failed");
+    // Still failing after the retries: a flood of bad datagrams, already counted for the summary.
+    if (serviceResult < 0) core_->CountRefusal("network reads that failed");
 }
 
 void Server::Flush(bool immediately) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "Attack.h"
 #include "LoadClient.h"
 #include "LoopbackFixture.h"
 #include "platform/net/protocol/MessageCodec.h"
@@ -91,29 +92,8 @@ private:
     tools::Clock::time_point measuringSince_ = tools::Clock::now();
 };
 
-// A plain UDP socket sending from its own loopback address.
-class RawSender {
-public:
-    explicit RawSender(const char* from, std::uint16_t to) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &local.sin_addr);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-        target_.sin_family = AF_INET;
-        target_.sin_port = htons(to);
-        ::inet_pton(AF_INET, "127.0.0.1", &target_.sin_addr);
-    }
-    ~RawSender() { ::close(fd_); }
-    void Send(const void* data, std::size_t length) {
-        (void)::sendto(fd_, data, length, 0, reinterpret_cast<const sockaddr*>(&target_),
-                       sizeof target_);
-    }
-
-private:
-    int fd_ = -1;
-    sockaddr_in target_{};
-};
+using tools::ConnectDatagram;
+using tools::RawSender;
 
 class AttackTest : public LoopbackServerTest {
 protected:
@@ -303,34 +283,6 @@ TEST_F(AttackTest, OneAddressHoldsAtMostItsShareOfSessionsAndRooms) {
     auto newcomer = Client("127.0.0.7", "newcomer");
     EXPECT_TRUE(newcomer->Create("fresh"));
     load_->ExpectAllHeld();
-}
-
-// A connection request of ENet's protocol with a connect id of its own, never followed up.
-std::vector<std::uint8_t> ConnectDatagram(std::uint32_t connectId, std::uint16_t peer) {
-    struct ENET_PACKED {
-        enet_uint16 peerId;
-        enet_uint16 sentTime;
-        ENetProtocolConnect connect;
-    } datagram{};
-    datagram.peerId = ENET_HOST_TO_NET_16(ENET_PROTOCOL_MAXIMUM_PEER_ID |
-                                          ENET_PROTOCOL_HEADER_FLAG_SENT_TIME);
-    datagram.sentTime = ENET_HOST_TO_NET_16(1);
-    ENetProtocolConnect& c = datagram.connect;
-    c.header.command = ENET_PROTOCOL_COMMAND_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
-    c.header.channelID = 0xFF;
-    c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
-    c.outgoingPeerID = ENET_HOST_TO_NET_16(peer);
-    c.incomingSessionID = 0xFF;
-    c.outgoingSessionID = 0xFF;
-    c.mtu = ENET_HOST_TO_NET_32(1392);
-    c.windowSize = ENET_HOST_TO_NET_32(32768);
-    c.channelCount = ENET_HOST_TO_NET_32(2);
-    c.packetThrottleInterval = ENET_HOST_TO_NET_32(5000);
-    c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(2);
-    c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(2);
-    c.connectID = ENET_HOST_TO_NET_32(connectId);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&datagram);
-    return {bytes, bytes + sizeof datagram};
 }
 
 TEST_F(AttackTest, HalfOpenHandshakesFromOneAddressAreBounded) {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace salvo::tools {
+
+// A plain UDP socket that sends from a loopback address of its own to a server on 127.0.0.1.
+class RawSender {
+public:
+    RawSender(const std::string& from, std::uint16_t to);
+    ~RawSender();
+    RawSender(const RawSender&) = delete;
+    RawSender& operator=(const RawSender&) = delete;
+
+    [[nodiscard]] bool Bound() const { return bound_; }
+    void Send(const void* data, std::size_t length);
+
+private:
+    int fd_ = -1;
+    bool bound_ = false;
+    std::uint32_t target_ = 0;
+    std::uint16_t port_ = 0;
+};
+
+// A connection request of ENet's protocol with a connect id of its own, never followed up.
+[[nodiscard]] std::vector<std::uint8_t> ConnectDatagram(std::uint32_t connectId,
+                                                         std::uint16_t outgoingPeer);
+
+// The attacks salvo-load can run beside its rooms, each from `from`, until `stop` is set or
+// `duration` has passed. They return what they sent, for the report.
+struct AttackReport {
+    std::uint64_t sent = 0;
+    std::string what;
+};
+
+// Datagrams one byte longer than ENet's buffer, as fast as the socket takes them.
+AttackReport FloodOversizeDatagrams(const std::string& from, std::uint16_t port,
+                                    const std::atomic<bool>& stop,
+                                    std::chrono::milliseconds duration);
+// Connection requests with fresh connect ids, never completed.
+AttackReport FloodConnectRequests(const std::string& from, std::uint16_t port,
+                                  const std::atomic<bool>& stop,
+                                  std::chrono::milliseconds duration);
+// One session creating and leaving a listed room as fast as its message budget allows, while
+// `watchers` sessions sit in the lobby.
+AttackReport ChurnTheLobby(const std::string& from, std::uint16_t port, int watchers,
+                           const std::atomic<bool>& stop, std::chrono::milliseconds duration);
+// `writers` sessions with identities of their own, each writing a score 38 times a second.
+AttackReport WriteScores(const std::string& from, std::uint16_t port, int writers,
+                         const std::atomic<bool>& stop, std::chrono::milliseconds duration);
+// Joins of private rooms by PIN, a fresh session every 30 guesses.
+AttackReport GuessPins(const std::string& from, std::uint16_t port,
+                       const std::atomic<bool>& stop, std::chrono::milliseconds duration);
+
+}  // namespace salvo::tools
