@@ -3,8 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/net/protocol/Messages.h"
 
 namespace salvo::tools {
 
@@ -52,6 +55,19 @@ AttackReport ChurnTheLobby(const std::string& from, std::uint16_t port, int watc
 // `writers` sessions with identities of their own, each writing a score 38 times a second.
 AttackReport WriteScores(const std::string& from, std::uint16_t port, int writers,
                          const std::atomic<bool>& stop, std::chrono::milliseconds duration);
+// As many sessions from one address as the server lets in, each holding a private room.
+AttackReport HoardSessionsAndRooms(const std::string& from, std::uint16_t port, int sessions,
+                                   const std::atomic<bool>& stop,
+                                   std::chrono::milliseconds duration);
+// Hellos whose nicknames would rewrite a log line (C1 controls, bidirectional overrides,
+// invalid UTF-8), each over a fresh bare ENet connection.
+AttackReport SendHostileNames(const std::string& from, std::uint16_t port,
+                              const std::atomic<bool>& stop, std::chrono::milliseconds duration);
+// One hello over a bare ENet connection, which the game's own client would refuse to send; the
+// server's goodbye, or nothing when none came within `patience`.
+std::optional<net::Disconnect> HelloWithName(const std::string& from, std::uint16_t port,
+                                             const std::string& nickname,
+                                             std::chrono::milliseconds patience);
 // Joins of private rooms by PIN, a fresh session every 30 guesses.
 AttackReport GuessPins(const std::string& from, std::uint16_t port,
                        const std::atomic<bool>& stop, std::chrono::milliseconds duration);

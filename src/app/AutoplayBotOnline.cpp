@@ -45,7 +45,7 @@ constexpr double kRoomStepSeconds = 10.0;
 // its result screen away. On a slow or lossy link the shot itself may take a while, so the bot
 // stays until the peer's cube has gone home (its own match end), within a wall-clock bound.
 constexpr double kLingerSeconds = 4.0;
-constexpr auto kLongestLinger = std::chrono::seconds(15);
+constexpr auto kLongestLinger = std::chrono::seconds(60);
 constexpr const char* kPeerCubeTag = "EnemyTargetCube";
 constexpr int kFramesToSendLeave = 10;
 

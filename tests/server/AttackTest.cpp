@@ -23,7 +23,6 @@
 #include "Attack.h"
 #include "LoadClient.h"
 #include "LoopbackFixture.h"
-#include "platform/net/protocol/MessageCodec.h"
 
 namespace salvo::server::testing {
 namespace {
@@ -385,40 +384,6 @@ TEST_F(AttackTest, OneMemberCannotUseUpTheRoomsObjects) {
     EXPECT_FALSE(fair->HasSeen<net::DisconnectedEvent>());
 }
 
-// A hello the game's own client would never send, over a bare ENet connection; the server's
-// goodbye, or nothing when none came within two seconds.
-std::optional<net::Disconnect> HelloFrom(const char* from, std::uint16_t port,
-                                         const std::string& nickname) {
-    ENetAddress local{};
-    enet_address_set_host_ip(&local, from);
-    ENetHost* host = enet_host_create(&local, 1, net::kChannelCount, 0, 0);
-    if (host == nullptr) return std::nullopt;
-    ENetAddress server{};
-    enet_address_set_host_ip(&server, "127.0.0.1");
-    server.port = port;
-    ENetPeer* peer = enet_host_connect(host, &server, net::kChannelCount, 0);
-    std::optional<net::Disconnect> goodbye;
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    ENetEvent event;
-    while (!goodbye && peer != nullptr && std::chrono::steady_clock::now() < deadline) {
-        if (enet_host_service(host, &event, 10) <= 0) continue;
-        if (event.type == ENET_EVENT_TYPE_CONNECT) {
-            const net::Bytes hello = net::EncodeClientMessage(net::Hello{"1", nickname, {}, {}});
-            enet_peer_send(peer, 0,
-                           enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
-        } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-            auto message = net::DecodeServerMessage({event.packet->data, event.packet->dataLength});
-            if (message && std::holds_alternative<net::Disconnect>(message.Value()))
-                goodbye = std::get<net::Disconnect>(message.Value());
-            enet_packet_destroy(event.packet);
-        } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
-            peer = nullptr;
-        }
-    }
-    enet_host_destroy(host);
-    return goodbye;
-}
-
 TEST_F(AttackTest, NamesThatWouldRewriteTheLogAreRefusedAndPeerTextIsEscaped) {
     StartServer(AttackOptions());
     const struct {
@@ -433,7 +398,7 @@ TEST_F(AttackTest, NamesThatWouldRewriteTheLogAreRefusedAndPeerTextIsEscaped) {
     };
     for (const auto& name : names) {
         SCOPED_TRACE(name.cause);
-        const auto refusal = HelloFrom("127.0.0.17", port_, name.nickname);
+        const auto refusal = tools::HelloWithName("127.0.0.17", port_, name.nickname, 2s);
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->cause, net::DisconnectCause::ProtocolViolation);
         EXPECT_NE(refusal->message.find(name.cause), std::string::npos) << refusal->message;
