@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ struct Case {
     Phase phase;
     Ending ending;
 };
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << Name(c.phase) << " × " << Name(c.ending); }
 
 // A salvo-server process on a fixed port, restartable on the same port.
 class ServerProcess {
