@@ -24,7 +24,7 @@ struct ServerOptions {
     std::chrono::milliseconds helloDeadline{5000};
     // Token bucket per peer: each message takes one token, tokens come back at this rate.
     double messagesPerSecond = 40.0;
-    double messageBurst = 80.0;
+    double messageBurst = 200.0;
     // ENet's peer time-out (minimum and maximum, in milliseconds); 0 keeps ENet's own.
     std::uint32_t peerTimeoutMinimumMs = 0;
     std::uint32_t peerTimeoutMaximumMs = 0;

@@ -42,6 +42,14 @@ void MultiplayerCubeManager::SerializeState(NetworkStream& stream, const Message
     hasSurrendered = stream.ReceiveBool();
 }
 
+void MultiplayerCubeManager::OnStateApplied() {
+    // The cube stands on the square of each shot; its return to the origin ends a match.
+    const glm::vec3 position = transform().GetPosition();
+    if (position == lastPosition_) return;
+    lastPosition_ = position;
+    if (position != glm::vec3(0.0f)) shotsReceived.push_back({TargetCol, TargetRow, position});
+}
+
 void MultiplayerCubeManager::CalculateRandomNumber() {
     randomNumber = Random::Range(kRandomMin, kRandomMaxExclusive);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <string>
+
+#include <glm/vec3.hpp>
 
 #include "platform/engine/Component.h"
 #include "platform/net/NetworkService.h"
@@ -37,7 +40,20 @@ public:
     // hasSurrendered. A value of another type throws StreamTypeError after the earlier fields
     // have taken their new values.
     void SerializeState(NetworkStream& stream, const MessageInfo& info) override;
+    void OnStateApplied() override;
     void CalculateRandomNumber();
+
+    // The peer's copy: every shot its ticks carried, oldest first. A slow or lossy link hands
+    // over several ticks between two frames; read only at a frame, a shot would be lost.
+    struct Shot {
+        int col = 0;
+        int row = 0;
+        glm::vec3 position{0.0f};
+    };
+    std::deque<Shot> shotsReceived;
+
+private:
+    glm::vec3 lastPosition_{0.0f};
 };
 
 }  // namespace salvo

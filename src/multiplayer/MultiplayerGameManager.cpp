@@ -94,9 +94,16 @@ void MultiplayerGameManager::Update() {
         globalController->playController->PlayerWins();
         return;
     }
-    if (!isFiring &&
-        !SamePosition(enemyTargetCube->transform().GetPosition(), oldMultiplayerCubeLocation))
-        ResolvePeerShot();
+    if (isFiring) return;
+    if (!enemyCubeManager->shotsReceived.empty()) {
+        const MultiplayerCubeManager::Shot shot = enemyCubeManager->shotsReceived.front();
+        enemyCubeManager->shotsReceived.pop_front();
+        ResolvePeerShot(shot.col, shot.row, shot.position);
+        return;
+    }
+    const glm::vec3 peerPosition = enemyTargetCube->transform().GetPosition();
+    if (!SamePosition(peerPosition, oldMultiplayerCubeLocation))
+        ResolvePeerShot(enemyCubeManager->TargetCol, enemyCubeManager->TargetRow, peerPosition);
 }
 
 bool MultiplayerGameManager::FindEnemyCube() {
@@ -110,6 +117,8 @@ bool MultiplayerGameManager::FindEnemyCube() {
 
 void MultiplayerGameManager::StartBattle() {
     gameStarted = true;
+    // Shots still on their way from the last match belong to it.
+    enemyCubeManager->shotsReceived.clear();
     SetButtonActive(&ButtonController::surrender, true);
     SetButtonActive(&ButtonController::leaveGame, false);
 
@@ -129,8 +138,7 @@ void MultiplayerGameManager::StartBattle() {
     board->UpdatePlayerEventTriggers(firesFirst);
 }
 
-void MultiplayerGameManager::ResolvePeerShot() {
-    const glm::vec3 peerPosition = enemyTargetCube->transform().GetPosition();
+void MultiplayerGameManager::ResolvePeerShot(int col, int row, const glm::vec3& peerPosition) {
     // A return to the origin is the peer's match reset, never a shot: shots stand on squares
     // from (1, 1) up. Read as a shot it would repeat the last target.
     if (SamePosition(peerPosition, glm::vec3(0.0f))) {
@@ -142,8 +150,6 @@ void MultiplayerGameManager::ResolvePeerShot() {
     // resolved once the window ends instead of being lost.
     settlingLocation_ = peerPosition;
 
-    const int col = enemyCubeManager->TargetCol;
-    const int row = enemyCubeManager->TargetRow;
     BoardSquare* target = nullptr;
     for (const auto& record : globalController->boardController->playerSquares) {
         if (record.col == col && record.row == row) {
@@ -199,6 +205,7 @@ void MultiplayerGameManager::SetToDefaults() {
     SetButtonActive(&ButtonController::leaveGame, false);
     oldMultiplayerCubeLocation = glm::vec3(0.0f);
     settlingLocation_ = glm::vec3(0.0f);
+    if (enemyCubeManager) enemyCubeManager->shotsReceived.clear();
     if (SceneObject* local = MultiplayerCubeManager::LocalPlayerInstance)
         local->transform().SetPosition(glm::vec3(0.0f));
 }

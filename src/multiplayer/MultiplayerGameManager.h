@@ -56,7 +56,7 @@ public:
 private:
     bool FindEnemyCube();
     void StartBattle();
-    void ResolvePeerShot();
+    void ResolvePeerShot(int col, int row, const glm::vec3& peerPosition);
     [[nodiscard]] MultiplayerCubeManager* LocalCube() const;
 
     NetworkService* registeredWith_ = nullptr;

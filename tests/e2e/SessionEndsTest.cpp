@@ -275,7 +275,7 @@ protected:
             case Ending::ServerDropsUs:
                 // Far more messages than the server's per-session rate allows.
                 alice->Run([&] {
-                    for (int i = 0; i < 200; ++i) alice->network.JoinLobby();
+                    for (int i = 0; i < 1000; ++i) alice->network.JoinLobby();
                 });
                 return;
             case Ending::NetworkTimeout:

@@ -270,6 +270,7 @@ void EnetNetworkService::OnObjectState(const net::ObjectState& state) {
     }
     if (state.transform && view.syncTransform)
         ApplyWire(it->second.object->transform(), *state.transform);
+    for (NetworkObservable* observed : view.observed) observed->OnStateApplied();
 }
 
 void EnetNetworkService::OnDisconnected(const net::DisconnectedEvent& event) {

@@ -126,6 +126,11 @@ std::vector<NetEvent> NetClient::Poll(std::chrono::milliseconds timeout) {
     while (result > 0 && host_ != nullptr) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
+                // ENet's throttle shrinks the reliable window on every loss; everything here is
+                // reliable, so on a lossy link the window would close and the match fall ever
+                // further behind. Both ends take these values for the connection.
+                enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                             ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                 OnTransportConnected(events);
                 break;
             case ENET_EVENT_TYPE_RECEIVE:

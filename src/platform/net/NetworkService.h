@@ -108,6 +108,9 @@ class NetworkObservable {
 public:
     virtual ~NetworkObservable() = default;
     virtual void SerializeState(NetworkStream& stream, const MessageInfo& info) = 0;
+    // A received tick has been applied whole, values and transform: several ticks may arrive
+    // between two frames, and this sees each of them.
+    virtual void OnStateApplied() {}
 };
 
 // Who a networked object belongs to.
