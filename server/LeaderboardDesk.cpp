@@ -37,8 +37,8 @@ std::optional<std::string> ScoreProblem(const std::string& board, std::int64_t s
         if (board != kBoards[difficulty - 1]) continue;
         if (score < kLowestRunningScore * difficulty || score > kHighestRunningScore * difficulty)
             return "a score of " + std::to_string(score) + " is outside what a won " + board +
-                   " game can reach (" + std::to_string(kLowestRunningScore * difficulty) +
-                   " to " + std::to_string(kHighestRunningScore * difficulty) + ")";
+                   " game can reach (" + std::to_string(kLowestRunningScore * difficulty) + " to " +
+                   std::to_string(kHighestRunningScore * difficulty) + ")";
         if (score % (kScoreStep * difficulty) != 0)
             return "a score of " + std::to_string(score) + " is not one a " + board +
                    " game can reach (a multiple of " + std::to_string(kScoreStep * difficulty) +

@@ -86,8 +86,7 @@ void LeaderboardWorker::Do(Job& job) {
     }
     auto& request = std::get<RequestJob>(job);
     std::optional<std::string> verifiedUser;
-    if (auto it = verified_.find(request.session); it != verified_.end())
-        verifiedUser = it->second;
+    if (auto it = verified_.find(request.session); it != verified_.end()) verifiedUser = it->second;
     Answer answer{request.session, desk_->Handle(request.request, request.userName, verifiedUser)};
     std::lock_guard lock(mutex_);
     answers_.push_back(std::move(answer));

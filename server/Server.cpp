@@ -2,7 +2,6 @@
 
 #include <enet/enet.h>
 #include <spdlog/spdlog.h>
-
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -120,8 +119,8 @@ std::size_t Server::DropOversizeDatagrams() {
     std::uint8_t probe[1];
     for (;;) {
         // MSG_TRUNC makes a peek report the datagram's whole length.
-        const ssize_t length = ::recv(host_->socket, probe, sizeof probe,
-                                      MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        const ssize_t length =
+            ::recv(host_->socket, probe, sizeof probe, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
         if (length <= static_cast<ssize_t>(ENET_PROTOCOL_MAXIMUM_MTU)) return dropped;
         (void)::recv(host_->socket, probe, sizeof probe, MSG_TRUNC | MSG_DONTWAIT);
         ++dropped;
@@ -262,8 +261,8 @@ void Server::HandOver(bool immediately) {
         }
         if (out.bytes.get() != sharedBytes) {
             release();
-            shared = enet_packet_create(out.bytes->data(), out.bytes->size(),
-                                        ENET_PACKET_FLAG_RELIABLE);
+            shared =
+                enet_packet_create(out.bytes->data(), out.bytes->size(), ENET_PACKET_FLAG_RELIABLE);
             sharedBytes = out.bytes.get();
         }
         if (shared == nullptr || enet_peer_send(peer, 0, shared) != 0) {

@@ -58,9 +58,10 @@ void ServerCore::Received(SessionId id, std::span<const std::uint8_t> bytes,
     session.lastMessageAt = now;
     auto decoded = net::DecodeClientMessage(bytes);
     // Leaderboard requests are paced by their own budget, which answers "busy" instead.
-    const bool leaderboard = decoded && (std::holds_alternative<net::LeaderboardRead>(decoded.Value()) ||
-                                         std::holds_alternative<net::LeaderboardReadNext>(decoded.Value()) ||
-                                         std::holds_alternative<net::LeaderboardWrite>(decoded.Value()));
+    const bool leaderboard =
+        decoded && (std::holds_alternative<net::LeaderboardRead>(decoded.Value()) ||
+                    std::holds_alternative<net::LeaderboardReadNext>(decoded.Value()) ||
+                    std::holds_alternative<net::LeaderboardWrite>(decoded.Value()));
     if (!leaderboard && !session.bucket.Take(now)) {
         End(session, net::DisconnectCause::RateLimited,
             "more than " + std::to_string(options_.messagesPerSecond) + " messages per second");
@@ -193,8 +194,8 @@ void ServerCore::OnHello(Session& session, const net::Hello& hello) {
             identity = "identity " + Quoted(*hello.userName) + " not checked (no store)";
         } else {
             // The worker logs the outcome; requests after this one see it.
-            leaderboards_->Verify(session.id, "peer " + std::to_string(session.id),
-                                  *hello.userName, *hello.secret);
+            leaderboards_->Verify(session.id, "peer " + std::to_string(session.id), *hello.userName,
+                                  *hello.secret);
             identity = "identity " + Quoted(*hello.userName) + " being checked";
         }
     }
@@ -220,8 +221,8 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
         if (code == net::RoomError::NameTaken)
             CountRefusal("creations of a taken room name");
         else
-            spdlog::info("{} could not create room {}: {}", Describe(session),
-                         Quoted(create.name), message);
+            spdlog::info("{} could not create room {}: {}", Describe(session), Quoted(create.name),
+                         message);
         Send(session.id, net::CreateRoomFailed{static_cast<std::int32_t>(code), message});
     };
     if (session.room != nullptr) return fail(net::RoomError::AlreadyInRoom, "already in a room");
@@ -231,7 +232,8 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
                     "a room holds 1 to " + std::to_string(net::kMaxPlayersPerRoom) + " players");
     }
     // A taken name tells that a PIN is in use: creations count against the guessing budget.
-    if (!MayTryName(session)) return fail(net::RoomError::NameTaken, "a room with this name exists");
+    if (!MayTryName(session))
+        return fail(net::RoomError::NameTaken, "a room with this name exists");
     RoomKey key{session.gameVersion, create.name};
     if (rooms_.count(key) != 0) {
         FailedName(session);
@@ -245,9 +247,9 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
         return fail(net::RoomError::TooManyRooms, "this address holds too many rooms");
     }
     ++roomsByHost_[session.host];
-    auto room = std::make_unique<Room>(session.gameVersion, create.name, create.visible,
-                                       create.open, create.maxPlayers, nextRoomSequence_++,
-                                       session.host);
+    auto room =
+        std::make_unique<Room>(session.gameVersion, create.name, create.visible, create.open,
+                               create.maxPlayers, nextRoomSequence_++, session.host);
     Room& created = *room;
     rooms_.emplace(std::move(key), std::move(room));
     spdlog::info("room {} (game version {}, {}, {}, {} players) created by {}",
@@ -451,7 +453,8 @@ void ServerCore::PublishRoomList(const std::string& gameVersion) {
 void ServerCore::PublishRoomLists(Clock::time_point now) {
     if (roomListsDue_.empty() || now - roomListsSentAt_ < options_.roomListInterval) return;
     roomListsSentAt_ = now;
-    for (const auto& [gameVersion, due] : std::exchange(roomListsDue_, {})) SendRoomList(gameVersion);
+    for (const auto& [gameVersion, due] : std::exchange(roomListsDue_, {}))
+        SendRoomList(gameVersion);
 }
 
 void ServerCore::EndIdleSessions(Clock::time_point now) {

@@ -31,7 +31,7 @@ private:
 
 // A connection request of ENet's protocol with a connect id of its own, never followed up.
 [[nodiscard]] std::vector<std::uint8_t> ConnectDatagram(std::uint32_t connectId,
-                                                         std::uint16_t outgoingPeer);
+                                                        std::uint16_t outgoingPeer);
 
 // The attacks salvo-load can run beside its rooms, each from `from`, until `stop` is set or
 // `duration` has passed. They return what they sent, for the report.
@@ -69,7 +69,7 @@ std::optional<net::Disconnect> HelloWithName(const std::string& from, std::uint1
                                              const std::string& nickname,
                                              std::chrono::milliseconds patience);
 // Joins of private rooms by PIN, a fresh session every 30 guesses.
-AttackReport GuessPins(const std::string& from, std::uint16_t port,
-                       const std::atomic<bool>& stop, std::chrono::milliseconds duration);
+AttackReport GuessPins(const std::string& from, std::uint16_t port, const std::atomic<bool>& stop,
+                       std::chrono::milliseconds duration);
 
 }  // namespace salvo::tools

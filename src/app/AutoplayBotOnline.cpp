@@ -69,8 +69,7 @@ void AutoplayBot::GiveUp(const std::string& why) {
 void AutoplayBot::TickOnline() {
     const double now = scene_.Clock().time;
     if (leaveAt_ >= 0.0) {
-        if (now >= leaveAt_ &&
-            (PeerSettled() || std::chrono::steady_clock::now() >= lingerUntil_))
+        if (now >= leaveAt_ && (PeerSettled() || std::chrono::steady_clock::now() >= lingerUntil_))
             Leave();
         return;
     }

@@ -76,13 +76,13 @@ void ConnectivityProbe::ConnectToMultiplayer() {
     JoinWorker();
     if (MultiplayerGameManager::instance && MultiplayerGameManager::instance->feedbackText)
         MultiplayerGameManager::instance->feedbackText->text = "Checking the connection...";
-    worker_ = std::thread([&scene = scene(), http, url = probeUrl,
-                           alive = std::weak_ptr<bool>(alive_), this] {
-        const bool online = ProbeHasInternet(http, url);
-        scene.Post([alive, online, this] {
-            if (!alive.expired()) Answer(online, true);
+    worker_ = std::thread(
+        [&scene = scene(), http, url = probeUrl, alive = std::weak_ptr<bool>(alive_), this] {
+            const bool online = ProbeHasInternet(http, url);
+            scene.Post([alive, online, this] {
+                if (!alive.expired()) Answer(online, true);
+            });
         });
-    });
 }
 
 void ConnectivityProbe::Answer(bool online, bool checkMenu) {

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <deque>
-#include <string>
-
 #include <glm/vec3.hpp>
+#include <string>
 
 #include "platform/engine/Component.h"
 #include "platform/net/NetworkService.h"

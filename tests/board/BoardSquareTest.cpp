@@ -95,7 +95,8 @@ TEST_F(BoardSquareTest, TwoPlayerShotMovesTheLocalCubeOnlyForEnemySquaresWhileTh
     At(board->enemnySquares, 2, 5).CheckHit();
     EXPECT_EQ(cube.gameObject().transform().GetPosition(), glm::vec3(10.0f, 1.0f, 0.0f));
     EXPECT_EQ(cube.TargetCol, 10);
-    EXPECT_TRUE(log.Contains("GlobalController::UpdateTargetCube: the match is over; the shot is not sent"));
+    EXPECT_TRUE(log.Contains(
+        "GlobalController::UpdateTargetCube: the match is over; the shot is not sent"));
 }
 
 TEST_F(BoardSquareTest, SelfPlayResolvesOnTheNextFrameWithoutEffects) {

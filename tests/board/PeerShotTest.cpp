@@ -38,7 +38,9 @@ protected:
             glm::vec3(static_cast<float>(col), static_cast<float>(row), 0.0f));
         peerState->OnStateApplied();
     }
-    int Status(int col, int row) { return BoardController::FindSquare(board->playerSquares, col, row)->BoardSquare->currentStatus;
+    int Status(int col, int row) {
+        return BoardController::FindSquare(board->playerSquares, col, row)
+            ->BoardSquare->currentStatus;
     }
 
     MultiplayerCubeManager* peerState = nullptr;
@@ -46,9 +48,9 @@ protected:
 
 TEST_F(PeerShotTest, ShotsArrivingTogetherAreEachResolvedInTurn) {
     // A lossy link held three ticks back and hands them over at once: all three shots count.
-    PeerTick(6, 4);   // the Transport
-    PeerTick(7, 4);   // the Transport again
-    PeerTick(3, 3);   // open water
+    PeerTick(6, 4);  // the Transport
+    PeerTick(7, 4);  // the Transport again
+    PeerTick(3, 3);  // open water
     StepSeconds(8.0);
     EXPECT_EQ(Status(6, 4), 1);
     EXPECT_EQ(Status(7, 4), 1);

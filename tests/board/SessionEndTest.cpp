@@ -25,7 +25,8 @@ protected:
     int OpenEnemySquares() const {
         int open = 0;
         for (const auto& record : board->enemnySquares)
-            if (auto* trigger = record.GO->GetComponent<PointerTrigger>(); trigger && trigger->enabled)
+            if (auto* trigger = record.GO->GetComponent<PointerTrigger>();
+                trigger && trigger->enabled)
                 ++open;
         return open;
     }
@@ -36,14 +37,16 @@ TEST_F(SessionEndTest, ReadyAfterTheSessionEndedSendsNothingAndDoesNotCrash) {
     ASSERT_EQ(MultiplayerCubeManager::LocalPlayerInstance, nullptr);
     PlaceFleet();
     board->ReadyToPlay();
-    EXPECT_TRUE(log.Contains("BoardController::ReadyToPlay: no local network cube; the fleet is not sent"));
+    EXPECT_TRUE(
+        log.Contains("BoardController::ReadyToPlay: no local network cube; the fleet is not sent"));
 }
 
 TEST_F(SessionEndTest, RematchAfterTheSessionEndedReturnsToTheMainMenu) {
     screens->multiplayerWon = &scene.CreateObject("WonScreen");
     screens->multiplayerWon->SetActive(true);
     board->StartRematch();
-    EXPECT_TRUE(log.Contains("BoardController::StartRematch: no local network cube; the session has ended"));
+    EXPECT_TRUE(log.Contains(
+        "BoardController::StartRematch: no local network cube; the session has ended"));
     EXPECT_TRUE(screens->main->activeSelf());
     EXPECT_FALSE(screens->multiplayerWon->activeSelf());
 }
@@ -55,7 +58,8 @@ TEST_F(SessionEndTest, AMissileLandingAfterThePeerSurrenderedOpensNothingAndSend
     peer.AddComponent<NetworkView>().isMine = false;
     manager->enemyCubeManager = &peer.AddComponent<MultiplayerCubeManager>();
     PlaceFleet();
-    board->SetMultiPlayerEnemyShipPositions(BoardController::WritePlacementString(board->placementSquares));
+    board->SetMultiPlayerEnemyShipPositions(
+        BoardController::WritePlacementString(board->placementSquares));
     manager->CanPlaceShips = true;
     manager->havePlacedShips = true;
     manager->gameStarted = true;
@@ -74,7 +78,8 @@ TEST_F(SessionEndTest, AMissileLandingAfterThePeerSurrenderedOpensNothingAndSend
     StepSeconds(3.0);
     EXPECT_EQ(target->currentStatus, 1) << "the missile still lands";
     EXPECT_EQ(OpenEnemySquares(), 0) << "but no grid opens again";
-    EXPECT_TRUE(log.Contains("PlayController::CheckForPlayerWin: the match is over; nothing follows"));
+    EXPECT_TRUE(
+        log.Contains("PlayController::CheckForPlayerWin: the match is over; nothing follows"));
 
     // Even a click that reached a square would not reach the peer.
     const glm::vec3 before = cube.gameObject().transform().GetPosition();

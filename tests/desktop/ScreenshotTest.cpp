@@ -152,11 +152,11 @@ TEST_F(ScreenshotTest, MainMenuShowsItsPanelAndButtons) {
         << "button labels";
 }
 
-// The bot plays by pointing at the scene; after 3000 frames it is in the battle or has ended it,
-// and either way the enemy or own grid shows its tiles and pins.
+// The bot plays by pointing at the scene; with a fixed seed and the screenshot's fixed frames,
+// frame 3000 is the same moment of the battle every run, and the grid shows its tiles and pins.
 TEST_F(ScreenshotTest, AutoplayedBattleShowsTheGridAndItsPins) {
     SALVO_REQUIRE_DISPLAY();
-    const Picture battle = Shoot("battle.png", "--autoplay --difficulty 1 --frames 3000");
+    const Picture battle = Shoot("battle.png", "--autoplay --difficulty 1 --seed 1 --frames 3000");
     ASSERT_EQ(battle.width, 1280);
     EXPECT_GT(battle.GreyVariance(), 200.0) << "the picture is blank";
     EXPECT_GT(battle.CountNear(kTile, 14), battle.Pixels() / 10) << "grid tiles";

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "Server.h"
-#include "e2e/OnlinePlayer.h"
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
 #include "control/GlobalController.h"
+#include "e2e/OnlinePlayer.h"
 #include "multiplayer/ConnectivityProbe.h"
 #include "multiplayer/MultiplayerCubeManager.h"
 #include "multiplayer/MultiplayerGameManager.h"

@@ -263,9 +263,8 @@ TEST_F(OnlineBotTest, TwoBotsPlayAPrivateMatchByPin) {
 TEST_F(OnlineBotTest, ALossySlowLinkStillEndsInOneWinAndOneLoss) {
     proxy_ = std::make_unique<LossyProxy>(port_, 0.10, 150ms);
     // The other tests' short time-out would take the resends of such a link for a lost server.
-    std::ofstream(dir_ / "salvo.toml")
-        << "probe_url = \"" << probe_->Url() << "\"\nca_file = \"" << probe_->CaFile()
-        << "\"\nnetwork_timeout_ms = 10000\n";
+    std::ofstream(dir_ / "salvo.toml") << "probe_url = \"" << probe_->Url() << "\"\nca_file = \""
+                                       << probe_->CaFile() << "\"\nnetwork_timeout_ms = 10000\n";
     Child& heidi = Bot("heidi", {"--pin", "77"});
     Child& ivan = Bot("ivan", {"--pin", "77"});
     ExpectOneWinAndOneLoss(heidi, ivan);

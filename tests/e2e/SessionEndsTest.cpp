@@ -28,15 +28,15 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kTimeoutMs = 3000;
 
 enum class Phase {
-    WaitingInTheRoom,     // the room is created, the peer is still in the lobby
-    Placement,            // both in the room, neither fleet confirmed
-    ReadyBeforeThePeer,   // our fleet confirmed, the peer still placing
+    WaitingInTheRoom,    // the room is created, the peer is still in the lobby
+    Placement,           // both in the room, neither fleet confirmed
+    ReadyBeforeThePeer,  // our fleet confirmed, the peer still placing
     OurTurn,
     TheirTurn,
-    MissileInFlight,      // our shot is on its way
+    MissileInFlight,  // our shot is on its way
     Won,
     Lost,
-    RematchPending,       // we asked for a rematch, the peer is still on its result screen
+    RematchPending,  // we asked for a rematch, the peer is still on its result screen
 };
 
 enum class Ending {
@@ -70,9 +70,15 @@ Seen Expected(Phase phase, Ending ending) {
 }
 
 const char* Name(Phase phase) {
-    constexpr const char* names[] = {"WaitingInTheRoom", "Placement", "ReadyBeforeThePeer",
-                                     "OurTurn",          "TheirTurn", "MissileInFlight",
-                                     "Won",              "Lost",      "RematchPending"};
+    constexpr const char* names[] = {"WaitingInTheRoom",
+                                     "Placement",
+                                     "ReadyBeforeThePeer",
+                                     "OurTurn",
+                                     "TheirTurn",
+                                     "MissileInFlight",
+                                     "Won",
+                                     "Lost",
+                                     "RematchPending"};
     return names[static_cast<int>(phase)];
 }
 
@@ -195,7 +201,9 @@ protected:
     // Waits until `shooter` may fire; the other side first misses once if it holds the turn.
     void GiveTurnTo(OnlinePlayer& shooter, OnlinePlayer& other) {
         ASSERT_TRUE(StepUntil(
-            [&] { return !shooter.OpenEnemySquares().empty() || !other.OpenEnemySquares().empty(); },
+            [&] {
+                return !shooter.OpenEnemySquares().empty() || !other.OpenEnemySquares().empty();
+            },
             10.0));
         if (shooter.OpenEnemySquares().empty()) ASSERT_TRUE(other.Fire(false));
         ASSERT_TRUE(StepUntil([&] { return !shooter.OpenEnemySquares().empty(); }, 15.0));
@@ -232,20 +240,21 @@ protected:
             case Phase::Won:
             case Phase::RematchPending:
                 ASSERT_TRUE(bob->Press(SceneNames::kSurrenderButton));
-                ASSERT_TRUE(StepUntil(
-                    [&] { return alice->Screens().multiplayerWon->activeSelf(); }, 10.0));
+                ASSERT_TRUE(
+                    StepUntil([&] { return alice->Screens().multiplayerWon->activeSelf(); }, 10.0));
                 // The surrender's 2 s signal has ended before anything else happens.
                 StepFor(2.5);
                 if (phase == Phase::RematchPending) {
-                    ASSERT_TRUE(alice->Press(alice->Screens().multiplayerWon->name + "RematchButton"));
+                    ASSERT_TRUE(
+                        alice->Press(alice->Screens().multiplayerWon->name + "RematchButton"));
                     StepFor(0.5);
                     ASSERT_TRUE(alice->Board().shipPlacementScreen->activeSelf());
                 }
                 return;
             case Phase::Lost:
                 ASSERT_TRUE(alice->Press(SceneNames::kSurrenderButton));
-                ASSERT_TRUE(StepUntil(
-                    [&] { return bob->Screens().multiplayerWon->activeSelf(); }, 10.0));
+                ASSERT_TRUE(
+                    StepUntil([&] { return bob->Screens().multiplayerWon->activeSelf(); }, 10.0));
                 StepFor(2.5);
                 return;
             default:

@@ -108,7 +108,8 @@ TEST_F(ConnectivityProbeSceneTest, FramesGoOnWhileThePageIsSlowAndTheAnswerThenC
     // Back to the menu and a second press while waiting: no second request goes out.
     ScreenController::Instance->BackToMain();
     Click(SceneNames::kMultiplayerButton);
-    EXPECT_TRUE(log.Contains("ConnectivityProbe::ConnectToMultiplayer: the last check has not answered yet"));
+    EXPECT_TRUE(log.Contains(
+        "ConnectivityProbe::ConnectToMultiplayer: the last check has not answered yet"));
 
     http.Open();
     ASSERT_TRUE(RunUntilAnswered());
@@ -124,8 +125,9 @@ TEST_F(ConnectivityProbeSceneTest, AnAnswerAfterThePlayerLeftTheMenuIsNotActedOn
     ASSERT_TRUE(RunUntilAnswered());
     EXPECT_EQ(network.connectCalls, 0);
     EXPECT_TRUE(ScreenController::Instance->main->activeSelf());
-    EXPECT_TRUE(log.Contains("ConnectivityProbe::ConnectToMultiplayer: the multiplayer menu was left; "
-                             "the answer is not acted on"));
+    EXPECT_TRUE(
+        log.Contains("ConnectivityProbe::ConnectToMultiplayer: the multiplayer menu was left; "
+                     "the answer is not acted on"));
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST_F(MultiplayerLauncherTest, DisconnectResetsTheMatchAndEveryCauseButOurOwnSh
         bool showsLostConnection;
     };
     const Case cases[] = {
-        {DisconnectCause::ClientTimeout, true},      {DisconnectCause::ServerTimeout, true},
+        {DisconnectCause::ClientTimeout, true},     {DisconnectCause::ServerTimeout, true},
         {DisconnectCause::ClientRequest, false},    {DisconnectCause::ServerShutdown, true},
         {DisconnectCause::ServerUnreachable, true}, {DisconnectCause::ProtocolError, true},
     };

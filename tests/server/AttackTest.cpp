@@ -44,9 +44,10 @@ public:
         std::string error;
         opened_ = client_->Open(error);
         EXPECT_TRUE(opened_) << error;
-        if (opened_) thread_ = std::thread([this] {
-            while (!stop_) client_->Step(5ms);
-        });
+        if (opened_)
+            thread_ = std::thread([this] {
+                while (!stop_) client_->Step(5ms);
+            });
     }
     ~LoadRooms() { Stop(); }
 
@@ -186,7 +187,8 @@ TEST_F(AttackTest, LeaderboardWritersDoNotHoldUpTheRoomsNorGetKicked) {
     std::uint32_t id = 1;
     const auto end = std::chrono::steady_clock::now() + 3s;
     while (std::chrono::steady_clock::now() < end) {
-        for (auto& writer : writers) writer->Send(net::LeaderboardWrite{id, "Easy", 50 * (id % 400), false});
+        for (auto& writer : writers)
+            writer->Send(net::LeaderboardWrite{id, "Easy", 50 * (id % 400), false});
         ++id;
         for (auto& writer : writers) writer->Settle(1ms);
         std::this_thread::sleep_for(std::chrono::milliseconds(1000 / 38) - 20ms);
@@ -262,7 +264,8 @@ TEST_F(AttackTest, OneAddressHoldsAtMostItsShareOfSessionsAndRooms) {
     if (HasFatalFailure()) return;
     // The requests past the address's share are dropped unanswered: they take no peer slot.
     std::vector<std::unique_ptr<TestClient>> hoard;
-    for (int i = 0; i < 20; ++i) hoard.push_back(Client("127.0.0.6", "hoarder" + std::to_string(i), false));
+    for (int i = 0; i < 20; ++i)
+        hoard.push_back(Client("127.0.0.6", "hoarder" + std::to_string(i), false));
     int welcomed = 0;
     for (auto& client : hoard)
         if (client->Next<net::ConnectedEvent>(300ms)) ++welcomed;
@@ -367,7 +370,8 @@ TEST_F(AttackTest, OneMemberCannotUseUpTheRoomsObjects) {
     ASSERT_TRUE(room);
     auto joined = fair->Join("objects");
     ASSERT_TRUE(joined);
-    const std::uint32_t greedyBase = static_cast<std::uint32_t>(room->localActor) * net::kObjectIdsPerActor + 1;
+    const std::uint32_t greedyBase =
+        static_cast<std::uint32_t>(room->localActor) * net::kObjectIdsPerActor + 1;
     for (std::uint32_t i = 0; i < net::kMaxObjectsPerRoom / 2; ++i)
         greedy->Send(net::Instantiate{greedyBase + i, room->localActor, "MultiplayerCube", {}});
     greedy->Settle(200ms);
@@ -377,7 +381,8 @@ TEST_F(AttackTest, OneMemberCannotUseUpTheRoomsObjects) {
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->cause, net::DisconnectCause::ProtocolViolation);
 
-    const std::uint32_t fairBase = static_cast<std::uint32_t>(joined->localActor) * net::kObjectIdsPerActor + 1;
+    const std::uint32_t fairBase =
+        static_cast<std::uint32_t>(joined->localActor) * net::kObjectIdsPerActor + 1;
     fair->Send(net::Instantiate{fairBase, joined->localActor, "MultiplayerCube", {}});
     fair->Settle(300ms);
     EXPECT_TRUE(fair->net.IsConnected());
@@ -390,9 +395,15 @@ TEST_F(AttackTest, NamesThatWouldRewriteTheLogAreRefusedAndPeerTextIsEscaped) {
         std::string nickname;
         const char* cause;
     } names[] = {
-        {"csi\x9b" "2J", "not valid UTF-8"},
-        {"c1\xc2\x9b" "2J", "control character"},
-        {"rtl\xe2\x80\xae" "gnp.exe", "bidirectional"},
+        {"csi\x9b"
+         "2J",
+         "not valid UTF-8"},
+        {"c1\xc2\x9b"
+         "2J",
+         "control character"},
+        {"rtl\xe2\x80\xae"
+         "gnp.exe",
+         "bidirectional"},
         {"bad\xff\xfe", "not valid UTF-8"},
         {"overlong\xc0\xaf", "not valid UTF-8"},
     };

@@ -52,8 +52,8 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
         error = "NetClient::Connect: cannot bind " + settings.bindAddress;
         return false;
     }
-    host_ = enet_host_create(settings.bindAddress.empty() ? nullptr : &local, 1, kChannelCount,
-                             0, 0);
+    host_ =
+        enet_host_create(settings.bindAddress.empty() ? nullptr : &local, 1, kChannelCount, 0, 0);
     if (host_ == nullptr) {
         error = "NetClient::Connect: cannot create an ENet host";
         return false;
