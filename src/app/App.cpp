@@ -50,7 +50,7 @@ int RunWindow(GameSession& session, const CommandLineOptions& options, const Set
               std::ostream& err) {
     DesktopOptions desktop;
     desktop.assetDir = AssetDir();
-    desktop.frames = options.frames ? static_cast<int>(*options.frames) : 0;
+    desktop.frames = options.frames ? static_cast<long long>(*options.frames) : 0;
     desktop.screenshotPath = options.screenshot.value_or("");
     // A picture of frame N shows the same moment however fast the machine draws.
     if (!desktop.screenshotPath.empty()) desktop.fixedStep = 1.0 / 72.0;
@@ -89,7 +89,12 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
     ApplyCommandLine(options, settings);
     if (options.scores) return RunScoresCommand(options.scoresBoard, settings, out, err);
 
-    if (options.logFile) SetLogFile(*options.logFile);
+    if (options.logFile) {
+        if (const std::string error = SetLogFile(*options.logFile); !error.empty()) {
+            err << "salvo: cannot write the log file: " << error << '\n';
+            return kBadUsage;
+        }
+    }
     // A self-play run reports on stdout; its thousands of game log lines stay out of the way.
     if (options.selfplay && !options.logFile) SetLogToStderr(false);
 

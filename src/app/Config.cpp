@@ -149,6 +149,12 @@ std::optional<std::string> Config::Load(const std::string& path, bool required,
         if (!required) return std::nullopt;
         return path + ": no such configuration file";
     }
+    // A folder reads as an empty file and a device such as /dev/zero never ends.
+    if (!std::filesystem::is_regular_file(path, error))
+        return path + ": not a regular file, so not a configuration file";
+    constexpr std::uintmax_t kMaxConfigBytes = 1 << 20;
+    if (std::filesystem::file_size(path, error) > kMaxConfigBytes)
+        return path + ": larger than 1 MiB, which no configuration file is";
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();

@@ -46,6 +46,12 @@ TEST(CommandLineTest, BadFlagsPrintOneLineNamingThemAndExitTwo) {
         {{"--pin", "12a"}, "--pin"},
         {{"--player", ""}, "--player"},
         {{"--config", "/nonexistent/salvo.toml"}, "/nonexistent/salvo.toml"},
+        // A folder read as an empty file, a device without end, a log nobody may write.
+        {{"--headless", "--frames", "1", "--config", "/tmp"}, "/tmp: not a regular file"},
+        {{"--headless", "--frames", "1", "--config", "/dev/zero"}, "/dev/zero: not a regular"},
+        {{"--headless", "--frames", "1", "--log-file", "/tmp"}, "cannot write the log file"},
+        {{"--headless", "--frames", "1", "--log-file", "/nonexistent/dir/salvo.log"},
+         "/nonexistent/dir does not exist"},
     };
     for (const BadInput& bad : cases) {
         SCOPED_TRACE(bad.args[0] + (bad.args.size() > 1 ? " " + bad.args[1] : ""));

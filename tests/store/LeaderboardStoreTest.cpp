@@ -351,18 +351,27 @@ TEST_F(LeaderboardDamagedFileTest, DamagedDataPagesGiveErrorResults) {
     EXPECT_THAT(write.errorMessage, StartsWith("LeaderboardStore::Write: "));
 }
 
-TEST_F(LeaderboardDamagedFileTest, NewerSchemaIsRefused) {
-    {
+TEST_F(LeaderboardDamagedFileTest, SchemaVersionsThisProgramCannotReadAreRefused) {
+    const struct {
+        const char* version;
+        const char* error;
+    } cases[] = {{"7", "schema version 7 is newer"}, {"-5", "invalid schema version -5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        std::filesystem::remove_all(dir.Path() / "leaderboards.sqlite");
+        {
+            LeaderboardStore store(dir.Path());
+            ASSERT_TRUE(store.IsOpen());
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.Path() / "leaderboards.sqlite").c_str(), &db), SQLITE_OK);
+        const std::string pragma = std::string("PRAGMA user_version=") + c.version;
+        ASSERT_EQ(sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
         LeaderboardStore store(dir.Path());
-        ASSERT_TRUE(store.IsOpen());
+        EXPECT_FALSE(store.IsOpen());
+        EXPECT_THAT(store.OpenError(), HasSubstr(c.error));
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.Path() / "leaderboards.sqlite").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=7", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    LeaderboardStore store(dir.Path());
-    EXPECT_FALSE(store.IsOpen());
-    EXPECT_THAT(store.OpenError(), HasSubstr("schema version 7 is newer"));
 }
 
 TEST_F(LeaderboardDamagedFileTest, DataDirThatIsAFileGivesOpenError) {

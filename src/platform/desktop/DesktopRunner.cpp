@@ -82,7 +82,7 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
     bool captured = false;
     auto last = WallClock::now();
     const auto runStart = last;
-    for (int frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
+    for (long long frame = 0; options.frames == 0 || frame < options.frames; ++frame) {
         vr.BeginFrame();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {

@@ -18,7 +18,7 @@ struct DesktopFrameTimes {
 
 struct DesktopOptions {
     // Stop after this many frames; 0 runs until quit.
-    int frames = 0;
+    long long frames = 0;
     // Written as PNG from the last frame when not empty.
     std::string screenshotPath;
     bool vsync = true;

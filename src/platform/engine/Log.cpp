@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -40,7 +41,7 @@ void Log(std::string_view line) {
     for (LogCapture* capture : state.captures) capture->lines_.emplace_back(line);
 }
 
-void SetLogFile(const std::string& path) {
+std::string SetLogFile(const std::string& path) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     auto& sinks = state.logger->sinks();
@@ -48,10 +49,20 @@ void SetLogFile(const std::string& path) {
         sinks.erase(std::remove(sinks.begin(), sinks.end(), state.fileSink), sinks.end());
         state.fileSink.reset();
     }
-    if (!path.empty()) {
+    if (path.empty()) return {};
+    // spdlog would make the missing folders; a mistyped path should not grow a tree.
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, error))
+        return "the folder " + parent.string() + " does not exist";
+    if (std::filesystem::is_directory(path, error)) return path + " is a folder";
+    try {
         state.fileSink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path);
-        sinks.push_back(state.fileSink);
+    } catch (const spdlog::spdlog_ex& failure) {
+        return failure.what();
     }
+    sinks.push_back(state.fileSink);
+    return {};
 }
 
 void SetLogToStderr(bool enabled) {

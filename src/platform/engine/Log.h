@@ -10,8 +10,9 @@ namespace salvo {
 // every live LogCapture.
 void Log(std::string_view line);
 
-// Adds a log file sink next to stderr; an empty path removes it.
-void SetLogFile(const std::string& path);
+// Adds a log file sink next to stderr; an empty path removes it. Returns why the file cannot be
+// written (its folder missing, not a file, no permission), empty when it can.
+std::string SetLogFile(const std::string& path);
 
 // Silences the stderr sink (tests, or a quiet command line); captures still receive every line.
 void SetLogToStderr(bool enabled);

@@ -76,6 +76,9 @@ std::string Database::Migrate(const std::vector<Migration>& migrations) {
     if (!version.Step()) return version.ErrorText();
     const auto current = version.ColumnInt(0);
     const auto known = static_cast<std::int64_t>(migrations.size());
+    // Any program writes the version with a plain pragma; a negative one would index before the
+    // first migration.
+    if (current < 0) return "invalid schema version " + std::to_string(current);
     if (current > known) {
         return "schema version " + std::to_string(current) + " is newer than this program (" +
                std::to_string(known) + ")";
