@@ -59,6 +59,26 @@ TEST(CommandLineTest, BadFlagsPrintOneLineNamingThemAndExitTwo) {
     }
 }
 
+// SDL falls back to an offscreen driver when there is no display; the game says so instead of
+// running where nobody sees it.
+TEST(CommandLineTest, WithoutAnyDisplayTheWindowedGameSaysSoAndExitsTwo) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("salvo-nodisplay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // SDL's other drivers leave allocations behind while they probe; they are not ours.
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
+        "XDG_CONFIG_HOME=" +
+        (dir / "config").string() + " XDG_DATA_HOME=" + (dir / "data").string() + " timeout 60 " +
+        testing::ShellQuote(testing::SalvoBinary()) + " --frames 5 >/dev/null 2>" +
+        (dir / "err").string();
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string err = testing::ReadFile(dir / "err");
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(err.find("salvo: no display: run with --headless"), std::string::npos) << err;
+}
+
 class ConfigFileTest : public ::testing::Test {
 protected:
     std::filesystem::path dir =

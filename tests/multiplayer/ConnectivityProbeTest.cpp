@@ -67,7 +67,8 @@ TEST(ConnectivityProbeTest, FailedRequestLogsItsMessage) {
 // A local HTTPS server with a certificate for "localhost" signed by a CA made for the test.
 class LocalHttpsServer {
 public:
-    LocalHttpsServer() {
+    // With `files`, the server sends the files of its folder by name instead of a status page.
+    explicit LocalHttpsServer(bool files = false) {
         dir_ = fs::temp_directory_path() / ("salvo-probe-" + std::to_string(getpid()));
         fs::create_directories(dir_);
         const std::string d = dir_.string();
@@ -94,8 +95,10 @@ public:
             const std::string key = d + "/server.key";
             freopen("/dev/null", "w", stdout);
             freopen("/dev/null", "w", stderr);
-            execlp("openssl", "openssl", "s_server", "-quiet", "-www", "-accept", accept.c_str(),
-                   "-cert", cert.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
+            if (files && chdir(d.c_str()) != 0) _exit(127);
+            execlp("openssl", "openssl", "s_server", "-quiet", files ? "-WWW" : "-www", "-accept",
+                   accept.c_str(), "-cert", cert.c_str(), "-key", key.c_str(),
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         // s_server needs a moment to bind; a plain connect attempt tells when it listens.
@@ -117,6 +120,7 @@ public:
         return "https://" + host + ":" + std::to_string(port_) + "/";
     }
     [[nodiscard]] std::string CaFile() const { return (dir_ / "ca.pem").string(); }
+    [[nodiscard]] fs::path Folder() const { return dir_; }
 
 private:
     bool Listening() const {
@@ -150,6 +154,22 @@ TEST(CurlHttpClientTest, ValidatesTheServerCertificate) {
     EXPECT_FALSE(wrongName.completed);
     EXPECT_FALSE(ProbeHasInternet(&trusting, server.Url("127.0.0.1")));
     EXPECT_TRUE(log.ContainsPrefix("ConnectivityProbe::HasInternet: CurlHttpClient::Get:"));
+}
+
+// The probe needs the status and the first line: a page past the client's bound still answers.
+TEST(CurlHttpClientTest, APageLargerThanTheBoundStillAnswersWithItsStart) {
+    LocalHttpsServer server(true);
+    ASSERT_TRUE(server.Ready());
+    {
+        std::ofstream page(server.Folder() / "big.html");
+        page << "<!doctype html>\n" << std::string(3 << 20, 'x') << "\n";
+    }
+    CurlHttpClient client({server.CaFile(), 5, 2});
+    const HttpResponse response = client.Get(server.Url("localhost") + "big.html");
+    ASSERT_TRUE(response.completed) << response.error;
+    EXPECT_TRUE(response.truncated);
+    EXPECT_EQ(response.body.rfind("<!doctype html>\n", 0), 0u);
+    EXPECT_TRUE(ProbeHasInternet(&client, server.Url("localhost") + "big.html"));
 }
 
 TEST(CurlHttpClientTest, RefusesPlainHttpAndUnreachableHosts) {

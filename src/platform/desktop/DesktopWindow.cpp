@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -29,6 +30,16 @@ bool DesktopDisplayAvailable(std::string& reason) {
     }
     if (SDL_GetNumVideoDisplays() < 1) {
         reason = "no video display";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere, at full speed; only a user
+    // who asks for one by name gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") &&
+        (requested == nullptr || driver != requested)) {
+        reason = "only SDL's " + driver + " video driver is available";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }

@@ -16,11 +16,16 @@ void GlobalInitOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Past the bound the transfer stops; the start of the page is all a caller reads of it.
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
+    auto* response = static_cast<HttpResponse*>(user);
     const std::size_t bytes = size * count;
-    if (body->size() + bytes > kMaxBodyBytes) return 0;
-    body->append(data, bytes);
+    if (response->body.size() + bytes > kMaxBodyBytes) {
+        response->body.append(data, kMaxBodyBytes - response->body.size());
+        response->truncated = true;
+        return 0;
+    }
+    response->body.append(data, bytes);
     return bytes;
 }
 
@@ -53,10 +58,10 @@ HttpResponse CurlHttpClient::Get(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings_.connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
 
     const CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK) {
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && response.truncated)) {
         response.completed = true;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     } else {

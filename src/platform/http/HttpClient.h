@@ -10,6 +10,8 @@ struct HttpResponse {
     long status = 0;
     std::string error;
     std::string body;
+    // The body was cut at the client's bound; what came first is kept.
+    bool truncated = false;
 };
 
 // A blocking HTTPS client with standard server-certificate validation.
