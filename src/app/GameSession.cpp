@@ -66,8 +66,9 @@ std::string AssetDir() {
 std::string LoadUserSecret() {
     const std::filesystem::path dir = Config::ConfigDir();
     std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (!error) ::chmod(dir.c_str(), S_IRWXU);
+    // Only a folder made here is made private: an existing one, perhaps a link to a shared or a
+    // deliberately read-only folder, keeps the mode its owner gave it.
+    if (std::filesystem::create_directories(dir, error) && !error) ::chmod(dir.c_str(), S_IRWXU);
     const store::UserSecret secret =
         store::UserSecret::LoadOrCreate(dir / std::string(store::UserSecret::kFileName));
     if (!secret.IsValid()) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/GameSession.h"
@@ -36,6 +39,37 @@ TEST(GameSessionTest, SettingsReachTheSeamsAndTheGame) {
     }
     std::filesystem::remove_all(settings.dataDir);
     SetLogToStderr(true);
+}
+
+}  // namespace
+}  // namespace salvo
+
+namespace salvo {
+namespace {
+
+// The config folder may be a link to a folder shared with other programs, or one its owner made
+// read-only on purpose: the secret goes in, its mode stays.
+TEST(UserSecretFolderTest, AnExistingConfigFolderKeepsItsMode) {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("salvo-secret-folder-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    const auto shared = root / "shared";
+    std::filesystem::create_directories(shared);
+    ::chmod(shared.c_str(), 0755);
+    std::filesystem::create_directory_symlink(shared, root / "salvo");
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    const std::string secret = LoadUserSecret();
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(secret.size(), 64u);
+    struct stat info {};
+    ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -96,5 +96,14 @@ TEST_F(UserSecretTest, RefusesSymlinkInPlaceOfFile) {
     EXPECT_THAT(loaded.Error(), StartsWith("UserSecret::Load: "));
 }
 
+// A FIFO in the secret's place once hung the program in its open.
+TEST_F(UserSecretTest, RefusesAFifoInPlaceOfFileAtOnce) {
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const auto loaded = UserSecret::LoadOrCreate(file);
+    EXPECT_FALSE(loaded.IsValid());
+    EXPECT_THAT(loaded.Error(), HasSubstr("is not a regular file"));
+}
+
 }  // namespace
 }  // namespace salvo::store

@@ -89,7 +89,8 @@ UserSecret UserSecret::LoadOrCreate(const std::filesystem::path& file) {
 
 UserSecret::LoadOutcome UserSecret::Load(const std::filesystem::path& file) {
     const std::string where = "UserSecret::Load: " + file.string();
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // A FIFO in the file's place would block the open; the checks below then refuse it.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         if (errno == ENOENT) return LoadOutcome::Missing;
         error_ = SystemError(where);
