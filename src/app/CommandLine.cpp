@@ -32,13 +32,24 @@ CLI::Validator IntCheck(std::optional<std::string> (*check)(long long),
         description);
 }
 
-std::optional<std::string> AtLeastOne(long long value) {
-    if (value < 1) return "must be 1 or more (got " + std::to_string(value) + ")";
-    return std::nullopt;
+// Any 64-bit unsigned number: the seed takes the generator's whole range.
+CLI::Validator UnsignedCheck(const std::string& description) {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+                return "must be a whole number from 0 (got \"" + value + "\")";
+            try {
+                (void)std::stoull(value);
+            } catch (const std::exception&) {
+                return "must be at most 18446744073709551615 (got \"" + value + "\")";
+            }
+            return "";
+        },
+        description);
 }
 
-std::optional<std::string> NotNegative(long long value) {
-    if (value < 0) return "must not be negative (got " + std::to_string(value) + ")";
+std::optional<std::string> AtLeastOne(long long value) {
+    if (value < 1) return "must be 1 or more (got " + std::to_string(value) + ")";
     return std::nullopt;
 }
 
@@ -63,7 +74,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--frames", o.frames, "Stop after N frames")
         ->check(IntCheck(AtLeastOne, "N >= 1"));
     app.add_option("--seed", o.seed, "Seed of the shared random generator")
-        ->check(IntCheck(NotNegative, "N >= 0"));
+        ->check(UnsignedCheck("N >= 0"));
     app.add_flag("--realtime", o.realtime, "Pace headless frames to the wall clock");
     app.add_option("--config", o.configPath,
                    "Configuration file (default: " + Config::DefaultPath() + ")");

@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/net/protocol/TextSafety.h"
 
 namespace salvo {
 
@@ -169,8 +171,9 @@ std::optional<std::string> Config::Parse(const std::string& text, const std::str
         table = toml::parse(text, origin);
     } catch (const toml::parse_error& failure) {
         const auto& where = failure.source().begin;
+        // The parser's description may quote the offending text, control characters and all.
         return origin + ":" + std::to_string(where.line) + ":" + std::to_string(where.column) +
-               ": " + std::string(failure.description());
+               ": " + net::EscapeForLog(failure.description());
     }
     // Applied to a copy so that a bad file changes nothing.
     Settings updated = settings;
@@ -184,11 +187,16 @@ namespace SettingChecks {
 std::optional<std::string> ServerAddress(const std::string& value) {
     const auto colon = value.rfind(':');
     if (colon == std::string::npos || colon == 0)
-        return "must be host:port (got \"" + value + "\")";
+        return "must be host:port (got \"" + net::EscapeForLog(value) + "\")";
+    // The network library speaks IPv4 only: an IPv6 literal would pass here and fail later.
+    const std::string host = value.substr(0, colon);
+    if (host.front() == '[' || host.find(':') != std::string::npos)
+        return "must name an IPv4 address or a host name, not an IPv6 address (got \"" +
+               net::EscapeForLog(value) + "\")";
     const std::string port = value.substr(colon + 1);
     if (port.empty() || port.size() > 5 ||
         port.find_first_not_of("0123456789") != std::string::npos)
-        return "port must be a number from 1 to 65535 (got \"" + port + "\")";
+        return "port must be a number from 1 to 65535 (got \"" + net::EscapeForLog(port) + "\")";
     const long number = std::stol(port);
     if (number < 1 || number > 65535)
         return "port must be a number from 1 to 65535 (got \"" + port + "\")";
@@ -205,8 +213,11 @@ std::optional<std::string> PlayerName(const std::string& value) {
 }
 
 std::optional<std::string> ProbeUrl(const std::string& value) {
-    if (value.rfind("https://", 0) != 0 || value.size() <= 8)
-        return "must be an https:// address (got \"" + value + "\")";
+    // Schemes are case-insensitive: HTTPS:// is as good as https://.
+    std::string scheme = value.substr(0, 8);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "https://" || value.size() <= 8)
+        return "must be an https:// address (got \"" + net::EscapeForLog(value) + "\")";
     return std::nullopt;
 }
 

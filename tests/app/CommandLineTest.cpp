@@ -42,6 +42,8 @@ TEST(CommandLineTest, BadFlagsPrintOneLineNamingThemAndExitTwo) {
         {{"--server", "nohost"}, "--server"},
         {{"--server", "host:99999"}, "--server"},
         {{"--server", "host:"}, "--server"},
+        {{"--server", "[::1]:7777"}, "not an IPv6 address"},
+        {{"--seed", "18446744073709551616"}, "--seed"},
         {{"--pin", "12345"}, "--pin"},
         {{"--pin", "12a"}, "--pin"},
         {{"--player", ""}, "--player"},
@@ -113,6 +115,10 @@ TEST_F(ConfigFileTest, BadValuesPrintOneLineNamingTheKeyAndExitTwo) {
         {"[selfplay]\ntarget = \"many\"\n", "'selfplay.target' must be an integer"},
         {"server = \n", ":1:"},
         {"[selfplay\n", ":1:"},
+        // The parser quotes what it could not read; a raw control character there would break
+        // the one line in two.
+        {"player = \"a\x0d\x1b[2Jb\"\n", ":1:"},
+        {"server = \"[::1]:7777\"\n", "'server'"},
     };
     for (const auto& [text, names] : cases) {
         SCOPED_TRACE(text);
@@ -121,6 +127,14 @@ TEST_F(ConfigFileTest, BadValuesPrintOneLineNamingTheKeyAndExitTwo) {
         ExpectOneLineNaming(run, names);
         EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
     }
+}
+
+// The seed's whole range, and a scheme in capitals, are as good as any.
+TEST_F(ConfigFileTest, EdgeValuesThatAreValidAreTaken) {
+    const std::string path = Write("probe_url = \"HTTPS://www.example.com/\"\n");
+    const auto run = RunSalvoBinary(
+        {"--headless", "--frames", "1", "--seed", "18446744073709551615", "--config", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 TEST_F(ConfigFileTest, GoodFileRunsAndFlagsStillApply) {
