@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -97,6 +98,41 @@ private:
     std::filesystem::path output_;
     pid_t pid_ = -1;
     std::optional<int> exitCode_;
+};
+
+// A salvo-server process on loopback, on a port of its own that stays the same across restarts;
+// its data and logs are in `dir`.
+class SalvoServerProcess {
+public:
+    explicit SalvoServerProcess(std::filesystem::path dir, std::vector<std::string> extraArgs = {})
+        : dir_(std::move(dir)), extraArgs_(std::move(extraArgs)), port_(FreeUdpPort()) {}
+
+    // Starts (or starts again) and waits until it listens.
+    bool Start() {
+        child_.reset();
+        std::vector<std::string> args{std::string(SALVO_BINARY_DIR) + "/server/salvo-server",
+                                      "--bind",
+                                      "127.0.0.1",
+                                      "--port",
+                                      std::to_string(port_),
+                                      "--data-dir",
+                                      (dir_ / "data").string()};
+        args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
+        child_ =
+            std::make_unique<Child>(args, dir_ / ("server" + std::to_string(++starts_) + ".log"));
+        return child_->WaitForLog("salvo-server listening", std::chrono::seconds(10));
+    }
+    void Signal(int signal) { child_->Signal(signal); }
+    void Kill() { child_.reset(); }
+    [[nodiscard]] std::uint16_t Port() const { return port_; }
+    [[nodiscard]] std::string Log() const { return child_ ? child_->Output() : std::string(); }
+
+private:
+    std::filesystem::path dir_;
+    std::vector<std::string> extraArgs_;
+    std::uint16_t port_;
+    int starts_ = 0;
+    std::unique_ptr<Child> child_;
 };
 
 }  // namespace salvo::testing

@@ -178,8 +178,8 @@ protected:
         fs::create_directories(dir_ / "probe");
         probe_ = std::make_unique<ProbePage>(dir_ / "probe");
         ASSERT_TRUE(probe_->Ready()) << "openssl could not make the probe's certificates";
-        port_ = FreeUdpPort();
-        StartServer();
+        server_ = std::make_unique<SalvoServerProcess>(dir_);
+        ASSERT_TRUE(server_->Start()) << server_->Log();
         std::ofstream(dir_ / "salvo.toml")
             << "probe_url = \"" << probe_->Url() << "\"\nca_file = \"" << probe_->CaFile()
             << "\"\nnetwork_timeout_ms = 1500\n";
@@ -193,17 +193,8 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
-    void StartServer() {
-        server_ = std::make_unique<Child>(
-            std::vector<std::string>{std::string(SALVO_BINARY_DIR) + "/server/salvo-server",
-                                     "--bind", "127.0.0.1", "--port", std::to_string(port_),
-                                     "--data-dir", (dir_ / "server").string()},
-            dir_ / "server.log");
-        ASSERT_TRUE(server_->WaitForLog("listening", 10s)) << server_->Output();
-    }
-
     [[nodiscard]] std::string Server() const {
-        return "127.0.0.1:" + std::to_string(proxy_ ? proxy_->Port() : port_);
+        return "127.0.0.1:" + std::to_string(proxy_ ? proxy_->Port() : server_->Port());
     }
 
     // One salvo process of the player, with a config and data dir of its own.
@@ -242,9 +233,8 @@ protected:
     }
 
     fs::path dir_;
-    std::uint16_t port_ = 0;
     std::unique_ptr<ProbePage> probe_;
-    std::unique_ptr<Child> server_;
+    std::unique_ptr<SalvoServerProcess> server_;
     std::unique_ptr<LossyProxy> proxy_;
     std::vector<std::unique_ptr<Child>> bots_;
 };
@@ -261,14 +251,14 @@ TEST_F(OnlineBotTest, TwoBotsPlayAPrivateMatchByPin) {
 // A tenth of the datagrams lost and 150 ms each way: the winner stays until the loser has seen
 // the last shot, and both agree on the result.
 TEST_F(OnlineBotTest, ALossySlowLinkStillEndsInOneWinAndOneLoss) {
-    proxy_ = std::make_unique<LossyProxy>(port_, 0.10, 150ms);
+    proxy_ = std::make_unique<LossyProxy>(server_->Port(), 0.10, 150ms);
     // The other tests' short time-out would take the resends of such a link for a lost server.
     std::ofstream(dir_ / "salvo.toml") << "probe_url = \"" << probe_->Url() << "\"\nca_file = \""
                                        << probe_->CaFile() << "\"\nnetwork_timeout_ms = 10000\n";
     Child& heidi = Bot("heidi", {"--pin", "77"});
     Child& ivan = Bot("ivan", {"--pin", "77"});
     ExpectOneWinAndOneLoss(heidi, ivan);
-    if (HasFailure()) std::fprintf(stderr, "SERVER LOG\n%s\n", server_->Output().c_str());
+    if (HasFailure()) std::fprintf(stderr, "SERVER LOG\n%s\n", server_->Log().c_str());
     EXPECT_FALSE(heidi.Logged(" has left the game")) << heidi.Output();
     EXPECT_FALSE(ivan.Logged(" has left the game")) << ivan.Output();
 }
@@ -314,7 +304,7 @@ TEST_F(OnlineBotTest, TheServerGoingAwayMidMatchLosesTheConnection) {
     ASSERT_TRUE(frank.WaitForLog("in a room", 30s)) << frank.Output();
     ASSERT_TRUE(grace.WaitForLog("in a room", 30s)) << grace.Output();
     std::this_thread::sleep_for(8s);
-    server_->Kill(SIGKILL);
+    server_->Signal(SIGKILL);
     for (Child* bot : {&frank, &grace}) {
         EXPECT_EQ(bot->Wait(60s), 1) << bot->Output();
         EXPECT_TRUE(bot->Logged("Online match 1: connection lost: Disconnected from multiplayer"))

@@ -97,33 +97,6 @@ struct Case {
 // Names the case in test listings instead of its bytes.
 void PrintTo(const Case& c, std::ostream* out) { *out << Name(c.phase) << " × " << Name(c.ending); }
 
-// A salvo-server process on a fixed port, restartable on the same port.
-class ServerProcess {
-public:
-    explicit ServerProcess(const fs::path& dir) : dir_(dir), port_(FreeUdpPort()) {}
-
-    bool Start() {
-        child_.reset();
-        child_ = std::make_unique<Child>(
-            std::vector<std::string>{std::string(SALVO_BINARY_DIR) + "/server/salvo-server",
-                                     "--bind", "127.0.0.1", "--port", std::to_string(port_),
-                                     "--data-dir", (dir_ / "data").string(), "--peer-timeout-ms",
-                                     std::to_string(kTimeoutMs)},
-            dir_ / ("server" + std::to_string(++starts_) + ".log"));
-        return child_->WaitForLog("salvo-server listening", 10s);
-    }
-    void Signal(int signal) { child_->Signal(signal); }
-    void Kill() { child_.reset(); }
-    [[nodiscard]] std::uint16_t Port() const { return port_; }
-    [[nodiscard]] std::string Log() const { return child_ ? child_->Output() : std::string(); }
-
-private:
-    fs::path dir_;
-    std::uint16_t port_;
-    int starts_ = 0;
-    std::unique_ptr<Child> child_;
-};
-
 class SessionEndsTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
@@ -134,7 +107,8 @@ protected:
                ("salvo-session-ends-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        server_ = std::make_unique<ServerProcess>(dir_);
+        server_ = std::make_unique<SalvoServerProcess>(
+            dir_, std::vector<std::string>{"--peer-timeout-ms", std::to_string(kTimeoutMs)});
         ASSERT_TRUE(server_->Start()) << server_->Log();
         alice = std::make_unique<OnlinePlayer>("alice", server_->Port(), kTimeoutMs);
         bob = std::make_unique<OnlinePlayer>("bob", server_->Port(), kTimeoutMs);
@@ -342,7 +316,7 @@ protected:
 
 private:
     fs::path dir_;
-    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<SalvoServerProcess> server_;
     MatchClock clock_;
     bool bobFrozen_ = false;
 };
