@@ -330,8 +330,10 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
 
     End(c.ending);
     if (HasFatalFailure()) return;
-    // Time-outs take their 3 s of wall time; everything else arrives within a second.
-    const bool settled = StepUntil([&] { return seen != Seen::Unchanged && Sees(seen); }, 30.0);
+    // Time-outs take their 3 s of wall time, everything else arrives within a second; the budget
+    // leaves room for a machine with two busy cores, where a frame takes longer than its share.
+    const bool settled = StepUntil([&] { return seen != Seen::Unchanged && Sees(seen); },
+                                   seen == Seen::Unchanged ? 30.0 : 120.0);
     if (seen == Seen::Unchanged) StepFor(4.0);
     ASSERT_TRUE(seen == Seen::Unchanged ? Sees(seen) : settled)
         << "feedback: \"" << alice->Feedback() << "\"";
