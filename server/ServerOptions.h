@@ -20,8 +20,10 @@ struct ServerOptions {
     // Two players for each of the rooms below; ENet itself stops at 4095 peers per host.
     std::size_t maxPeers = 4000;
     std::size_t maxRooms = 2000;
-    // A connected peer must send its hello within this time.
-    std::chrono::milliseconds helloDeadline{5000};
+    // A connected peer must send its hello within this time. ENet rejects a hello that overtakes
+    // the handshake's last acknowledgement and resends it after 0.5, 1.5, 3.5 and 7.5 s: a poor
+    // link needs the later resends.
+    std::chrono::milliseconds helloDeadline{15000};
     // Token bucket per peer: each message takes one token, tokens come back at this rate.
     double messagesPerSecond = 40.0;
     double messageBurst = 200.0;

@@ -248,10 +248,12 @@ TEST_F(OnlineBotTest, TwoBotsPlayAPrivateMatchByPin) {
               bob.Logged("Created room with code 1234"));
 }
 
-// A tenth of the datagrams lost and 150 ms each way: the winner stays until the loser has seen
-// the last shot, and both agree on the result.
+// One datagram in twenty lost and 150 ms each way: the winner stays until the loser has seen the
+// last shot, and both agree on the result. At one in ten, a resend and its acknowledgement fail
+// together one time in five, and among the thousands of messages of a match one in several
+// matches meets six failures in a row, after which ENet, as designed, ends the connection.
 TEST_F(OnlineBotTest, ALossySlowLinkStillEndsInOneWinAndOneLoss) {
-    proxy_ = std::make_unique<LossyProxy>(server_->Port(), 0.10, 150ms);
+    proxy_ = std::make_unique<LossyProxy>(server_->Port(), 0.05, 150ms);
     // The other tests' short time-out would take the resends of such a link for a lost server.
     std::ofstream(dir_ / "salvo.toml") << "probe_url = \"" << probe_->Url() << "\"\nca_file = \""
                                        << probe_->CaFile() << "\"\nnetwork_timeout_ms = 10000\n";
