@@ -19,6 +19,16 @@ namespace {
 
 constexpr int kBadUsage = 2;
 constexpr int kFailed = 1;
+// How long the end of a run waits for its last score to be stored.
+constexpr std::chrono::seconds kScoreWriteBound{5};
+
+// A run whose scores were not stored says so and fails, whatever else it did.
+int ReportUnstoredScores(GameSession& session, int result, std::ostream& err) {
+    const std::vector<std::string> problems = session.FinishWrites(kScoreWriteBound);
+    for (const std::string& problem : problems)
+        err << "salvo: scores of this run were not stored: " << problem << '\n';
+    return problems.empty() || result != 0 ? result : kFailed;
+}
 
 AutoplayBot::Options BotOptions(const CommandLineOptions& options, const Settings& settings) {
     AutoplayBot::Options botOptions;
@@ -101,7 +111,7 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
     GameSession session(settings);
     int result = 0;
     if (!settings.headless) {
-        result = RunWindow(session, options, settings, err);
+        result = ReportUnstoredScores(session, RunWindow(session, options, settings, err), err);
         SetLogFile("");
         return result;
     }
@@ -121,6 +131,7 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
     } else {
         runner.Run();
     }
+    result = ReportUnstoredScores(session, result, err);
     SetLogFile("");
     return result;
 }

@@ -143,7 +143,7 @@ private:
     // until when the step in hand may take.
     Lobby lobby_ = Lobby::Start;
     double matchWaitStart_ = 0.0;
-    double stepDeadline_ = 0.0;
+    std::chrono::steady_clock::time_point stepDeadline_{};
     bool battleSeen_ = false;
     // After the last match: when to press the back button, which leaves the room, once the
     // peer has settled the last shot.

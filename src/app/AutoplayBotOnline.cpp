@@ -37,10 +37,13 @@ constexpr const char* kConnected = "Connected to multiplayer";
 constexpr const char* kCreateFailed = "Failed to create game. Try a different password";
 constexpr const char* kPeerLeft = " has left the game";
 
-// The lobby sends its room list on joining; this long it may take to show.
-constexpr double kRoomListSeconds = 1.5;
+// These waits are for the server, so they are kept on the wall clock whatever the game's time
+// scale: a room created again while the first answer is on its way fails, and the failure takes
+// the creator out of its own room. The lobby sends its room list on joining; this long it may
+// take to show.
+constexpr std::chrono::steady_clock::duration kRoomList = std::chrono::milliseconds(1500);
 // A room operation that shows no outcome in this time is tried again from the lobby.
-constexpr double kRoomStepSeconds = 10.0;
+constexpr std::chrono::steady_clock::duration kRoomStep = std::chrono::seconds(10);
 // The peer settles the last shot 2.1 s after it reaches the peer; leaving earlier would take
 // its result screen away. On a slow or lossy link the shot itself may take a while, so the bot
 // stays until the peer's cube has gone home (its own match end), within a wall-clock bound.
@@ -48,6 +51,8 @@ constexpr double kLingerSeconds = 4.0;
 constexpr auto kLongestLinger = std::chrono::seconds(60);
 constexpr const char* kPeerCubeTag = "EnemyTargetCube";
 constexpr int kFramesToSendLeave = 10;
+
+std::chrono::steady_clock::time_point WallNow() { return std::chrono::steady_clock::now(); }
 
 }  // namespace
 
@@ -165,7 +170,7 @@ void AutoplayBot::WalkLobby() {
         case Lobby::Connecting:
             if (Feedback() != kConnected) return;
             lobby_ = Lobby::Choosing;
-            stepDeadline_ = now + kRoomListSeconds;
+            stepDeadline_ = WallNow() + kRoomList;
             return;
         case Lobby::Choosing:
             ChooseRoom();
@@ -176,11 +181,10 @@ void AutoplayBot::WalkLobby() {
                 // again for an open one.
                 lobby_ =
                     options_.online == Online::Private ? Lobby::JoiningPrivate : Lobby::Choosing;
-                stepDeadline_ =
-                    now + (lobby_ == Lobby::Choosing ? kRoomListSeconds : kRoomStepSeconds);
+                stepDeadline_ = WallNow() + (lobby_ == Lobby::Choosing ? kRoomList : kRoomStep);
                 return;
             }
-            if (now > stepDeadline_) lobby_ = Lobby::Choosing;
+            if (WallNow() > stepDeadline_) lobby_ = Lobby::Choosing;
             return;
         case Lobby::JoiningPrivate:
             if (!Visible(kJoinScreen)) {
@@ -190,28 +194,27 @@ void AutoplayBot::WalkLobby() {
             if (TypePin(kJoinPinPad)) return;
             Press(kConfirmJoinButton);
             lobby_ = Lobby::Joining;
-            stepDeadline_ = now + kRoomStepSeconds;
+            stepDeadline_ = WallNow() + kRoomStep;
             return;
         case Lobby::Joining:
-            if (now > stepDeadline_) {
+            if (WallNow() > stepDeadline_) {
                 lobby_ = Lobby::Choosing;
-                stepDeadline_ = now;
+                stepDeadline_ = WallNow();
             }
             return;
     }
 }
 
 void AutoplayBot::ChooseRoom() {
-    const double now = scene_.Clock().time;
     if (options_.online == Online::Open) {
         if (SceneObject* room = FirstListedRoom()) {
             PressObject(*room);
             Wait(kFramesAfterPress);
             lobby_ = Lobby::Joining;
-            stepDeadline_ = now + kRoomStepSeconds;
+            stepDeadline_ = WallNow() + kRoomStep;
             return;
         }
-        if (now < stepDeadline_) return;
+        if (WallNow() < stepDeadline_) return;
         // An open room is made without a PIN; the bot never types one in this mode.
         if (Visible(kPrivateTick)) {
             Press(kPrivateTickBox);
@@ -219,7 +222,7 @@ void AutoplayBot::ChooseRoom() {
         }
         Press(kCreateGameButton);
         lobby_ = Lobby::Creating;
-        stepDeadline_ = now + kRoomStepSeconds;
+        stepDeadline_ = WallNow() + kRoomStep;
         return;
     }
     if (!Visible(kCreateGameScreen)) {
@@ -229,7 +232,7 @@ void AutoplayBot::ChooseRoom() {
     if (TypePin(kNewGamePinPad)) return;
     Press(kConfirmNewGameButton);
     lobby_ = Lobby::Creating;
-    stepDeadline_ = now + kRoomStepSeconds;
+    stepDeadline_ = WallNow() + kRoomStep;
 }
 
 bool AutoplayBot::TypePin(const std::string& pad) {

@@ -113,6 +113,10 @@ GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Sce
         probe->probeUrl = settings.probeUrl;
 }
 
+std::vector<std::string> GameSession::FinishWrites(std::chrono::milliseconds bound) {
+    return services_ ? services_->FinishWrites(bound) : std::vector<std::string>{};
+}
+
 GameSession::~GameSession() {
     // The services first, while the scene can still take their last completions; then the
     // scene, whose components let go of the network service as they are destroyed.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Settings.h"
 #include "platform/vr/HeadlessVrRuntime.h"
@@ -24,6 +26,8 @@ public:
 
     [[nodiscard]] Scene& scene() { return *scene_; }
     [[nodiscard]] HeadlessVrRuntime& vr() { return vr_; }
+    // As PlatformServices::FinishWrites, for the services this session made.
+    [[nodiscard]] std::vector<std::string> FinishWrites(std::chrono::milliseconds bound);
     // True when the leaderboards are the server's.
     [[nodiscard]] bool OnlineServices() const { return onlineServices_; }
 

@@ -1,8 +1,10 @@
 #include "app/ScoresCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/GameSession.h"
 #include "platform/engine/Log.h"
@@ -65,6 +67,25 @@ std::string StoreName(const Settings& settings) {
     return "the leaderboard store in " + settings.dataDir;
 }
 
+// The leaderboard errors of the log, each cause once: the requests that failed for the same
+// reason quote it within their own lines, and only the innermost line is kept.
+std::vector<std::string> Causes(const std::vector<std::string>& lines) {
+    std::vector<std::string> errors;
+    for (const std::string& line : lines)
+        if (line.find("Leaderboard") != std::string::npos && line.find("::") != std::string::npos)
+            errors.push_back(line);
+    std::vector<std::string> causes;
+    for (const std::string& line : errors) {
+        const bool quotesAnother =
+            std::any_of(errors.begin(), errors.end(), [&](const auto& other) {
+                return other.size() < line.size() && line.find(other) != std::string::npos;
+            });
+        if (!quotesAnother && std::find(causes.begin(), causes.end(), line) == causes.end())
+            causes.push_back(line);
+    }
+    return causes;
+}
+
 TextMesh* Panel(Scene& scene, Transform& parent, const std::string& name) {
     return &scene.CreateObject(name, &parent).AddComponent<TextMesh>();
 }
@@ -112,10 +133,7 @@ int RunScoresCommand(const std::string& board, const Settings& settings, std::os
         if (services.Pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (services.SawError()) {
-        for (const std::string& line : log.Lines())
-            if (line.find("Leaderboard") != std::string::npos &&
-                line.find("::") != std::string::npos)
-                err << line << "\n";
+        for (const std::string& line : Causes(log.Lines())) err << line << "\n";
         err << "salvo scores: " << StoreName(settings) << " could not be read\n";
         return 2;
     }

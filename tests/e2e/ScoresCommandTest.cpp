@@ -1,7 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <regex>
 
 #include "app/SalvoProcess.h"
@@ -51,6 +55,63 @@ TEST(ScoresCommandTest, WonGamesShowTheBestFinalScoreAtRankOne) {
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.ErrLines().size(), 1u) << unknown.err;
     EXPECT_TRUE(unknown.out.empty());
+}
+
+// The last score of a run is written as the program ends: a store that cannot take it is
+// reported and fails the run instead of vanishing with the log line.
+TEST(ScoresCommandTest, ARunWhoseScoresWereNotStoredSaysSoAndFails) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> spoil;
+        const char* cause;
+    } cases[] = {
+        {"not a database",
+         [](const std::filesystem::path& file) {
+             std::ofstream out(file, std::ios::binary);
+             for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 37) ^ 0x5a));
+         },
+         "file is not a database"},
+        {"refuses every write",
+         [](const std::filesystem::path& file) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db,
+                                    "CREATE TABLE entries (board TEXT, user_id TEXT, score INTEGER,"
+                                    " sequence INTEGER, PRIMARY KEY (board, user_id));"
+                                    "CREATE INDEX entries_by_rank ON entries"
+                                    " (board, score DESC, sequence);"
+                                    "CREATE TABLE write_sequence (id INTEGER PRIMARY KEY CHECK"
+                                    " (id = 1), last INTEGER NOT NULL);"
+                                    "INSERT INTO write_sequence VALUES (1, 0);"
+                                    "CREATE TRIGGER full BEFORE INSERT ON entries"
+                                    " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;"
+                                    "PRAGMA user_version = 1;",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         },
+         "LeaderboardStore::Write: the disk is full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store::TempDir data;
+        c.spoil(data.Path() / "leaderboards.sqlite");
+        const auto run = RunSalvoBinary({"--headless", "--autoplay", "--games", "1", "--difficulty",
+                                         "1", "--seed", "5", "--data-dir", data.Path().string()});
+        ASSERT_NE(run.err.find(": won, score "), std::string::npos) << "the seeded game is a win";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.err, ::testing::HasSubstr("salvo: scores of this run were not stored: "));
+        EXPECT_THAT(run.err, ::testing::HasSubstr(c.cause));
+    }
+}
+
+TEST(ScoresCommandTest, AnUnreadableStoreIsNamedOnce) {
+    const auto scores = RunSalvoBinary({"scores", "Easy", "--data-dir", "/dev/null"});
+    EXPECT_EQ(scores.exitCode, 2);
+    ASSERT_EQ(scores.ErrLines().size(), 2u) << scores.err;
+    EXPECT_THAT(scores.ErrLines()[0], ::testing::HasSubstr("cannot create folder /dev/null"));
+    EXPECT_EQ(scores.ErrLines()[1],
+              "salvo scores: the leaderboard store in /dev/null could not be read");
 }
 
 }  // namespace

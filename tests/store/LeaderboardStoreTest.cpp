@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -288,6 +290,20 @@ TEST_F(LeaderboardStoreTest, ReopenedStoreKeepsEntriesAndWriteOrder) {
 class LeaderboardDamagedFileTest : public ::testing::Test {
 protected:
     // A board spread over many pages, then everything from byte `from` on overwritten.
+    static void Exec(const std::filesystem::path& file, const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    static std::string ReadBytes(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Writes a board of 2000 entries, then overwrites the file from byte `from` on (if it is that
+    // long).
     void WriteBoardThenWreckFrom(std::uintmax_t from) {
         const auto file = dir.Path() / "leaderboards.sqlite";
         {
@@ -297,6 +313,7 @@ protected:
             }
         }
         const auto size = std::filesystem::file_size(file);
+        if (from == std::numeric_limits<std::uintmax_t>::max()) return;
         ASSERT_GT(size, from);
         std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
         io.seekp(static_cast<std::streamoff>(from));
@@ -336,19 +353,39 @@ TEST_F(LeaderboardDamagedFileTest, DamagedSchemaPageGivesOpenError) {
     EXPECT_THAT(store.ReadTop("Hard", 70).errorMessage, HasSubstr("malformed"));
 }
 
-TEST_F(LeaderboardDamagedFileTest, DamagedDataPagesGiveErrorResults) {
-    // The schema page is intact, so the damage shows only when the entries are read.
-    WriteBoardThenWreckFrom(4096);
-    LeaderboardStore store(dir.Path());
-    ASSERT_TRUE(store.IsOpen()) << store.OpenError();
-    const auto read = store.ReadTop("Hard", 70);
-    EXPECT_TRUE(read.isError);
-    EXPECT_THAT(read.errorMessage, StartsWith("LeaderboardStore::ReadTop: "));
-    const auto centred = store.ReadAroundUser("Hard", Player(1500), 5);
-    EXPECT_TRUE(centred.isError);
-    const auto write = store.Write("Hard", "late", 1, false);
-    EXPECT_TRUE(write.isError);
-    EXPECT_THAT(write.errorMessage, StartsWith("LeaderboardStore::Write: "));
+TEST_F(LeaderboardDamagedFileTest, ADamagedFileIsRefusedOnOpenAndLeftAsItIs) {
+    const auto file = dir.Path() / "leaderboards.sqlite";
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+    } cases[] = {
+        // The schema page is intact: only a check of the whole file sees the data pages.
+        {"data pages overwritten", [&] { WriteBoardThenWreckFrom(4096); }},
+        {"write sequence row deleted",
+         [&] {
+             WriteBoardThenWreckFrom(std::numeric_limits<std::uintmax_t>::max());
+             Exec(file, "DELETE FROM write_sequence");
+         }},
+        {"write sequence behind the entries",
+         [&] {
+             WriteBoardThenWreckFrom(std::numeric_limits<std::uintmax_t>::max());
+             Exec(file, "UPDATE write_sequence SET last = 5");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file);
+        c.damage();
+        const std::string before = ReadBytes(file);
+        LeaderboardStore store(dir.Path());
+        EXPECT_FALSE(store.IsOpen());
+        EXPECT_THAT(store.OpenError(), StartsWith("LeaderboardStore::Open: "));
+        EXPECT_THAT(store.OpenError(), HasSubstr("is damaged"));
+        EXPECT_EQ(store.OpenError().find('\n'), std::string::npos);
+        EXPECT_TRUE(store.ReadTop("Hard", 70).isError);
+        EXPECT_TRUE(store.Write("Hard", "late", 1, false).isError);
+        EXPECT_EQ(ReadBytes(file), before);
+    }
 }
 
 TEST_F(LeaderboardDamagedFileTest, SchemaVersionsThisProgramCannotReadAreRefused) {

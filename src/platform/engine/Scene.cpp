@@ -24,8 +24,9 @@ bool SurvivesLoads(const SceneObject& object, const std::vector<SceneObject*>& m
 
 }  // namespace
 
-Scene::Scene() : pointer_(std::make_unique<PointerSystem>(*this)),
-                 physics_(std::make_unique<Physics>(*this)) {}
+Scene::Scene()
+    : pointer_(std::make_unique<PointerSystem>(*this)),
+      physics_(std::make_unique<Physics>(*this)) {}
 
 Scene::~Scene() {
     for (auto& routine : routines_)
@@ -52,8 +53,8 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
 
 void Scene::Destroy(SceneObject* object, double delaySeconds) {
     if (!object || object->IsDestroyed()) return;
-    const double due = delaySeconds > 0.0 ? clock_.time + delaySeconds
-                                          : -std::numeric_limits<double>::infinity();
+    const double due =
+        delaySeconds > 0.0 ? clock_.time + delaySeconds : -std::numeric_limits<double>::infinity();
     destroys_.push_back({object, due});
 }
 
@@ -73,8 +74,7 @@ void Scene::ApplyLoad() {
         if (object->surviveLoads_ && !object->destroyed_) marked.push_back(object.get());
     std::vector<SceneObject*> roots;
     for (const auto& object : objects_)
-        if (!object->destroyed_ && !object->transform().Parent() &&
-            !SurvivesLoads(*object, marked))
+        if (!object->destroyed_ && !object->transform().Parent() && !SurvivesLoads(*object, marked))
             roots.push_back(object.get());
     for (SceneObject* root : roots) DestroyNow(root);
     FlushForgotten();
@@ -140,8 +140,8 @@ Material* Scene::CreateMaterial(std::string name, std::string shader, glm::vec4 
 }
 
 AudioClip* Scene::CreateClip(std::string name, std::string file, float lengthSeconds) {
-    clips_.push_back(std::make_unique<AudioClip>(AudioClip{std::move(name), std::move(file),
-                                                           lengthSeconds}));
+    clips_.push_back(
+        std::make_unique<AudioClip>(AudioClip{std::move(name), std::move(file), lengthSeconds}));
     return clips_.back().get();
 }
 
@@ -210,13 +210,17 @@ void Scene::Step(double frameSeconds) {
 
 void Scene::PumpEvents() {
     for (std::size_t i = 0; i < pumpHooks_.size(); ++i) pumpHooks_[i]();
+    RunPostedWork();
+    pointer_->Process();
+}
+
+void Scene::RunPostedWork() {
     std::deque<std::function<void()>> work;
     {
         std::lock_guard lock(postMutex_);
         work.swap(posted_);
     }
     for (auto& item : work) item();
-    pointer_->Process();
 }
 
 void Scene::OnActivated(SceneObject& object) { activated_.push_back(&object); }
@@ -387,8 +391,9 @@ void Scene::ForgetComponent(Component* component) {
 void Scene::FlushForgotten() {
     if (forgotten_.empty()) return;
     // One pass per list for the whole batch: a new game destroys hundreds of squares at once.
-    auto gone = [this](const auto* c) { return forgotten_.count(const_cast<Component*>(
-                                                   static_cast<const Component*>(c))) > 0; };
+    auto gone = [this](const auto* c) {
+        return forgotten_.count(const_cast<Component*>(static_cast<const Component*>(c))) > 0;
+    };
     std::erase_if(calls_, [&](const PendingCall& call) { return gone(call.target); });
     for (auto& routine : routines_)
         if (routine.handle && gone(routine.owner)) {

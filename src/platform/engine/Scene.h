@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,8 +10,6 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
@@ -98,6 +97,8 @@ public:
 
     // Thread-safe: queues work for the main thread's next event pump.
     void Post(std::function<void()> work);
+    // Runs the posted work now, outside a frame: for the end of a run, when no frame follows.
+    void RunPostedWork();
     // Runs every frame in the event pump, before the posted work (network services poll here).
     void AddPumpHook(std::function<void()> hook);
 

@@ -10,7 +10,8 @@
 namespace salvo {
 
 LocalPlatformServices::LocalPlatformServices(Scene& scene, std::string configuredUser)
-    : scene_(scene), userName_(configuredUser.empty() ? OsLoginName() : std::move(configuredUser)) {}
+    : scene_(scene),
+      userName_(configuredUser.empty() ? OsLoginName() : std::move(configuredUser)) {}
 
 std::string LocalPlatformServices::OsLoginName() {
     if (const char* user = std::getenv("USER"); user && *user) return user;
@@ -38,8 +39,9 @@ void LocalPlatformServices::Fail(PlatformCallback<T> done, std::string message) 
 
 void LocalPlatformServices::GetLoggedInUser(PlatformCallback<PlatformUser> done) {
     if (userName_.empty()) {
-        Fail(std::move(done), "LocalPlatformServices::GetLoggedInUser: no user name is configured "
-                              "and the login name is unknown");
+        Fail(std::move(done),
+             "LocalPlatformServices::GetLoggedInUser: no user name is configured "
+             "and the login name is unknown");
         return;
     }
     scene_.Post([done = std::move(done), name = userName_] {
@@ -69,10 +71,16 @@ void LocalPlatformServices::GetNextLeaderboardEntries(const LeaderboardPage& pre
     leaderboards_->GetNextEntries(previous, userName_, std::move(done));
 }
 
-std::optional<std::string> LocalPlatformServices::WriteLeaderboardEntry(
-    const std::string& board, int64_t score, const std::vector<uint8_t>&, bool forceUpdate) {
+std::optional<std::string> LocalPlatformServices::WriteLeaderboardEntry(const std::string& board,
+                                                                        int64_t score,
+                                                                        const std::vector<uint8_t>&,
+                                                                        bool forceUpdate) {
     if (!leaderboards_) return "LocalPlatformServices::WriteLeaderboardEntry: no leaderboard store";
     return leaderboards_->Write(board, userName_, score, forceUpdate);
+}
+
+std::vector<std::string> LocalPlatformServices::FinishWrites(std::chrono::milliseconds bound) {
+    return leaderboards_ ? leaderboards_->FinishWrites(bound) : std::vector<std::string>{};
 }
 
 }  // namespace salvo

@@ -18,8 +18,13 @@ public:
     virtual void GetNextEntries(const LeaderboardPage& previous, const std::string& userId,
                                 PlatformCallback<LeaderboardPage> done) = 0;
     [[nodiscard]] virtual std::optional<std::string> Write(const std::string& board,
-                                                           const std::string& userId,
-                                                           int64_t score, bool forceUpdate) = 0;
+                                                           const std::string& userId, int64_t score,
+                                                           bool forceUpdate) = 0;
+    // As PlatformServices::FinishWrites.
+    [[nodiscard]] virtual std::vector<std::string> FinishWrites(std::chrono::milliseconds bound) {
+        (void)bound;
+        return {};
+    }
 };
 
 // The embedded platform services: the user named in the configuration, or else the operating
@@ -40,6 +45,7 @@ public:
     [[nodiscard]] std::optional<std::string> WriteLeaderboardEntry(
         const std::string& board, int64_t score, const std::vector<uint8_t>& extraData,
         bool forceUpdate) override;
+    [[nodiscard]] std::vector<std::string> FinishWrites(std::chrono::milliseconds bound) override;
 
     [[nodiscard]] bool Initialized() const { return initialized_; }
     [[nodiscard]] const std::string& UserName() const { return userName_; }

@@ -73,17 +73,30 @@ OnlinePlatformServices::OnlinePlatformServices(Scene& scene, OnlineServicesSetti
 OnlinePlatformServices::~OnlinePlatformServices() {
     // A score written just before the program ends must still reach the server: wait a little
     // for the writes (reads are dropped, nobody is left to show them).
-    const auto deadline = Clock::now() + kWriteFlushOnExit;
-    auto writesPending = [this] {
-        return std::any_of(requests_.begin(), requests_.end(),
-                           [](const auto& entry) { return !entry.second.done; });
-    };
-    while (writesPending() && Clock::now() < deadline) {
+    WaitForWrites(Clock::now() + kWriteFlushOnExit);
+    alive_.reset();
+}
+
+std::size_t OnlinePlatformServices::PendingWrites() const {
+    return static_cast<std::size_t>(std::count_if(
+        requests_.begin(), requests_.end(), [](const auto& entry) { return !entry.second.done; }));
+}
+
+void OnlinePlatformServices::WaitForWrites(Clock::time_point deadline) {
+    while (PendingWrites() > 0 && Clock::now() < deadline) {
         std::erase_if(requests_, [](const auto& entry) { return entry.second.done != nullptr; });
         Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    alive_.reset();
+}
+
+std::vector<std::string> OnlinePlatformServices::FinishWrites(std::chrono::milliseconds bound) {
+    WaitForWrites(Clock::now() + bound);
+    std::vector<std::string> problems = std::exchange(failedWrites_, {});
+    if (const std::size_t pending = PendingWrites(); pending > 0)
+        problems.push_back(std::to_string(pending) + " score write(s) to salvo-server at " +
+                           ServerName() + " still unanswered when the program ended");
+    return problems;
 }
 
 void OnlinePlatformServices::InitializeAsync(std::optional<std::string>) {
@@ -329,8 +342,9 @@ void OnlinePlatformServices::Complete(Request request, PlatformMessage<Leaderboa
 void OnlinePlatformServices::Fail(Request request, const std::string& reason) {
     const std::string text = kPrefix + request.operation + ": " + reason;
     if (!request.done) {
-        // The game does not wait for a write's verdict; the log keeps it.
-        Log(text + " (score for '" + request.board + "' not written)");
+        // The game does not wait for a write's verdict; the log and the end of the run report it.
+        failedWrites_.push_back(text + " (score for '" + request.board + "' not written)");
+        Log(failedWrites_.back());
         return;
     }
     PlatformMessage<LeaderboardPage> message;

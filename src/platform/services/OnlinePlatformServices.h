@@ -53,6 +53,7 @@ public:
     [[nodiscard]] std::optional<std::string> WriteLeaderboardEntry(
         const std::string& board, int64_t score, const std::vector<uint8_t>& extraData,
         bool forceUpdate) override;
+    [[nodiscard]] std::vector<std::string> FinishWrites(std::chrono::milliseconds bound) override;
 
     [[nodiscard]] bool Initialized() const { return initialized_; }
     [[nodiscard]] const std::string& UserName() const { return userName_; }
@@ -74,6 +75,8 @@ private:
     };
 
     void Issue(Request request);
+    [[nodiscard]] std::size_t PendingWrites() const;
+    void WaitForWrites(Clock::time_point deadline);
     void Pump();
     void Connect();
     void SendWaiting();
@@ -97,6 +100,8 @@ private:
     std::uint32_t nextRequestId_ = 1;
     // By request id, which is also the order of issue.
     std::map<std::uint32_t, Request> requests_;
+    // Writes the server refused or never answered, for the end of the run.
+    std::vector<std::string> failedWrites_;
     std::shared_ptr<bool> alive_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -63,16 +64,25 @@ public:
     virtual void InitializeAsync(std::optional<std::string> applicationId) = 0;
     virtual void GetLoggedInUser(PlatformCallback<PlatformUser> done) = 0;
 
-    virtual void GetLeaderboardEntries(const std::string& board, int limit, LeaderboardFilter filter,
-                                       LeaderboardStart start,
+    virtual void GetLeaderboardEntries(const std::string& board, int limit,
+                                       LeaderboardFilter filter, LeaderboardStart start,
                                        PlatformCallback<LeaderboardPage> done) = 0;
     virtual void GetNextLeaderboardEntries(const LeaderboardPage& previous,
                                            PlatformCallback<LeaderboardPage> done) = 0;
     // Issues a write; returns the error text when the request cannot even be issued. The
-    // service's later verdict on the write is not reported.
+    // service's later verdict on the write is not reported to the caller.
     [[nodiscard]] virtual std::optional<std::string> WriteLeaderboardEntry(
         const std::string& board, int64_t score, const std::vector<uint8_t>& extraData,
         bool forceUpdate) = 0;
+
+    // For the end of a run, when no frame follows: waits up to `bound` for the writes still under
+    // way and delivers their completions. Returns what kept this run's scores from being stored
+    // (a store that could not be opened, each refused or unanswered write); empty when every
+    // write was stored.
+    [[nodiscard]] virtual std::vector<std::string> FinishWrites(std::chrono::milliseconds bound) {
+        (void)bound;
+        return {};
+    }
 };
 
 }  // namespace salvo

@@ -1,5 +1,7 @@
 #include "platform/services/StoreLeaderboardBackend.h"
 
+#include <thread>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/services/store/LeaderboardWorker.h"
@@ -24,9 +26,13 @@ PlatformMessage<LeaderboardPage> ToMessage(const std::string& board,
 }  // namespace
 
 StoreLeaderboardBackend::StoreLeaderboardBackend(Scene& scene, const std::filesystem::path& dataDir)
-    : worker_(std::make_unique<store::LeaderboardWorker>(
+    : scene_(scene),
+      worker_(std::make_unique<store::LeaderboardWorker>(
           dataDir, [&scene](store::LeaderboardWorker::Task task) { scene.Post(std::move(task)); },
-          [](const std::string& error) { Log(error); })) {}
+          [ledger = ledger_](const std::string& error) {
+              ledger->openError = error;
+              Log(error);
+          })) {}
 
 StoreLeaderboardBackend::~StoreLeaderboardBackend() = default;
 
@@ -57,11 +63,35 @@ std::optional<std::string> StoreLeaderboardBackend::Write(const std::string& boa
                                                           bool forceUpdate) {
     if (board.empty()) return "StoreLeaderboardBackend::Write: the board name is empty";
     if (userId.empty()) return "StoreLeaderboardBackend::Write: no user is logged in";
-    // The game does not wait for the verdict; a failed write still leaves a trace in the log.
-    worker_->Write(board, userId, score, forceUpdate, [](const store::WriteResult& result) {
-        if (result.isError) Log(result.errorMessage);
-    });
+    // The game does not wait for the verdict; the log and the end of the run report a failure.
+    ++ledger_->pendingWrites;
+    worker_->Write(board, userId, score, forceUpdate,
+                   [ledger = ledger_](const store::WriteResult& result) {
+                       --ledger->pendingWrites;
+                       if (!result.isError) return;
+                       ledger->failedWrites.push_back(result.errorMessage);
+                       Log(result.errorMessage);
+                   });
     return std::nullopt;
+}
+
+std::vector<std::string> StoreLeaderboardBackend::FinishWrites(std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (ledger_->pendingWrites > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        scene_.RunPostedWork();
+    }
+    if (ledger_->pendingWrites == 0) {
+        // Nothing is left to wait for but reads; this also delivers a late verdict on the open.
+        worker_->Shutdown();
+        scene_.RunPostedWork();
+    }
+    if (!ledger_->openError.empty()) return {ledger_->openError};
+    std::vector<std::string> problems = ledger_->failedWrites;
+    if (ledger_->pendingWrites > 0)
+        problems.push_back(std::to_string(ledger_->pendingWrites) +
+                           " score write(s) still under way when the program ended");
+    return problems;
 }
 
 }  // namespace salvo

@@ -26,8 +26,18 @@ public:
     [[nodiscard]] std::optional<std::string> Write(const std::string& board,
                                                    const std::string& userId, int64_t score,
                                                    bool forceUpdate) override;
+    [[nodiscard]] std::vector<std::string> FinishWrites(std::chrono::milliseconds bound) override;
 
 private:
+    // Shared with the completions, which may run after the backend is gone.
+    struct Ledger {
+        int pendingWrites = 0;
+        std::string openError;
+        std::vector<std::string> failedWrites;
+    };
+
+    Scene& scene_;
+    std::shared_ptr<Ledger> ledger_ = std::make_shared<Ledger>();
     std::unique_ptr<store::LeaderboardWorker> worker_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -51,6 +52,33 @@ std::string Database::Open(const std::filesystem::path& file,
     if (reason.empty()) reason = Migrate(migrations);
     if (!reason.empty()) Close();
     return reason;
+}
+
+std::string Database::QuickCheck(std::chrono::milliseconds bound) const {
+    struct Budget {
+        std::chrono::steady_clock::time_point deadline;
+        bool spent = false;
+    } budget{std::chrono::steady_clock::now() + bound};
+    // Called every thousand virtual machine steps; non-zero interrupts the statement.
+    sqlite3_progress_handler(
+        db_, 1000,
+        [](void* data) {
+            auto* budget = static_cast<Budget*>(data);
+            budget->spent = std::chrono::steady_clock::now() >= budget->deadline;
+            return budget->spent ? 1 : 0;
+        },
+        &budget);
+    Statement check = Prepare("PRAGMA quick_check(1)");
+    std::string verdict;
+    if (check.Step()) {
+        if (check.ColumnText(0) != "ok") verdict = check.ColumnText(0);
+    } else if (!budget.spent) {
+        verdict = check.ErrorText().empty() ? "the check reported nothing" : check.ErrorText();
+    }
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    // The report spans lines ("*** in database main ***", then the page); a log line does not.
+    std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+    return verdict;
 }
 
 std::string Database::Configure() {

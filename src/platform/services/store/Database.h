@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ public:
     [[nodiscard]] std::string Execute(std::string_view sql) const;
 
     [[nodiscard]] int SchemaVersion() const;
+
+    // SQLite's quick check of the whole file: the first problem it reports, or "" when the file
+    // is sound. A check still running at `bound` stops and counts as passed, so a huge file
+    // delays the start by no more than that.
+    [[nodiscard]] std::string QuickCheck(std::chrono::milliseconds bound) const;
 
 private:
     [[nodiscard]] std::string Configure();

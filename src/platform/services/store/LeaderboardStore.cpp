@@ -1,6 +1,7 @@
 #include "platform/services/store/LeaderboardStore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace salvo::store {
@@ -53,6 +54,11 @@ constexpr std::string_view kFindUserSql =
     "SELECT user_id, score, sequence FROM entries WHERE board = ?1 AND user_id = ?2";
 constexpr std::string_view kNextSequenceSql =
     "UPDATE write_sequence SET last = last + 1 WHERE id = 1 RETURNING last";
+constexpr std::string_view kWriteSequenceRowSql =
+    "SELECT last, (SELECT coalesce(max(sequence), 0) FROM entries) FROM write_sequence"
+    " WHERE id = 1";
+// Long enough for a file of many thousands of entries on a slow card; the check is skipped past it.
+constexpr std::chrono::milliseconds kCheckBound{2000};
 constexpr std::string_view kUpsertSql =
     "INSERT INTO entries (board, user_id, score, sequence) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (board, user_id) DO UPDATE SET score = excluded.score,"
@@ -84,7 +90,27 @@ LeaderboardStore::LeaderboardStore(const std::filesystem::path& dataDir)
         openError_ = Failure("Open", file_.string() + ": " + reason);
         return;
     }
+    // A damaged file would lose the writes made into it; it is refused whole instead.
+    std::string damage = database_.QuickCheck(kCheckBound);
+    if (damage.empty()) damage = CheckWriteSequence();
+    if (!damage.empty()) {
+        openError_ = Failure("Open", file_.string() + " is damaged (" + damage +
+                                         "); it is left as it is and nothing is written into it");
+        database_ = Database();
+        return;
+    }
     PrepareStatements();
+}
+
+std::string LeaderboardStore::CheckWriteSequence() const {
+    Statement sequence = database_.Prepare(kWriteSequenceRowSql);
+    if (!sequence.Step()) {
+        return sequence.ErrorText().empty() ? "the write sequence is missing"
+                                            : sequence.ErrorText();
+    }
+    if (sequence.ColumnInt(0) < sequence.ColumnInt(1))
+        return "the write sequence is behind its entries";
+    return {};
 }
 
 void LeaderboardStore::PrepareStatements() {

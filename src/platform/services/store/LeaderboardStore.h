@@ -50,6 +50,8 @@ private:
     };
 
     void PrepareStatements();
+    // "" when the write sequence row is there and ahead of every entry, else what is wrong.
+    [[nodiscard]] std::string CheckWriteSequence() const;
     [[nodiscard]] std::string CheckReady(std::string_view board, std::int32_t limit) const;
     [[nodiscard]] std::optional<StoredEntry> FindUser(std::string_view board,
                                                       std::string_view userId, std::string& error);
