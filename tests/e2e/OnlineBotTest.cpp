@@ -265,6 +265,19 @@ TEST_F(OnlineBotTest, ALossySlowLinkStillEndsInOneWinAndOneLoss) {
     EXPECT_FALSE(ivan.Logged(" has left the game")) << ivan.Output();
 }
 
+// The probe passes but nothing answers on the server's port: the bot names the failure as soon
+// as the connection attempt ends, not when its wait for a match runs out.
+TEST_F(OnlineBotTest, AnUnreachableServerIsNamedAsSoonAsTheAttemptEnds) {
+    server_->Kill();
+    // The player's own time-out, not the fixture's short one.
+    std::ofstream(dir_ / "salvo.toml")
+        << "probe_url = \"" << probe_->Url() << "\"\nca_file = \"" << probe_->CaFile() << "\"\n";
+    Child& kim = Bot("kim", {"--pin", "1234"});
+    ASSERT_EQ(kim.Wait(60s), 1) << kim.Output();
+    EXPECT_TRUE(kim.Logged("Online match 1: connection lost: ")) << kim.Output();
+    EXPECT_FALSE(kim.Logged("no match started")) << kim.Output();
+}
+
 TEST_F(OnlineBotTest, TwoBotsPlayAnOpenMatchThroughTheLobby) {
     Child& carol = Bot("carol", {"--open"});
     // The second bot comes once the first one's room is listed, and joins it from the list.

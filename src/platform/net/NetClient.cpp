@@ -9,6 +9,10 @@ namespace {
 
 // How long a requested disconnect waits for the server's acknowledgement.
 constexpr std::chrono::milliseconds kDisconnectGrace{1000};
+// How long the handshake may take. ENet alone gives up on a server that never answers only when
+// its peer time-out runs out (30 s by default); a handshake lost this many times over is no link
+// to play on.
+constexpr std::chrono::seconds kConnectPatience{10};
 
 DisconnectCause CauseFromData(std::uint32_t data) {
     return data <= kLastDisconnectCause ? static_cast<DisconnectCause>(data)
@@ -71,6 +75,7 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
     settings_ = settings;
     announcedDisconnect_.reset();
     state_ = State::Connecting;
+    connectDeadline_ = std::chrono::steady_clock::now() + kConnectPatience;
     return true;
 }
 
@@ -145,6 +150,14 @@ std::vector<NetEvent> NetClient::Poll(std::chrono::milliseconds timeout) {
         }
         if (host_ == nullptr) break;
         result = enet_host_check_events(host_, &event);
+    }
+    if (host_ != nullptr && state_ == State::Connecting &&
+        std::chrono::steady_clock::now() >= connectDeadline_) {
+        enet_peer_reset(peer_);
+        Close();
+        events.push_back(DisconnectedEvent{
+            DisconnectCause::Timeout,
+            "no answer from the server within " + std::to_string(kConnectPatience.count()) + " s"});
     }
     if (host_ != nullptr && state_ == State::Disconnecting &&
         (peer_->state == ENET_PEER_STATE_DISCONNECTED ||

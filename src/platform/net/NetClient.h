@@ -109,6 +109,7 @@ private:
     ENetHost* host_ = nullptr;
     ENetPeer* peer_ = nullptr;
     std::chrono::steady_clock::time_point disconnectDeadline_;
+    std::chrono::steady_clock::time_point connectDeadline_;
     std::optional<net::Disconnect> announcedDisconnect_;
 
     std::string roomName_;
