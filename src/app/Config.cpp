@@ -17,7 +17,6 @@ namespace salvo {
 
 namespace {
 
-constexpr std::size_t kMaxPlayerName = 32;
 constexpr long long kMinNetworkTimeoutMs = 200;
 constexpr long long kMaxNetworkTimeoutMs = 120000;
 // Kept small: network delay counts this many times over in game time, and a peer's shots must
@@ -205,10 +204,9 @@ std::optional<std::string> ServerAddress(const std::string& value) {
 
 std::optional<std::string> PlayerName(const std::string& value) {
     if (value.empty()) return "must not be empty";
-    if (value.size() > kMaxPlayerName)
-        return "must be at most " + std::to_string(kMaxPlayerName) + " characters";
-    for (unsigned char c : value)
-        if (c < 0x20 || c == 0x7f) return "must not contain control characters";
+    // The same rule the server applies to the names it is sent.
+    if (const auto problem = net::NameProblem(value))
+        return "is not a usable name (" + *problem + "): \"" + net::EscapeForLog(value) + "\"";
     return std::nullopt;
 }
 

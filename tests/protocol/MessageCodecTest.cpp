@@ -125,6 +125,39 @@ TEST(MessageCodecTest, MessagesOutsideTheBoundsAreRefused) {
     }
 }
 
+// Names count characters, not bytes, and may not hide anything: a name that looks like another is
+// refused wherever a peer sends one.
+TEST(MessageCodecTest, NamesAreAtMostThirtyTwoVisibleCharacters) {
+    std::string accents;
+    for (int i = 0; i < 32; ++i) accents += "\u00e9";
+    const struct {
+        const char* name;
+        std::string nickname;
+        const char* problem;  // nullptr when the name is taken
+    } cases[] = {
+        {"32 accented letters in 64 bytes", accents, nullptr},
+        {"letters of other scripts", "\u540d\u524d \u00c5sa", nullptr},
+        {"33 characters", accents + "e", "longer than 32 characters"},
+        {"zero-width space", "an\u200bn", "invisible format character"},
+        {"soft hyphen", "an\u00adn", "invisible format character"},
+        {"byte order mark", "\ufeffann", "invisible format character"},
+        {"tag character", "ann\U000E0041", "invisible format character"},
+        {"right-to-left override", "ann\u202e", "bidirectional control"},
+        {"a lone continuation byte", "ann\x80", "not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = DecodeClientMessage(EncodeClientMessage(Hello{"1", c.nickname, {}, {}}));
+        if (c.problem == nullptr) {
+            ASSERT_TRUE(decoded) << decoded.Error();
+            EXPECT_EQ(std::get<Hello>(decoded.Value()).nickname, c.nickname);
+        } else {
+            ASSERT_FALSE(decoded);
+            EXPECT_NE(decoded.Error().find(c.problem), std::string::npos) << decoded.Error();
+        }
+    }
+}
+
 TEST(MessageCodecTest, MalformedBytesAreRefusedWithAReason) {
     const Bytes valid = EncodeClientMessage(CreateRoom{"ann", true, true, 2});
     const std::vector<std::pair<const char*, Bytes>> cases = {

@@ -9,6 +9,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/net/protocol/TextSafety.h"
 #include "platform/services/LocalPlatformServices.h"
 
 namespace salvo {
@@ -24,10 +25,8 @@ constexpr const char* kPrefix = "OnlinePlatformServices::";
 
 std::string IdentityProblem(const std::string& userName, const std::string& secret) {
     if (userName.empty()) return "no user name is configured and the login name is unknown";
-    if (userName.size() > net::kMaxUserNameBytes)
-        return "the user name is longer than " + std::to_string(net::kMaxUserNameBytes) + " bytes";
-    for (const unsigned char c : userName)
-        if (c < 0x20 || c == 0x7f) return "the user name holds a control character";
+    if (const auto problem = net::NameProblem(userName))
+        return "the user name cannot be used: " + *problem;
     // The secret's own value never goes into a text.
     if (secret.empty()) return "no secret is available for the user";
     if (secret.size() > net::kMaxSecretBytes) return "the secret is longer than the server accepts";

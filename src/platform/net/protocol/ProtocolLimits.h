@@ -10,10 +10,13 @@ namespace salvo::net {
 // violation: the server disconnects the peer, the client drops the message.
 inline constexpr std::size_t kMaxPacketBytes = 4096;
 inline constexpr std::size_t kMaxGameVersionBytes = 16;
-inline constexpr std::size_t kMaxNicknameBytes = 32;
-inline constexpr std::size_t kMaxRoomNameBytes = 32;
+// Names (nicknames, room names, user names) count characters: kMaxNameCharacters of up to four
+// bytes each fit their byte bounds.
+inline constexpr std::size_t kMaxNameCharacters = 32;
+inline constexpr std::size_t kMaxNicknameBytes = 4 * kMaxNameCharacters;
+inline constexpr std::size_t kMaxRoomNameBytes = 4 * kMaxNameCharacters;
 inline constexpr std::size_t kMaxTemplateNameBytes = 64;
-inline constexpr std::size_t kMaxUserNameBytes = 64;
+inline constexpr std::size_t kMaxUserNameBytes = 4 * kMaxNameCharacters;
 inline constexpr std::size_t kMaxSecretBytes = 128;
 inline constexpr std::size_t kMaxBoardNameBytes = 32;
 inline constexpr std::size_t kMaxCursorBytes = 128;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/net/protocol/ProtocolLimits.h"
+
 namespace salvo::net {
 namespace {
 
@@ -47,6 +49,22 @@ bool IsBidiControl(char32_t point) {
            (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
 }
 
+// Unicode's format characters (category Cf): invisible, so "ann" and "an\u{200B}n" would look
+// like one name.
+bool IsFormat(char32_t point) {
+    constexpr struct {
+        char32_t first, last;
+    } kFormat[] = {{0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+                   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+                   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+                   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+                   {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+                   {0xE0020, 0xE007F}};
+    for (const auto& range : kFormat)
+        if (point >= range.first && point <= range.last) return true;
+    return false;
+}
+
 std::string Hex(const char* format, unsigned value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, format, value);
@@ -56,13 +74,17 @@ std::string Hex(const char* format, unsigned value) {
 }  // namespace
 
 std::optional<std::string> NameProblem(std::string_view name) {
-    for (std::size_t at = 0; at < name.size();) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < name.size(); ++characters) {
         const Decoded decoded = DecodeOne(name, at);
         if (decoded.length == 0) return "not valid UTF-8";
         if (IsControl(decoded.point)) return "control character in a name";
         if (IsBidiControl(decoded.point)) return "bidirectional control character in a name";
+        if (IsFormat(decoded.point)) return "invisible format character in a name";
         at += decoded.length;
     }
+    if (characters > kMaxNameCharacters)
+        return "longer than " + std::to_string(kMaxNameCharacters) + " characters";
     return std::nullopt;
 }
 

@@ -6,9 +6,10 @@
 
 namespace salvo::net {
 
-// Why a name from a peer cannot be used, or nothing when it can: it must be valid UTF-8 without
-// control characters (C0, DEL, C1) or the bidirectional controls that reorder what a log or a
-// screen shows.
+// Why a name cannot be used, or nothing when it can: it must be valid UTF-8 of at most
+// kMaxNameCharacters characters (not bytes), without control characters (C0, DEL, C1), the
+// bidirectional controls that reorder what a log or a screen shows, or invisible format
+// characters that make two names look alike.
 [[nodiscard]] std::optional<std::string> NameProblem(std::string_view name);
 
 // Peer text made safe for one log line: printable ASCII and valid UTF-8 pass; quotes,
