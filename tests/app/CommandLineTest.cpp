@@ -47,7 +47,8 @@ TEST(CommandLineTest, BadFlagsPrintOneLineNamingThemAndExitTwo) {
         {{"--pin", "12345"}, "--pin"},
         {{"--pin", "12a"}, "--pin"},
         {{"--player", ""}, "--player"},
-        {{"--player", "an\u200bn"}, "invisible format character"},
+        // Refused, and echoed with the invisible character made visible.
+        {{"--player", "an\u200bn"}, "format character in a name): \"an\\u{200B}n\""},
         {{"--player", std::string(33, 'x')}, "longer than 32 characters"},
         {{"--config", "/nonexistent/salvo.toml"}, "/nonexistent/salvo.toml"},
         // A folder read as an empty file, a device without end, a log nobody may write.

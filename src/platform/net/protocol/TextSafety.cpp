@@ -102,7 +102,7 @@ std::string EscapeForLog(std::string_view text) {
         if (point == '\\' || point == '\'' || point == '"') {
             out += '\\';
             out += static_cast<char>(point);
-        } else if (IsControl(point) || IsBidiControl(point)) {
+        } else if (IsControl(point) || IsBidiControl(point) || IsFormat(point)) {
             out += point < 0x80 ? Hex("\\x%02X", static_cast<unsigned>(point))
                                 : Hex("\\u{%04X}", static_cast<unsigned>(point));
         } else {

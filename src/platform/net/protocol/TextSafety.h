@@ -13,7 +13,8 @@ namespace salvo::net {
 [[nodiscard]] std::optional<std::string> NameProblem(std::string_view name);
 
 // Peer text made safe for one log line: printable ASCII and valid UTF-8 pass; quotes,
-// backslashes, controls, bidirectional controls and invalid bytes become escapes.
+// backslashes, controls, bidirectional controls, invisible format characters and invalid bytes
+// become escapes.
 [[nodiscard]] std::string EscapeForLog(std::string_view text);
 
 }  // namespace salvo::net
