@@ -18,6 +18,9 @@ constexpr double kWonRankDelaySeconds = 3.0;
 
 std::string Points(int64_t score) { return std::to_string(score) + "pts"; }
 
+// An empty board says so instead of showing blank panels.
+constexpr const char* kNoScores = "No scores yet";
+
 }  // namespace
 
 LeaderboardController::LeaderboardController() {
@@ -118,8 +121,13 @@ void LeaderboardController::LeaderboardsGetEntriesCallback(
         if (currentCount == 1) firstplace->text = FormatPlace("First Place", entry);
         if (currentCount == 2) secondplace->text = FormatPlace("Second Place", entry);
         if (currentCount == 3) thirdplace->text = FormatPlace("Third Place", entry);
-        if (currentCount >= 4) topten->text += FormatTopTen(currentCount, entry);
+        if (currentCount >= 4) {
+            // One place a line: run together, the places ran past the panel's edge.
+            if (!topten->text.empty()) topten->text += "\n";
+            topten->text += FormatTopTen(currentCount, entry);
+        }
     }
+    if (currentCount == 0 && !msg.data.hasNextPage) firstplace->text = kNoScores;
     if (msg.data.hasNextPage) {
         if (PlatformServices* services = Services())
             services->GetNextLeaderboardEntries(

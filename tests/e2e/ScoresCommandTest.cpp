@@ -49,7 +49,7 @@ TEST(ScoresCommandTest, WonGamesShowTheBestFinalScoreAtRankOne) {
 
     const auto other = RunSalvoBinary({"scores", "Hard", "--data-dir", dir});
     EXPECT_EQ(other.exitCode, 0);
-    EXPECT_EQ(other.out, "Highscores Hard\n") << "an empty board prints its title only";
+    EXPECT_EQ(other.out, "Highscores Hard\nNo scores yet\n");
 
     const auto unknown = RunSalvoBinary({"scores", "Impossible", "--data-dir", dir});
     EXPECT_EQ(unknown.exitCode, 2);

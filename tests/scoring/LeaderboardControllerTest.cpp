@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ScoringScene.h"
 #include "scoring/LeaderboardController.h"
 
@@ -28,7 +30,7 @@ TEST_F(LeaderboardControllerTest, StartLoadsTheHardBoardIntoThePanels) {
     EXPECT_EQ(board().firstplace->text, "First Place\nann  5000pts");
     EXPECT_EQ(board().secondplace->text, "Second Place\nbob  4000pts");
     EXPECT_EQ(board().thirdplace->text, "Third Place\ncat  3000pts");
-    EXPECT_EQ(board().topten->text, "4th4  dan  1200pts5th5  me  -75pts");
+    EXPECT_EQ(board().topten->text, "4th4  dan  1200pts\n5th5  me  -75pts");
     EXPECT_EQ(board().playerPosition->text, "Your Rank\n5  me  -75pts");
     EXPECT_EQ(board().currentCount, 5);
 }
@@ -61,8 +63,9 @@ TEST_F(LeaderboardControllerTest, SecondPageContinuesTheCountIntoTopTen) {
     EXPECT_EQ(board().thirdplace->text, "Third Place\np3  9997pts");
     const std::string& topten = board().topten->text;
     EXPECT_EQ(topten.rfind("4th4  p4  9996pts", 0), 0u);
-    EXPECT_NE(topten.find("21th21  p21  9979pts22th"), std::string::npos);
-    EXPECT_NE(topten.find("70th70  p70  9930pts71th71  p71  9929pts"), std::string::npos);
+    EXPECT_NE(topten.find("21th21  p21  9979pts\n22th"), std::string::npos);
+    EXPECT_NE(topten.find("70th70  p70  9930pts\n71th71  p71  9929pts"), std::string::npos);
+    EXPECT_EQ(std::count(topten.begin(), topten.end(), '\n'), 71);
     EXPECT_EQ(topten.size() - topten.rfind("75th75  p75  9925pts"),
               std::string("75th75  p75  9925pts").size());
     const auto nextPages =
@@ -87,6 +90,17 @@ TEST_F(LeaderboardControllerTest, BoardWithTwoEntriesLeavesThirdAndTopTenEmpty) 
     EXPECT_EQ(board().currentCount, 2);
 }
 
+TEST_F(LeaderboardControllerTest, AnEmptyBoardSaysSo) {
+    world.services.boards["Easy"] = {};
+    Settle();
+    board().LoadHighScoreTables("Easy");
+    Settle();
+    EXPECT_EQ(board().firstplace->text, "No scores yet");
+    for (const TextMesh* panel : {board().secondplace, board().thirdplace, board().topten})
+        EXPECT_EQ(panel->text, "");
+    EXPECT_EQ(board().currentCount, 0);
+}
+
 TEST_F(LeaderboardControllerTest, ReadErrorIsLoggedAndLeavesThePanels) {
     Settle();
     LogCapture log;
@@ -97,7 +111,7 @@ TEST_F(LeaderboardControllerTest, ReadErrorIsLoggedAndLeavesThePanels) {
     board().LeaderboardsGetEntriesCallbackUser(failed);
     board().LeaderboardsGetEntriesCallbackUserWonScreen(failed);
     EXPECT_EQ(board().firstplace->text, "First Place\nann  5000pts");
-    EXPECT_EQ(board().topten->text, "4th4  dan  1200pts5th5  me  -75pts");
+    EXPECT_EQ(board().topten->text, "4th4  dan  1200pts\n5th5  me  -75pts");
     EXPECT_EQ(board().playerPosition->text, "Your Rank\n5  me  -75pts");
     EXPECT_EQ(board().currentCount, 5);
     EXPECT_EQ(log.Lines().size(), 3u);
