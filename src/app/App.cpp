@@ -97,7 +97,8 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return kBadUsage;
     }
     ApplyCommandLine(options, settings);
-    if (options.scores) return RunScoresCommand(options.scoresBoard, settings, out, err);
+    if (options.scores)
+        return RunScoresCommand(options.scoresBoard, settings, options.scoresJson, out, err);
 
     if (options.logFile) {
         if (const std::string error = SetLogFile(*options.logFile); !error.empty()) {

@@ -121,6 +121,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     auto* scores = app.add_subcommand(
         "scores", "Print a leaderboard: the server's when one is configured, else the local one");
     scores->add_option("board", o.scoresBoard, "Easy, Regular or Hard (default Hard)");
+    scores->add_flag("--json", o.scoresJson, "Print the board as JSON");
     // --data-dir, --server, --player and --config after the board name are the program's own.
     scores->fallthrough();
 

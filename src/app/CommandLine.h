@@ -32,6 +32,8 @@ struct CommandLineOptions {
     // unless another is named.
     bool scores = false;
     std::string scoresBoard = "Hard";
+    // Print the board as JSON, for scripts.
+    bool scoresJson = false;
 };
 
 struct CommandLineResult {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/protocol/TextSafety.h"
 #include "scoring/LeaderboardController.h"
 
 namespace salvo {
@@ -31,11 +34,12 @@ public:
     void GetLeaderboardEntries(const std::string& board, int limit, LeaderboardFilter filter,
                                LeaderboardStart start,
                                PlatformCallback<LeaderboardPage> done) override {
-        inner_.GetLeaderboardEntries(board, limit, filter, start, Track(std::move(done)));
+        inner_.GetLeaderboardEntries(board, limit, filter, start,
+                                     Track(Keep(start == LeaderboardStart::Top, std::move(done))));
     }
     void GetNextLeaderboardEntries(const LeaderboardPage& previous,
                                    PlatformCallback<LeaderboardPage> done) override {
-        inner_.GetNextLeaderboardEntries(previous, Track(std::move(done)));
+        inner_.GetNextLeaderboardEntries(previous, Track(Keep(true, std::move(done))));
     }
     std::optional<std::string> WriteLeaderboardEntry(const std::string& board, int64_t score,
                                                      const std::vector<uint8_t>& extra,
@@ -45,6 +49,10 @@ public:
 
     [[nodiscard]] int Pending() const { return pending_; }
     [[nodiscard]] bool SawError() const { return sawError_; }
+
+    // What the screen loaded: the board from the top, page after page, and the user's entry.
+    [[nodiscard]] const std::vector<LeaderboardEntry>& Top() const { return top_; }
+    [[nodiscard]] const std::optional<LeaderboardEntry>& Own() const { return own_; }
 
 private:
     template <typename T>
@@ -56,10 +64,20 @@ private:
             --pending_;
         };
     }
+    PlatformCallback<LeaderboardPage> Keep(bool fromTop, PlatformCallback<LeaderboardPage> done) {
+        return [this, fromTop, done = std::move(done)](const PlatformMessage<LeaderboardPage>& m) {
+            if (!m.isError && fromTop)
+                top_.insert(top_.end(), m.data.entries.begin(), m.data.entries.end());
+            if (!m.isError && !fromTop && !m.data.entries.empty()) own_ = m.data.entries.front();
+            done(m);
+        };
+    }
 
     PlatformServices& inner_;
     int pending_ = 0;
     bool sawError_ = false;
+    std::vector<LeaderboardEntry> top_;
+    std::optional<LeaderboardEntry> own_;
 };
 
 std::string StoreName(const Settings& settings) {
@@ -86,14 +104,93 @@ std::vector<std::string> Causes(const std::vector<std::string>& lines) {
     return causes;
 }
 
+// Names are shown escaped: a stored name may predate the name rules.
+std::string Shown(const std::string& name) { return net::EscapeForLog(name); }
+
+// Characters, not bytes, so that names with accents line up.
+std::size_t Width(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+    return std::string(width > Width(text) ? width - Width(text) : 0, ' ') + text;
+}
+
+std::string PadRight(const std::string& text, std::size_t width) {
+    return text + std::string(width > Width(text) ? width - Width(text) : 0, ' ');
+}
+
+void PrintTable(const std::string& title, const std::vector<LeaderboardEntry>& top,
+                const std::optional<LeaderboardEntry>& own, std::ostream& out) {
+    out << title << "\n";
+    if (top.empty()) {
+        out << "No scores yet\n";
+        return;
+    }
+    std::vector<const LeaderboardEntry*> rows;
+    for (const LeaderboardEntry& entry : top) rows.push_back(&entry);
+    if (own) rows.push_back(&*own);
+    std::size_t rank = 4, player = 6, score = 5;
+    for (const LeaderboardEntry* row : rows) {
+        rank = std::max(rank, Width(std::to_string(row->rank)));
+        player = std::max(player, Width(Shown(row->user.id)));
+        score = std::max(score, Width(std::to_string(row->score)));
+    }
+    const auto line = [&](const std::string& r, const std::string& p, const std::string& s) {
+        out << PadLeft(r, rank) << "  " << PadRight(p, player) << "  " << PadLeft(s, score) << "\n";
+    };
+    line("Rank", "Player", "Score");
+    for (const LeaderboardEntry& entry : top)
+        line(std::to_string(entry.rank), Shown(entry.user.id), std::to_string(entry.score));
+    if (own) {
+        out << "Your Rank\n";
+        line(std::to_string(own->rank), Shown(own->user.id), std::to_string(own->score));
+    }
+}
+
+std::string JsonString(const std::string& text) {
+    // Valid UTF-8 passes as it is; anything else is shown as the log would show it.
+    const std::string source =
+        net::NameProblem(text).value_or("") == "not valid UTF-8" ? net::EscapeForLog(text) : text;
+    std::string quoted = "\"";
+    for (const char c : source) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string JsonEntry(const LeaderboardEntry& entry) {
+    return "{\"rank\": " + std::to_string(entry.rank) +
+           ", \"player\": " + JsonString(entry.user.id) +
+           ", \"score\": " + std::to_string(entry.score) + "}";
+}
+
+void PrintJson(const std::string& board, const std::vector<LeaderboardEntry>& top,
+               const std::optional<LeaderboardEntry>& own, std::ostream& out) {
+    out << "{\"board\": " << JsonString(board) << ", \"entries\": [";
+    for (std::size_t i = 0; i < top.size(); ++i) out << (i ? ", " : "") << JsonEntry(top[i]);
+    out << "], \"yourRank\": " << (own ? JsonEntry(*own) : std::string("null")) << "}\n";
+}
+
 TextMesh* Panel(Scene& scene, Transform& parent, const std::string& name) {
     return &scene.CreateObject(name, &parent).AddComponent<TextMesh>();
 }
 
 }  // namespace
 
-int RunScoresCommand(const std::string& board, const Settings& settings, std::ostream& out,
-                     std::ostream& err) {
+int RunScoresCommand(const std::string& board, const Settings& settings, bool json,
+                     std::ostream& out, std::ostream& err) {
     if (board != "Easy" && board != "Regular" && board != "Hard") {
         err << "salvo scores: unknown board \"" << board << "\" (choose Easy, Regular or Hard)\n";
         return 2;
@@ -137,10 +234,10 @@ int RunScoresCommand(const std::string& board, const Settings& settings, std::os
         err << "salvo scores: " << StoreName(settings) << " could not be read\n";
         return 2;
     }
-    for (const TextMesh* panel :
-         {leaderboard.title, leaderboard.firstplace, leaderboard.secondplace,
-          leaderboard.thirdplace, leaderboard.topten, leaderboard.playerPosition})
-        if (!panel->text.empty()) out << panel->text << "\n";
+    if (json)
+        PrintJson(board, services.Top(), services.Own(), out);
+    else
+        PrintTable(leaderboard.title->text, services.Top(), services.Own(), out);
     return 0;
 }
 

@@ -7,11 +7,12 @@
 
 namespace salvo {
 
-// `salvo scores [BOARD]`: prints a leaderboard (the server's when a server is configured, else
-// the local store's) the way the leaderboard screen shows it
-// (title, the three places, the further entries, the user's own rank). Returns the exit code: 0,
-// or 2 for an unknown board name or boards that cannot be read.
-int RunScoresCommand(const std::string& board, const Settings& settings, std::ostream& out,
-                     std::ostream& err);
+// `salvo scores [BOARD] [--json]`: loads a leaderboard (the server's when a server is configured,
+// else the local store's) through the leaderboard screen's own controller and prints what it
+// loaded: the title, a table of rank, player and score ("No scores yet" for an empty board) and
+// the user's own rank; or all of it as one JSON object. Returns the exit code: 0, or 2 for an
+// unknown board name or boards that cannot be read.
+int RunScoresCommand(const std::string& board, const Settings& settings, bool json,
+                     std::ostream& out, std::ostream& err);
 
 }  // namespace salvo

@@ -42,14 +42,25 @@ TEST(ScoresCommandTest, WonGamesShowTheBestFinalScoreAtRankOne) {
     const auto scores =
         RunSalvoBinary({"scores", "Easy", "--data-dir", dir, "--player", "captain"});
     ASSERT_EQ(scores.exitCode, 0) << scores.err;
-    const std::string points = std::to_string(best) + "pts";
-    EXPECT_NE(scores.out.find("Highscores Easy\n"), std::string::npos) << scores.out;
-    EXPECT_NE(scores.out.find("First Place\ncaptain  " + points), std::string::npos) << scores.out;
-    EXPECT_NE(scores.out.find("Your Rank\n1  captain  " + points), std::string::npos) << scores.out;
+    // A table whose columns line up, whatever the widths: rank right, name left, score right.
+    const std::string digits = std::to_string(best);
+    const std::string row = "   1  captain  " +
+                            std::string(digits.size() < 5 ? 5 - digits.size() : 0, ' ') + digits +
+                            "\n";
+    EXPECT_EQ(scores.out, "Highscores Easy\nRank  Player   Score\n" + row + "Your Rank\n" + row);
+
+    const auto json =
+        RunSalvoBinary({"scores", "Easy", "--data-dir", dir, "--player", "captain", "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const std::string entry = "{\"rank\": 1, \"player\": \"captain\", \"score\": " + digits + "}";
+    EXPECT_EQ(json.out,
+              "{\"board\": \"Easy\", \"entries\": [" + entry + "], \"yourRank\": " + entry + "}\n");
 
     const auto other = RunSalvoBinary({"scores", "Hard", "--data-dir", dir});
     EXPECT_EQ(other.exitCode, 0);
     EXPECT_EQ(other.out, "Highscores Hard\nNo scores yet\n");
+    const auto otherJson = RunSalvoBinary({"scores", "Hard", "--data-dir", dir, "--json"});
+    EXPECT_EQ(otherJson.out, "{\"board\": \"Hard\", \"entries\": [], \"yourRank\": null}\n");
 
     const auto unknown = RunSalvoBinary({"scores", "Impossible", "--data-dir", dir});
     EXPECT_EQ(unknown.exitCode, 2);
