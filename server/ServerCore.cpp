@@ -152,6 +152,11 @@ void ServerCore::CheckDeadlines(Clock::time_point now) {
 void ServerCore::Shutdown() {
     std::vector<SessionId> all;
     for (const auto& [id, session] : sessions_) all.push_back(id);
+    // Everyone hears of the shutdown before any room hears that a member left: a client that
+    // reads "the other player left" first takes the end for the peer's departure.
+    const net::Disconnect goodbye{net::DisconnectCause::ServerShutdown,
+                                  "the server is shutting down"};
+    for (SessionId id : all) Send(id, goodbye);
     for (SessionId id : all) {
         auto it = sessions_.find(id);
         if (it != sessions_.end()) {

@@ -180,7 +180,8 @@ void NetClient::OnTransportConnected(std::vector<NetEvent>& events) {
 }
 
 void NetClient::OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEvent>& events) {
-    if (state_ == State::Disconnecting) return;
+    // After the server's goodbye nothing it sends counts: the session is over.
+    if (state_ == State::Disconnecting || announcedDisconnect_) return;
     auto decoded = DecodeServerMessage(bytes);
     if (!decoded) {
         events.push_back(MessageRejectedEvent{decoded.Error()});
