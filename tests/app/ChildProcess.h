@@ -107,8 +107,38 @@ public:
     explicit SalvoServerProcess(std::filesystem::path dir, std::vector<std::string> extraArgs = {})
         : dir_(std::move(dir)), extraArgs_(std::move(extraArgs)), port_(FreeUdpPort()) {}
 
-    // Starts (or starts again) and waits until it listens.
+    // Starts (or starts again) and waits until it listens. The port was free when it was picked,
+    // but a test running alongside may take it first: a first start moves to another, a restart
+    // (whose clients know the port) tries the same one again.
     bool Start() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0) {
+                if (listened_)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                else
+                    port_ = FreeUdpPort();
+            }
+            switch (StartOnce()) {
+                case Outcome::Listening:
+                    listened_ = true;
+                    return true;
+                case Outcome::PortTaken:
+                    continue;
+                case Outcome::Failed:
+                    return false;
+            }
+        }
+        return false;
+    }
+    void Signal(int signal) { child_->Signal(signal); }
+    void Kill() { child_.reset(); }
+    [[nodiscard]] std::uint16_t Port() const { return port_; }
+    [[nodiscard]] std::string Log() const { return child_ ? child_->Output() : std::string(); }
+
+private:
+    enum class Outcome { Listening, PortTaken, Failed };
+
+    Outcome StartOnce() {
         child_.reset();
         std::vector<std::string> args{std::string(SALVO_BINARY_DIR) + "/server/salvo-server",
                                       "--bind",
@@ -120,18 +150,20 @@ public:
         args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
         child_ =
             std::make_unique<Child>(args, dir_ / ("server" + std::to_string(++starts_) + ".log"));
-        return child_->WaitForLog("salvo-server listening", std::chrono::seconds(10));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (child_->Logged("salvo-server listening")) return Outcome::Listening;
+            if (child_->Logged("cannot bind")) return Outcome::PortTaken;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Outcome::Failed;
     }
-    void Signal(int signal) { child_->Signal(signal); }
-    void Kill() { child_.reset(); }
-    [[nodiscard]] std::uint16_t Port() const { return port_; }
-    [[nodiscard]] std::string Log() const { return child_ ? child_->Output() : std::string(); }
 
-private:
     std::filesystem::path dir_;
     std::vector<std::string> extraArgs_;
     std::uint16_t port_;
     int starts_ = 0;
+    bool listened_ = false;
     std::unique_ptr<Child> child_;
 };
 
