@@ -152,8 +152,7 @@ void PrintTable(const std::string& title, const std::vector<LeaderboardEntry>& t
 
 std::string JsonString(const std::string& text) {
     // Valid UTF-8 passes as it is; anything else is shown as the log would show it.
-    const std::string source =
-        net::NameProblem(text).value_or("") == "not valid UTF-8" ? net::EscapeForLog(text) : text;
+    const std::string source = net::IsValidUtf8(text) ? text : net::EscapeForLog(text);
     std::string quoted = "\"";
     for (const char c : source) {
         if (c == '"' || c == '\\') {

@@ -73,6 +73,15 @@ std::string Hex(const char* format, unsigned value) {
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = DecodeOne(text, at).length;
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
 std::optional<std::string> NameProblem(std::string_view name) {
     std::size_t characters = 0;
     for (std::size_t at = 0; at < name.size(); ++characters) {

@@ -12,6 +12,8 @@ namespace salvo::net {
 // characters that make two names look alike.
 [[nodiscard]] std::optional<std::string> NameProblem(std::string_view name);
 
+[[nodiscard]] bool IsValidUtf8(std::string_view text);
+
 // Peer text made safe for one log line: printable ASCII and valid UTF-8 pass; quotes,
 // backslashes, controls, bidirectional controls, invisible format characters and invalid bytes
 // become escapes.
