@@ -55,8 +55,8 @@ void BM_RelayStateToPeer(benchmark::State& state) {
     server::ServerCore core(options);
     core.Connected(1, "owner", Clock::now());
     core.Connected(2, "peer", Clock::now());
-    Deliver(core, 1, net::Hello{"1", "ann", {}, {}});
-    Deliver(core, 2, net::Hello{"1", "bob", {}, {}});
+    Deliver(core, 1, net::Hello{"1", "ann", net::Bytes(net::kNonceBytes), {}});
+    Deliver(core, 2, net::Hello{"1", "bob", net::Bytes(net::kNonceBytes), {}});
     Deliver(core, 1, net::CreateRoom{"duel", true, true, 2});
     Deliver(core, 2, net::JoinRoom{"duel"});
     Deliver(core, 1, net::Instantiate{1001, 1, "MultiplayerCube", {}});

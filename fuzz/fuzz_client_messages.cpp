@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     server::ServerCore core(server::ServerOptions{});
     core.Connected(1, "fuzz", now);
     core.Connected(2, "peer", now);
-    Deliver(core, 1, net::Hello{"1", "fuzz", {}, {}}, now);
-    Deliver(core, 2, net::Hello{"1", "peer", {}, {}}, now);
+    Deliver(core, 1, net::Hello{"1", "fuzz", net::Bytes(net::kNonceBytes), {}}, now);
+    Deliver(core, 2, net::Hello{"1", "peer", net::Bytes(net::kNonceBytes), {}}, now);
     Deliver(core, 2, net::CreateRoom{"room", true, true, 2}, now);
     Deliver(core, 1, net::JoinRoom{"room"}, now);
     Deliver(core, 2, net::Instantiate{1001, 1, "Cube", {}}, now);

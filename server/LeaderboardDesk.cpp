@@ -61,12 +61,24 @@ std::string LeaderboardDesk::OpenError() const {
     return error;
 }
 
-bool LeaderboardDesk::VerifyIdentity(const std::string& userName, const std::string& secret) {
-    store::IdentityResult result = identities_.Check(userName, secret);
+store::IdentityResult LeaderboardDesk::VerifyIdentity(const std::string& userName,
+                                                      const net::Bytes& key) {
+    store::IdentityResult result = identities_.Check(userName, key);
     if (result.outcome == store::IdentityCheck::Error) {
         spdlog::error("LeaderboardDesk::VerifyIdentity: {}", result.errorMessage);
     }
-    return result.IsAllowed();
+    return result;
+}
+
+store::IdentityResult LeaderboardDesk::MoveIdentity(const std::string& userName,
+                                                    const net::Bytes& key,
+                                                    const net::Bytes& transcript,
+                                                    const net::Bytes& proof) {
+    store::IdentityResult result = identities_.MoveToKey(userName, key, transcript, proof);
+    if (result.outcome == store::IdentityCheck::Error) {
+        spdlog::error("LeaderboardDesk::MoveIdentity: {}", result.errorMessage);
+    }
+    return result;
 }
 
 net::LeaderboardAnswer LeaderboardDesk::Handle(const net::ClientMessage& request,
@@ -89,7 +101,7 @@ net::LeaderboardAnswer LeaderboardDesk::Handle(const net::ClientMessage& request
         if (!verifiedUser) {
             spdlog::info("leaderboard write to '{}' refused: no verified identity",
                          net::EscapeForLog(write->board));
-            return Failure(write->requestId, "writing needs a verified user name and secret");
+            return Failure(write->requestId, "writing needs a user name verified by its key");
         }
         if (const auto problem = ScoreProblem(write->board, write->score)) {
             spdlog::info("leaderboard write of {} to '{}' by '{}' refused: {}", write->score,

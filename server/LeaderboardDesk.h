@@ -23,11 +23,17 @@ public:
     // The open errors of the stores, empty when both are usable.
     std::string OpenError() const;
 
-    // Binds the name to the secret on first sight; later accepts only that secret.
-    [[nodiscard]] bool VerifyIdentity(const std::string& userName, const std::string& secret);
+    // Binds the name to the key on first sight; later accepts only that key.
+    [[nodiscard]] store::IdentityResult VerifyIdentity(const std::string& userName,
+                                                       const net::Bytes& key);
+    // Moves a name bound to an older client's secret to the key (store::IdentityStore).
+    [[nodiscard]] store::IdentityResult MoveIdentity(const std::string& userName,
+                                                     const net::Bytes& key,
+                                                     const net::Bytes& transcript,
+                                                     const net::Bytes& proof);
 
     // The answer to one leaderboard request. `userName` is the name the hello gave (reads
-    // centred on the user use it), `verifiedUser` the name whose secret matched (writes need it).
+    // centred on the user use it), `verifiedUser` the name whose key matched (writes need it).
     net::LeaderboardAnswer Handle(const net::ClientMessage& request,
                                   const std::optional<std::string>& userName,
                                   const std::optional<std::string>& verifiedUser);

@@ -21,8 +21,14 @@ LeaderboardWorker::~LeaderboardWorker() {
 }
 
 void LeaderboardWorker::Verify(SessionId session, std::string peer, std::string userName,
-                               std::string secret) {
-    Submit(VerifyJob{session, std::move(peer), std::move(userName), std::move(secret)});
+                               net::Bytes key) {
+    Submit(VerifyJob{session, std::move(peer), std::move(userName), std::move(key), std::nullopt});
+}
+
+void LeaderboardWorker::Move(SessionId session, std::string peer, std::string userName,
+                             net::Bytes key, net::Bytes transcript, net::Bytes proof) {
+    Submit(VerifyJob{session, std::move(peer), std::move(userName), std::move(key),
+                     std::make_pair(std::move(transcript), std::move(proof))});
 }
 
 void LeaderboardWorker::Request(SessionId session, net::ClientMessage request,
@@ -50,6 +56,11 @@ std::vector<LeaderboardWorker::Answer> LeaderboardWorker::TakeAnswers() {
     return std::exchange(answers_, {});
 }
 
+std::vector<LeaderboardWorker::IdentityAnswer> LeaderboardWorker::TakeIdentityAnswers() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(identityAnswers_, {});
+}
+
 void LeaderboardWorker::Drain() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return !thread_.joinable() || (jobs_.empty() && working_ == 0); });
@@ -74,10 +85,19 @@ void LeaderboardWorker::Work() {
 
 void LeaderboardWorker::Do(Job& job) {
     if (auto* verify = std::get_if<VerifyJob>(&job)) {
-        const bool matched = desk_->VerifyIdentity(verify->userName, verify->secret);
-        if (matched) verified_[verify->session] = verify->userName;
-        spdlog::info("{} identity '{}' {}", verify->peer, net::EscapeForLog(verify->userName),
-                     matched ? "verified" : "refused");
+        auto result = verify->transcriptAndProof
+                          ? desk_->MoveIdentity(verify->userName, verify->key,
+                                                verify->transcriptAndProof->first,
+                                                verify->transcriptAndProof->second)
+                          : desk_->VerifyIdentity(verify->userName, verify->key);
+        if (result.IsAllowed()) verified_[verify->session] = verify->userName;
+        const char* outcome = result.IsAllowed()                               ? "verified"
+                              : result.outcome == store::IdentityCheck::Legacy ? "bound to a secret"
+                                                                               : "refused";
+        spdlog::info("{} identity '{}' {}{}", verify->peer, net::EscapeForLog(verify->userName),
+                     outcome, verify->transcriptAndProof ? " (moving from a secret)" : "");
+        std::lock_guard lock(mutex_);
+        identityAnswers_.push_back(IdentityAnswer{verify->session, std::move(result)});
         return;
     }
     if (auto* forget = std::get_if<ForgetJob>(&job)) {

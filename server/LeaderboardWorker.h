@@ -27,6 +27,10 @@ public:
         SessionId session = 0;
         net::LeaderboardAnswer answer;
     };
+    struct IdentityAnswer {
+        SessionId session = 0;
+        store::IdentityResult result;
+    };
 
     explicit LeaderboardWorker(const std::filesystem::path& dataDir);
     ~LeaderboardWorker();
@@ -36,8 +40,12 @@ public:
     // The stores' open errors, empty when both are usable; the thread runs only then.
     [[nodiscard]] std::string OpenError() const { return openError_; }
 
-    // Checks the hello's identity; later writes of the session need it to have matched.
-    void Verify(SessionId session, std::string peer, std::string userName, std::string secret);
+    // Checks the hello's identity, whose signature the caller has verified; later writes of the
+    // session need it to have matched. The outcome comes back as an IdentityAnswer.
+    void Verify(SessionId session, std::string peer, std::string userName, net::Bytes key);
+    // Moves a name of an older client to the key, with the proof of its secret.
+    void Move(SessionId session, std::string peer, std::string userName, net::Bytes key,
+              net::Bytes transcript, net::Bytes proof);
     void Request(SessionId session, net::ClientMessage request,
                  std::optional<std::string> userName);
     // The session has ended; its identity is forgotten.
@@ -46,6 +54,7 @@ public:
     // Jobs not yet done.
     [[nodiscard]] std::size_t Pending() const;
     std::vector<Answer> TakeAnswers();
+    std::vector<IdentityAnswer> TakeIdentityAnswers();
     // Waits until every job submitted so far is done (shutdown, tests).
     void Drain();
 
@@ -54,7 +63,9 @@ private:
         SessionId session;
         std::string peer;
         std::string userName;
-        std::string secret;
+        net::Bytes key;
+        // Set for a move from an older client's secret.
+        std::optional<std::pair<net::Bytes, net::Bytes>> transcriptAndProof;
     };
     struct RequestJob {
         SessionId session;
@@ -81,6 +92,7 @@ private:
     std::deque<Job> jobs_;
     std::size_t working_ = 0;
     std::vector<Answer> answers_;
+    std::vector<IdentityAnswer> identityAnswers_;
     bool stopping_ = false;
     std::thread thread_;
 };

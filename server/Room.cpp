@@ -29,9 +29,9 @@ bool Room::IsFull() const { return PlayerCount() >= maxPlayers_ || nextActor_ > 
 
 std::int32_t Room::MasterActor() const { return occupants_.empty() ? 0 : occupants_.front().actor; }
 
-std::int32_t Room::Add(SessionId session, const std::string& nickname) {
+std::int32_t Room::Add(SessionId session, const std::string& nickname, bool verified) {
     const std::int32_t actor = nextActor_++;
-    occupants_.push_back(Occupant{session, actor, nickname});
+    occupants_.push_back(Occupant{session, actor, nickname, verified});
     return actor;
 }
 
@@ -94,7 +94,8 @@ net::RoomJoined Room::JoinedMessage(std::int32_t actor, bool created) const {
     joined.created = created;
     joined.localActor = actor;
     joined.masterActor = MasterActor();
-    for (const Occupant& o : occupants_) joined.members.push_back(net::Member{o.actor, o.nickname});
+    for (const Occupant& o : occupants_)
+        joined.members.push_back(net::Member{o.actor, o.nickname, o.verified});
     joined.objects = Objects();
     return joined;
 }

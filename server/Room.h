@@ -20,6 +20,7 @@ public:
         SessionId session = 0;
         std::int32_t actor = 0;
         std::string nickname;
+        bool verified = false;
     };
 
     // What leaving took away, for the others to hear about.
@@ -47,7 +48,7 @@ public:
     std::int32_t MasterActor() const;
 
     // Adds a member and returns its actor number, counted from 1 and never reused in a room.
-    std::int32_t Add(SessionId session, const std::string& nickname);
+    std::int32_t Add(SessionId session, const std::string& nickname, bool verified);
     Departure Remove(SessionId session);
 
     // The object id an actor may use: in its own range, not in use, and within the room's limit.

@@ -11,6 +11,7 @@
 #include "LeaderboardWorker.h"
 #include "OversizePacket.h"
 #include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/services/store/SecretFile.h"
 
 namespace salvo::server {
 namespace {
@@ -50,7 +51,21 @@ bool Server::Start(std::string& error) {
             return false;
         }
     }
-    core_ = std::make_unique<ServerCore>(options_, leaderboards_.get());
+    std::shared_ptr<const identity::SigningKey> key;
+    if (!options_.dataDir.empty()) {
+        const auto keyFile = store::SecretFile::LoadOrCreate(options_.dataDir /
+                                                             store::SecretFile::kServerKeyFileName);
+        if (!keyFile.IsValid()) {
+            error = "Server::Start: " + keyFile.Error();
+            leaderboards_.reset();
+            return false;
+        }
+        key = keyFile.SigningKey();
+    }
+    core_ = std::make_unique<ServerCore>(options_, leaderboards_.get(), std::move(key));
+    // What players see pinned in their known servers file.
+    spdlog::info("server key {}{}", identity::ToHex(core_->PublicKey()),
+                 options_.dataDir.empty() ? " (made for this run: no data dir)" : "");
 
     ENetAddress address{};
     if (enet_address_set_host(&address, options_.bindAddress.c_str()) != 0) {

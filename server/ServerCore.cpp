@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LeaderboardWorker.h"
+#include "platform/identity/Handshake.h"
 #include "platform/net/protocol/MessageCodec.h"
 #include "platform/net/protocol/ProtocolLimits.h"
 #include "platform/net/protocol/TextSafety.h"
@@ -24,9 +25,11 @@ std::string Quoted(const std::string& text) { return "'" + net::EscapeForLog(tex
 
 }  // namespace
 
-ServerCore::ServerCore(ServerOptions options, LeaderboardWorker* leaderboards)
+ServerCore::ServerCore(ServerOptions options, LeaderboardWorker* leaderboards,
+                       std::shared_ptr<const identity::SigningKey> key)
     : options_(std::move(options)),
       leaderboards_(leaderboards),
+      key_(key ? std::move(key) : identity::SigningKey::Generate()),
       failedNames_(options_.failedJoinsPerSecond, options_.failedJoinBurst, Clock::now()) {}
 
 ServerCore::~ServerCore() = default;
@@ -46,6 +49,10 @@ void ServerCore::Connected(SessionId id, const std::string& address, Clock::time
     }
     awaitingHello_.emplace_back(now, id);
     spdlog::info("peer {} connected from {}", id, address);
+    session.challenge = identity::RandomNonce();
+    const auto& serverKey = key_->Public();
+    Send(id, net::Challenge{net::Bytes(session.challenge.begin(), session.challenge.end()),
+                            net::Bytes(serverKey.begin(), serverKey.end())});
 }
 
 void ServerCore::Received(SessionId id, std::span<const std::uint8_t> bytes,
@@ -82,6 +89,11 @@ void ServerCore::DeliverLeaderboardAnswers() {
     if (leaderboards_ == nullptr) return;
     for (LeaderboardWorker::Answer& done : leaderboards_->TakeAnswers()) {
         if (sessions_.count(done.session) != 0) Send(done.session, std::move(done.answer));
+    }
+    for (const LeaderboardWorker::IdentityAnswer& done : leaderboards_->TakeIdentityAnswers()) {
+        if (auto it = sessions_.find(done.session); it != sessions_.end()) {
+            OnIdentityChecked(it->second, done.result);
+        }
     }
 }
 
@@ -170,8 +182,15 @@ void ServerCore::Dispatch(Session& session, const net::ClientMessage& message) {
         Violation(session, "the first message must be a hello");
         return;
     }
+    const bool proof = std::holds_alternative<net::LegacyProof>(message);
+    if (proof != session.awaitingLegacyProof || (!proof && session.greeted && !session.welcomed)) {
+        Violation(session,
+                  proof ? "a legacy proof that was not asked for" : "a message before the welcome");
+        return;
+    }
     std::visit(Overloaded{
                    [&](const net::Hello& m) { OnHello(session, m); },
+                   [&](const net::LegacyProof& m) { OnLegacyProof(session, m); },
                    [&](const net::JoinLobby&) { OnJoinLobby(session); },
                    [&](const net::CreateRoom& m) { OnCreateRoom(session, m); },
                    [&](const net::JoinRoom& m) { OnJoinRoom(session, m); },
@@ -192,21 +211,67 @@ void ServerCore::OnHello(Session& session, const net::Hello& hello) {
     session.greeted = true;
     session.gameVersion = hello.gameVersion;
     session.nickname = hello.nickname;
-    session.userName = hello.userName;
+    session.clientNonce = hello.clientNonce;
     std::string identity = "no identity";
-    if (hello.userName && hello.secret) {
-        if (leaderboards_ == nullptr) {
-            identity = "identity " + Quoted(*hello.userName) + " not checked (no store)";
+    bool checking = false;
+    if (const auto& claim = hello.identity) {
+        session.userName = claim->userName;
+        const auto& serverKey = key_->Public();
+        const bool signedHere = identity::Verify(
+            claim->publicKey,
+            identity::HelloTranscript(session.challenge, serverKey, claim->userName,
+                                      claim->publicKey, hello.clientNonce),
+            claim->signature);
+        if (!signedHere) {
+            identity =
+                "identity " + Quoted(claim->userName) + " refused: not signed for this session";
+        } else if (leaderboards_ == nullptr) {
+            identity = "identity " + Quoted(claim->userName) + " not checked (no store)";
         } else {
-            // The worker logs the outcome; requests after this one see it.
-            leaderboards_->Verify(session.id, "peer " + std::to_string(session.id), *hello.userName,
-                                  *hello.secret);
-            identity = "identity " + Quoted(*hello.userName) + " being checked";
+            session.userKey = claim->publicKey;
+            // The worker logs the outcome; the welcome waits for it.
+            leaderboards_->Verify(session.id, "peer " + std::to_string(session.id), claim->userName,
+                                  claim->publicKey);
+            identity = "identity " + Quoted(claim->userName) + " being checked";
+            checking = true;
         }
     }
     spdlog::info("peer {} hello: nickname {} game version {}, {}", session.id,
                  Quoted(session.nickname), Quoted(session.gameVersion), identity);
-    Send(session.id, net::Welcome{});
+    if (!checking) Welcome(session, false);
+}
+
+void ServerCore::OnIdentityChecked(Session& session, const store::IdentityResult& result) {
+    if (session.welcomed || !session.userName) return;
+    if (result.outcome == store::IdentityCheck::Legacy) {
+        session.awaitingLegacyProof = true;
+        Send(session.id, net::LegacyProofRequest{result.salt});
+        return;
+    }
+    Welcome(session, result.IsAllowed());
+}
+
+void ServerCore::OnLegacyProof(Session& session, const net::LegacyProof& proof) {
+    session.awaitingLegacyProof = false;
+    if (proof.proof.empty() || leaderboards_ == nullptr) {
+        spdlog::info("{} has no proof of the name's older secret", Describe(session));
+        Welcome(session, false);
+        return;
+    }
+    const auto transcript = identity::LegacyTranscript(session.challenge, key_->Public(),
+                                                       *session.userName, session.userKey);
+    leaderboards_->Move(session.id, "peer " + std::to_string(session.id), *session.userName,
+                        session.userKey, transcript, proof.proof);
+}
+
+void ServerCore::Welcome(Session& session, bool verified) {
+    session.welcomed = true;
+    session.verified = verified;
+    // A verified player is known by its name alone: no one else can take it as a nickname.
+    if (verified) session.nickname = *session.userName;
+    const auto signature = key_->Sign(identity::WelcomeTranscript(session.challenge, key_->Public(),
+                                                                  session.clientNonce, verified));
+    Send(session.id, net::Welcome{verified, net::Bytes(signature.begin(), signature.end())});
 }
 
 void ServerCore::OnJoinLobby(Session& session) {
@@ -393,11 +458,13 @@ void ServerCore::OnLeaderboard(Session& session, const net::ClientMessage& messa
 void ServerCore::Enter(Session& session, Room& room, bool created) {
     session.inLobby = false;
     session.room = &room;
-    session.actor = room.Add(session.id, session.nickname);
+    session.actor = room.Add(session.id, session.nickname, session.verified);
     spdlog::info("{} joined room {} as actor {}{}", Describe(session), Quoted(room.Name()),
                  session.actor, room.MasterActor() == session.actor ? " (master client)" : "");
     Send(session.id, room.JoinedMessage(session.actor, created));
-    SendToRoom(room, net::PlayerEntered{net::Member{session.actor, session.nickname}}, session.id);
+    SendToRoom(room,
+               net::PlayerEntered{net::Member{session.actor, session.nickname, session.verified}},
+               session.id);
     PublishRoomList(room.GameVersion());
 }
 
@@ -413,7 +480,8 @@ void ServerCore::Leave(Session& session) {
         SendToRoom(room, net::DestroyObject{objectId}, session.id);
     }
     SendToRoom(room,
-               net::PlayerLeft{net::Member{departure.occupant.actor, departure.occupant.nickname}},
+               net::PlayerLeft{net::Member{departure.occupant.actor, departure.occupant.nickname,
+                                           departure.occupant.verified}},
                session.id);
     if (departure.masterChanged) {
         spdlog::info("room {}: master client is now actor {}", Quoted(room.Name()),

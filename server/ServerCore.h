@@ -15,7 +15,9 @@
 #include "Room.h"
 #include "ServerOptions.h"
 #include "TokenBucket.h"
+#include "platform/identity/Crypto.h"
 #include "platform/net/protocol/Messages.h"
+#include "platform/services/store/IdentityStore.h"
 
 namespace salvo::server {
 
@@ -40,7 +42,9 @@ public:
         net::DisconnectCause cause = net::DisconnectCause::ProtocolViolation;
     };
 
-    explicit ServerCore(ServerOptions options, LeaderboardWorker* leaderboards = nullptr);
+    // `key` is the server's long-term key; without one the core makes a key for its lifetime.
+    explicit ServerCore(ServerOptions options, LeaderboardWorker* leaderboards = nullptr,
+                        std::shared_ptr<const identity::SigningKey> key = nullptr);
     ~ServerCore();
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;
@@ -56,7 +60,8 @@ public:
     void CheckDeadlines(Clock::time_point now);
     // The network loop could not read for `stalled`: what piled up meanwhile is not a burst.
     void ForgiveStall(Clock::duration stalled);
-    // Sends the leaderboard answers the worker has finished.
+    // Sends the leaderboard answers the worker has finished, and welcomes the sessions whose
+    // identity it has checked.
     void DeliverLeaderboardAnswers();
     // The transport holds too much unsent for the session.
     void TooSlow(SessionId session);
@@ -71,6 +76,7 @@ public:
     std::size_t SessionCount() const { return sessions_.size(); }
     std::size_t RoomCount() const { return rooms_.size(); }
     std::uint64_t RelayedStates() const { return relayedStates_; }
+    const identity::PublicKey& PublicKey() const { return key_->Public(); }
 
 private:
     struct Session {
@@ -93,10 +99,19 @@ private:
         Clock::time_point lastMessageAt;
         TokenBucket bucket;
         TokenBucket leaderboardBucket;
+        // The challenge of the session's hello, sent when it connected.
+        identity::Nonce challenge{};
         bool greeted = false;
+        // Welcomed: past the identity check, free to use rooms and leaderboards.
+        bool welcomed = false;
+        // The identity's name is bound to the hello's key here.
+        bool verified = false;
+        bool awaitingLegacyProof = false;
         std::string gameVersion;
         std::string nickname;
         std::optional<std::string> userName;
+        net::Bytes userKey;
+        net::Bytes clientNonce;
         bool inLobby = false;
         Room* room = nullptr;
         std::int32_t actor = 0;
@@ -106,6 +121,9 @@ private:
 
     void Dispatch(Session& session, const net::ClientMessage& message);
     void OnHello(Session& session, const net::Hello& hello);
+    void OnLegacyProof(Session& session, const net::LegacyProof& proof);
+    void OnIdentityChecked(Session& session, const store::IdentityResult& result);
+    void Welcome(Session& session, bool verified);
     void OnJoinLobby(Session& session);
     void OnCreateRoom(Session& session, const net::CreateRoom& create);
     void OnJoinRoom(Session& session, const net::JoinRoom& join);
@@ -139,6 +157,7 @@ private:
 
     ServerOptions options_;
     LeaderboardWorker* leaderboards_;
+    std::shared_ptr<const identity::SigningKey> key_;
     Clock::time_point now_ = Clock::now();
     std::unordered_map<std::string, std::size_t> sessionsByHost_;
     std::unordered_map<std::string, std::size_t> roomsByHost_;

@@ -99,7 +99,10 @@ void LoadClient::Step(std::chrono::milliseconds timeout) {
             case ENET_EVENT_TYPE_CONNECT:
                 ++connected_;
                 player.stage = Stage::Greeting;
-                Send(player, net::Hello{kGameVersion, "load" + std::to_string(it->second), {}, {}});
+                Send(player, net::Hello{kGameVersion,
+                                        "load" + std::to_string(it->second),
+                                        net::Bytes(net::kNonceBytes),
+                                        {}});
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 OnPacket(player, {event.packet->data, event.packet->dataLength});

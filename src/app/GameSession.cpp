@@ -12,10 +12,12 @@
 #include "platform/engine/Scene.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/net/EnetNetworkService.h"
+#include "platform/net/protocol/TextSafety.h"
 #include "platform/services/LocalPlatformServices.h"
 #include "platform/services/OnlinePlatformServices.h"
 #include "platform/services/StoreLeaderboardBackend.h"
-#include "platform/services/store/UserSecret.h"
+#include "platform/services/store/KnownServers.h"
+#include "platform/services/store/SecretFile.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
 
@@ -35,13 +37,26 @@ ServerAddress SplitAddress(const std::string& address) {
             static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)))};
 }
 
-EnetNetworkSettings NetworkSettings(const Settings& settings) {
+// The name the player is known by: the configured one, else the login name; nothing when it is
+// not a name the server takes.
+std::optional<std::string> IdentityName(const Settings& settings) {
+    std::string name =
+        settings.playerName.empty() ? LocalPlatformServices::OsLoginName() : settings.playerName;
+    if (name.empty() || net::NameProblem(name)) return std::nullopt;
+    return name;
+}
+
+EnetNetworkSettings NetworkSettings(const Settings& settings,
+                                    const net::ClientCredentials& credentials) {
     const ServerAddress server = SplitAddress(settings.serverAddress);
     EnetNetworkSettings network;
     network.host = server.host;
     network.port = server.port;
     network.timeoutMinimumMs = static_cast<std::uint32_t>(settings.networkTimeoutMs);
     network.timeoutMaximumMs = static_cast<std::uint32_t>(settings.networkTimeoutMs);
+    // Rooms show a verified player by its name; without a key the session plays unverified.
+    network.credentials = credentials;
+    if (credentials.userKey) network.userName = IdentityName(settings);
     return network;
 }
 
@@ -63,29 +78,41 @@ std::string AssetDir() {
 #endif
 }
 
-std::string LoadUserSecret() {
+net::ClientCredentials LoadCredentials() {
     const std::filesystem::path dir = Config::ConfigDir();
     std::error_code error;
     // Only a folder made here is made private: an existing one, perhaps a link to a shared or a
     // deliberately read-only folder, keeps the mode its owner gave it.
     if (std::filesystem::create_directories(dir, error) && !error) ::chmod(dir.c_str(), S_IRWXU);
-    const store::UserSecret secret =
-        store::UserSecret::LoadOrCreate(dir / std::string(store::UserSecret::kFileName));
-    if (!secret.IsValid()) {
-        Log("GameSession::LoadUserSecret: " + secret.Error());
-        return {};
+    net::ClientCredentials credentials;
+    const auto key =
+        store::SecretFile::LoadOrCreate(dir / std::string(store::SecretFile::kPlayerKeyFileName));
+    if (key.IsValid()) {
+        credentials.userKey = key.SigningKey();
+    } else {
+        Log("GameSession::LoadCredentials: " + key.Error());
     }
-    return secret.Value();
+    const auto legacy =
+        store::SecretFile::LoadExisting(dir / std::string(store::SecretFile::kLegacyFileName));
+    if (legacy.IsValid()) {
+        credentials.legacySecret = legacy.Value();
+    } else if (!legacy.Error().empty()) {
+        Log("GameSession::LoadCredentials: " + legacy.Error());
+    }
+    credentials.knownServers = std::make_shared<const store::KnownServers>(
+        dir / std::string(store::KnownServers::kFileName));
+    return credentials;
 }
 
-std::unique_ptr<PlatformServices> MakePlatformServices(Scene& scene, const Settings& settings) {
+std::unique_ptr<PlatformServices> MakePlatformServices(Scene& scene, const Settings& settings,
+                                                       const net::ClientCredentials& credentials) {
     if (settings.serverConfigured) {
         const ServerAddress server = SplitAddress(settings.serverAddress);
         OnlineServicesSettings online;
         online.host = server.host;
         online.port = server.port;
         online.userName = settings.playerName;
-        online.secret = LoadUserSecret();
+        online.credentials = credentials;
         return std::make_unique<OnlinePlatformServices>(scene, online);
     }
     auto local = std::make_unique<LocalPlatformServices>(scene, settings.playerName);
@@ -100,8 +127,10 @@ GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Sce
     // set); the leaderboards follow it only when a server was asked for, so a plain local game
     // keeps its scores without one.
     onlineServices_ = settings.serverConfigured;
-    services_ = MakePlatformServices(*scene_, settings);
-    network_ = std::make_unique<EnetNetworkService>(*scene_, NetworkSettings(settings));
+    const net::ClientCredentials credentials = LoadCredentials();
+    services_ = MakePlatformServices(*scene_, settings, credentials);
+    network_ =
+        std::make_unique<EnetNetworkService>(*scene_, NetworkSettings(settings, credentials));
     http_ = std::make_unique<CurlHttpClient>(CurlHttpSettings{settings.caFile});
     scene_->seams.vr = &vr_;
     scene_->seams.services = services_.get();

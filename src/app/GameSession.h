@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Settings.h"
+#include "platform/net/NetClient.h"
 #include "platform/vr/HeadlessVrRuntime.h"
 
 namespace salvo {
@@ -42,13 +43,14 @@ private:
 
 // The platform services the settings ask for: the server's leaderboards when a server was
 // configured explicitly, otherwise the local SQLite store in the data dir.
-[[nodiscard]] std::unique_ptr<PlatformServices> MakePlatformServices(Scene& scene,
-                                                                     const Settings& settings);
+[[nodiscard]] std::unique_ptr<PlatformServices> MakePlatformServices(
+    Scene& scene, const Settings& settings, const net::ClientCredentials& credentials);
 
-// The user's secret for the server, from salvo/secret in the config dir (made on first run). An
-// unusable secret is logged (never its value) and gives an empty one: boards can then be read
-// but not written.
-[[nodiscard]] std::string LoadUserSecret();
+// The player's credentials from the config dir: the signing key in salvo/identity.key (made on
+// first run), an older client's salvo/secret when there is one, and the servers' keys pinned in
+// salvo/known_servers. An unusable key is logged (never its value) and gives none: boards can
+// then be read but not written.
+[[nodiscard]] net::ClientCredentials LoadCredentials();
 
 // Where the program finds its sounds: the installed share/salvo, else the source tree's assets.
 [[nodiscard]] std::string AssetDir();

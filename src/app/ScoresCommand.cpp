@@ -202,7 +202,8 @@ int RunScoresCommand(const std::string& board, const Settings& settings, bool js
     } restoreLog;
 
     Scene scene;
-    const std::unique_ptr<PlatformServices> source = MakePlatformServices(scene, settings);
+    const std::unique_ptr<PlatformServices> source =
+        MakePlatformServices(scene, settings, LoadCredentials());
     CountingServices services(*source);
     scene.seams.services = &services;
 

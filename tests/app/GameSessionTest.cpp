@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/GameSession.h"
 #include "platform/engine/Log.h"
@@ -60,12 +61,25 @@ TEST(UserSecretFolderTest, AnExistingConfigFolderKeepsItsMode) {
     const char* before = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = before ? before : "";
     ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    const std::string secret = LoadUserSecret();
+    const net::ClientCredentials first = LoadCredentials();
+    // An older client's secret beside the key is read, to move its name to the key.
+    const std::string legacy(64, 'c');
+    {
+        std::ofstream(shared / "secret") << legacy << "\n";
+        ::chmod((shared / "secret").c_str(), 0600);
+    }
+    const net::ClientCredentials second = LoadCredentials();
     if (before)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(secret.size(), 64u);
+    ASSERT_NE(first.userKey, nullptr);
+    ASSERT_NE(second.userKey, nullptr);
+    EXPECT_EQ(first.userKey->Public(), second.userKey->Public()) << "the key is kept";
+    EXPECT_EQ(first.legacySecret, "");
+    EXPECT_EQ(second.legacySecret, legacy);
+    ASSERT_NE(second.knownServers, nullptr);
+    EXPECT_EQ(second.knownServers->File(), root / "salvo" / "known_servers");
     struct stat info {};
     ASSERT_EQ(::stat(shared.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0755u);

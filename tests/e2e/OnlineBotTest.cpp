@@ -22,6 +22,7 @@
 
 #include "app/ChildProcess.h"
 #include "app/SalvoProcess.h"
+#include "support/UdpRelay.h"
 
 namespace salvo::testing {
 namespace {
@@ -34,97 +35,6 @@ using namespace std::chrono_literals;
 // match near a minute, well inside what the peers' network timing allows.
 const std::string kTimeScale = "4";
 constexpr auto kMatchPatience = 150s;
-
-// A UDP relay between the players and the server that loses and delays datagrams both ways,
-// as a poor mobile link does. One upstream socket per player keeps their sessions apart.
-class LossyProxy {
-public:
-    LossyProxy(std::uint16_t serverPort, double loss, std::chrono::milliseconds delay)
-        : loss_(loss), delay_(delay) {
-        listen_ = Bound();
-        server_.sin_family = AF_INET;
-        server_.sin_port = htons(serverPort);
-        server_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~LossyProxy() {
-        stop_ = true;
-        thread_.join();
-        ::close(listen_);
-        for (auto& [key, player] : players_) ::close(player.upstream);
-    }
-    [[nodiscard]] std::uint16_t Port() const { return port_; }
-
-private:
-    struct Player {
-        sockaddr_in address{};
-        int upstream = -1;
-    };
-    struct Held {
-        Clock::time_point due;
-        int from;
-        sockaddr_in to;
-        std::vector<char> bytes;
-    };
-
-    int Bound() {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        socklen_t length = sizeof local;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-        if (port_ == 0) port_ = ntohs(local.sin_port);
-        return fd;
-    }
-
-    void Hold(int from, const sockaddr_in& to, const char* data, ssize_t length) {
-        if (std::uniform_real_distribution<double>(0.0, 1.0)(random_) < loss_) return;
-        held_.push_back({Clock::now() + delay_, from, to, {data, data + length}});
-    }
-
-    void Run() {
-        char buffer[65536];
-        while (!stop_) {
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            for (ssize_t got; (got = ::recvfrom(listen_, buffer, sizeof buffer, 0,
-                                                reinterpret_cast<sockaddr*>(&from), &length)) > 0;
-                 length = sizeof from) {
-                const auto key = (std::uint64_t{from.sin_addr.s_addr} << 16) | from.sin_port;
-                Player& player = players_[key];
-                if (player.upstream < 0) {
-                    player.address = from;
-                    player.upstream = Bound();
-                }
-                Hold(player.upstream, server_, buffer, got);
-            }
-            for (auto& [key, player] : players_)
-                for (ssize_t got; (got = ::recv(player.upstream, buffer, sizeof buffer, 0)) > 0;)
-                    Hold(listen_, player.address, buffer, got);
-            const auto now = Clock::now();
-            while (!held_.empty() && held_.front().due <= now) {
-                const Held& next = held_.front();
-                ::sendto(next.from, next.bytes.data(), next.bytes.size(), 0,
-                         reinterpret_cast<const sockaddr*>(&next.to), sizeof next.to);
-                held_.pop_front();
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-
-    double loss_;
-    std::chrono::milliseconds delay_;
-    std::mt19937 random_{11};
-    int listen_ = -1;
-    std::uint16_t port_ = 0;
-    sockaddr_in server_{};
-    std::map<std::uint64_t, Player> players_;
-    std::deque<Held> held_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // The probe's page: a local HTTPS server with a certificate for "localhost" from a CA made for
 // the test, so the bots pass the connectivity probe without leaving the machine.
@@ -235,7 +145,7 @@ protected:
     fs::path dir_;
     std::unique_ptr<ProbePage> probe_;
     std::unique_ptr<SalvoServerProcess> server_;
-    std::unique_ptr<LossyProxy> proxy_;
+    std::unique_ptr<UdpRelay> proxy_;
     std::vector<std::unique_ptr<Child>> bots_;
 };
 
@@ -253,7 +163,7 @@ TEST_F(OnlineBotTest, TwoBotsPlayAPrivateMatchByPin) {
 // together one time in five, and among the thousands of messages of a match one in several
 // matches meets six failures in a row, after which ENet, as designed, ends the connection.
 TEST_F(OnlineBotTest, ALossySlowLinkStillEndsInOneWinAndOneLoss) {
-    proxy_ = std::make_unique<LossyProxy>(server_->Port(), 0.05, 150ms);
+    proxy_ = std::make_unique<UdpRelay>(server_->Port(), 0.05, 150ms);
     // The other tests' short time-out would take the resends of such a link for a lost server.
     std::ofstream(dir_ / "salvo.toml") << "probe_url = \"" << probe_->Url() << "\"\nca_file = \""
                                        << probe_->CaFile() << "\"\nnetwork_timeout_ms = 10000\n";

@@ -81,7 +81,8 @@ protected:
         EXPECT_TRUE(events.Saw("created"));
         EXPECT_TRUE(service->IsMasterClient());
         ASSERT_TRUE(peer.Join("1234").has_value());
-        ASSERT_TRUE(StepUntil([&] { return events.Saw("entered bob"); }));
+        // The test server keeps no identities: a peer is shown as unverified.
+        ASSERT_TRUE(StepUntil([&] { return events.Saw("entered bob (unverified)"); }));
     }
 
     Scene scene;
@@ -176,7 +177,7 @@ TEST_F(EnetNetworkServiceTest, OwnCubeStreamsToThePeerAndThePeersStateIsApplied)
 
     // The peer leaves: its cube goes, ours stays until we leave too.
     peer.Send(net::LeaveRoom{});
-    ASSERT_TRUE(StepUntil([&] { return events.Saw("left bob"); }));
+    ASSERT_TRUE(StepUntil([&] { return events.Saw("left bob (unverified)"); }));
     scene.Step(1.0 / 72.0);
     EXPECT_EQ(scene.FindWithTag("EnemyTargetCube"), nullptr);
     EXPECT_EQ(service->NetworkedObjectCount(), 1u);

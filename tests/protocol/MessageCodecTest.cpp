@@ -11,10 +11,22 @@ namespace {
 
 const Transform kShot{{3.0f, 7.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
 
+Bytes Filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
+
+Hello Anonymous(std::string nickname) {
+    return Hello{"1", std::move(nickname), Filled(kNonceBytes, 1), std::nullopt};
+}
+
+Hello Claiming(std::string userName, Bytes key, Bytes signature) {
+    Hello hello = Anonymous("ann");
+    hello.identity = HelloIdentity{std::move(userName), std::move(key), std::move(signature)};
+    return hello;
+}
+
 std::vector<ClientMessage> EveryClientMessage() {
     return {
-        Hello{"1", "ann", std::string("ann@salvo"), std::string("s3cret")},
-        Hello{"1", "", std::nullopt, std::nullopt},
+        Claiming("ann@salvo", Filled(kKeyBytes, 2), Filled(kSignatureBytes, 3)),
+        Anonymous(""),
         JoinLobby{},
         CreateRoom{"1234", false, true, 2},
         JoinRoom{"ann"},
@@ -26,20 +38,23 @@ std::vector<ClientMessage> EveryClientMessage() {
         LeaderboardRead{7, "Hard", LeaderboardStart::CenteredOnUser, 1},
         LeaderboardReadNext{8, "100:3:10:Hard"},
         LeaderboardWrite{9, "Easy", std::numeric_limits<std::int64_t>::min(), true},
+        LegacyProof{Filled(kProofBytes, 4)},
+        LegacyProof{},
     };
 }
 
 std::vector<ServerMessage> EveryServerMessage() {
     return {
-        Welcome{},
+        Welcome{true, Filled(kSignatureBytes, 5)},
         LobbyJoined{},
         RoomList{{{"ann", 1, 2, true}, {"bob", 2, 2, false}}},
-        RoomJoined{"ann", true, 1, 1, {{1, "ann"}}, {Instantiate{1001, 1, "MultiplayerCube", {}}}},
+        RoomJoined{
+            "ann", true, 1, 1, {{1, "ann", true}}, {Instantiate{1001, 1, "MultiplayerCube", {}}}},
         CreateRoomFailed{static_cast<std::int32_t>(RoomError::NameTaken), "a room exists"},
         JoinRoomFailed{static_cast<std::int32_t>(RoomError::Full), "full"},
         RoomLeft{},
-        PlayerEntered{{2, "bob"}},
-        PlayerLeft{{2, "bob"}},
+        PlayerEntered{{2, "bob", false}},
+        PlayerLeft{{2, "bob", true}},
         MasterClientChanged{2},
         Instantiate{2001, 2, "MultiplayerCube", kShot},
         DestroyObject{2001},
@@ -47,6 +62,8 @@ std::vector<ServerMessage> EveryServerMessage() {
         Disconnect{DisconnectCause::ServerShutdown, "bye"},
         LeaderboardAnswer{3, false, "", {{1, 5000, "ann"}, {2, -4, "bob"}}, true, "c"},
         LeaderboardAnswer{4, true, "no such board", {}, false, ""},
+        Challenge{Filled(kNonceBytes, 6), Filled(kKeyBytes, 7)},
+        LegacyProofRequest{Filled(16, 8)},
     };
 }
 
@@ -89,7 +106,7 @@ TEST(MessageCodecTest, DirectionsDoNotMix) {
     // RoomList's tag names a client message with another shape.
     const Bytes list = EncodeServerMessage(RoomList{{{"ann", 1, 2, true}}});
     EXPECT_FALSE(DecodeClientMessage(list));
-    EXPECT_FALSE(DecodeServerMessage(EncodeClientMessage(Hello{"1", "ann", {}, {}})));
+    EXPECT_FALSE(DecodeServerMessage(EncodeClientMessage(Anonymous("ann"))));
 }
 
 struct RefusedCase {
@@ -102,9 +119,14 @@ TEST(MessageCodecTest, MessagesOutsideTheBoundsAreRefused) {
     const std::string longRoom(kMaxRoomNameBytes + 1, 'r');
     const std::vector<StreamValue> tooMany(kMaxStreamValues + 1, StreamValue{true});
     const RefusedCase cases[] = {
-        {"long nickname", Hello{"1", longNick, {}, {}}},
-        {"control character", Hello{"1", "ann\n[fake log line]", {}, {}}},
-        {"user without secret", Hello{"1", "ann", std::string("ann"), std::nullopt}},
+        {"long nickname", Anonymous(longNick)},
+        {"control character", Anonymous("ann\n[fake log line]")},
+        {"short nonce", Hello{"1", "ann", Filled(kNonceBytes - 1, 1), std::nullopt}},
+        {"long key", Claiming("ann", Filled(kKeyBytes + 1, 2), Filled(kSignatureBytes, 3))},
+        {"short signature", Claiming("ann", Filled(kKeyBytes, 2), Filled(kSignatureBytes - 1, 3))},
+        {"control character in user name",
+         Claiming("ann\x1b[2J", Filled(kKeyBytes, 2), Filled(kSignatureBytes, 3))},
+        {"proof neither empty nor whole", LegacyProof{Filled(kProofBytes - 1, 4)}},
         {"long room name", CreateRoom{longRoom, true, true, 2}},
         {"long string value",
          ObjectState{1001, {std::string(kMaxStringValueBytes + 1, 'x')}, std::nullopt}},
@@ -147,7 +169,7 @@ TEST(MessageCodecTest, NamesAreAtMostThirtyTwoVisibleCharacters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto decoded = DecodeClientMessage(EncodeClientMessage(Hello{"1", c.nickname, {}, {}}));
+        auto decoded = DecodeClientMessage(EncodeClientMessage(Anonymous(c.nickname)));
         if (c.problem == nullptr) {
             ASSERT_TRUE(decoded) << decoded.Error();
             EXPECT_EQ(std::get<Hello>(decoded.Value()).nickname, c.nickname);

@@ -23,6 +23,7 @@
 #include "Attack.h"
 #include "LoadClient.h"
 #include "LoopbackFixture.h"
+#include "support/TestKeys.h"
 
 namespace salvo::server::testing {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(AttackTest, LeaderboardWritersDoNotHoldUpTheRoomsNorGetKicked) {
         net::ConnectSettings settings = writer->Settings(port_);
         settings.bindAddress = "127.0.0.3";
         settings.userName = "writer" + std::to_string(i);
-        settings.secret = "secret" + std::to_string(i);
+        settings.credentials.userKey = salvo::testing::TestKey("secret" + std::to_string(i));
         ASSERT_TRUE(writer->Connect(settings));
         writers.push_back(std::move(writer));
     }

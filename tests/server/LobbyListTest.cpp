@@ -31,7 +31,7 @@ protected:
     SessionId Player(const std::string& nick) {
         const SessionId id = next_++;
         core_.Connected(id, "127.0.0.1", Clock::now());
-        Send(id, net::Hello{"1", nick, {}, {}});
+        Send(id, net::Hello{"1", nick, net::Bytes(net::kNonceBytes), {}});
         return id;
     }
     void Send(SessionId id, const net::ClientMessage& message) {

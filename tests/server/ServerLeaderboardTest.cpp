@@ -5,6 +5,7 @@
 
 #include "LeaderboardDesk.h"
 #include "LoopbackFixture.h"
+#include "support/TestKeys.h"
 
 namespace salvo::server::testing {
 namespace {
@@ -29,7 +30,7 @@ protected:
         auto client = std::make_unique<TestClient>(user);
         net::ConnectSettings settings = client->Settings(port_);
         settings.userName = user;
-        settings.secret = secret;
+        settings.credentials.userKey = salvo::testing::TestKey(secret);
         EXPECT_TRUE(client->Connect(settings));
         return client;
     }

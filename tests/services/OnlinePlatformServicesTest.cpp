@@ -14,11 +14,13 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/identity/Handshake.h"
 #include "platform/net/protocol/MessageCodec.h"
 #include "platform/services/OnlinePlatformServices.h"
-#include "platform/services/store/UserSecret.h"
+#include "platform/services/store/SecretFile.h"
 #include "server/LoopbackFixture.h"
 #include "store/TempDir.h"
+#include "support/TestKeys.h"
 
 namespace salvo {
 namespace {
@@ -31,7 +33,7 @@ constexpr auto kRequestTimeout = 1500ms;
 // Every wait of the tests ends by this bound, completion or not.
 constexpr auto kWaitBound = 15s;
 
-// A loopback ENet host that takes connections and then says nothing, or only its welcome.
+// A loopback ENet host that takes connections and then says nothing, or only the handshake.
 class SilentServer {
 public:
     explicit SilentServer(bool welcome) : welcome_(welcome) {
@@ -49,23 +51,39 @@ public:
     [[nodiscard]] std::uint16_t Port() const { return host_ == nullptr ? 0 : host_->address.port; }
 
 private:
+    void Send(ENetPeer* peer, const net::ServerMessage& message) {
+        const net::Bytes bytes = net::EncodeServerMessage(message);
+        enet_peer_send(peer, 0,
+                       enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+
     void Run() {
+        const net::Bytes key(key_->Public().begin(), key_->Public().end());
+        const net::Bytes challenge(net::kNonceBytes, 9);
         ENetEvent event;
         while (!stop_) {
             if (enet_host_service(host_, &event, 5) <= 0) continue;
+            if (welcome_ && event.type == ENET_EVENT_TYPE_CONNECT) {
+                Send(event.peer, net::Challenge{challenge, key});
+            }
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 // The hello, or a request: a welcome for the first, silence for the rest.
+                auto hello =
+                    net::DecodeClientMessage({event.packet->data, event.packet->dataLength});
                 enet_packet_destroy(event.packet);
-                if (welcome_ && event.peer->data == nullptr) {
-                    const net::Bytes bytes = net::EncodeServerMessage(net::Welcome{});
-                    enet_peer_send(
-                        event.peer, 0,
-                        enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+                if (welcome_ && event.peer->data == nullptr && hello &&
+                    std::holds_alternative<net::Hello>(hello.Value())) {
+                    const auto signature = key_->Sign(identity::WelcomeTranscript(
+                        challenge, key, std::get<net::Hello>(hello.Value()).clientNonce, false));
+                    Send(event.peer,
+                         net::Welcome{false, net::Bytes(signature.begin(), signature.end())});
                     event.peer->data = this;
                 }
             }
         }
     }
+
+    std::shared_ptr<const identity::SigningKey> key_ = identity::SigningKey::Generate();
 
     bool welcome_;
     ENetHost* host_ = nullptr;
@@ -119,11 +137,14 @@ protected:
     std::unique_ptr<OnlinePlatformServices> Services(const std::string& user,
                                                      const std::string& secret,
                                                      std::uint16_t port = 0) {
-        if (!secret.empty()) secrets_.push_back(secret);
         OnlineServicesSettings settings;
+        if (!secret.empty()) {
+            // What must never show: the private seed the key is made from.
+            secrets_.push_back(identity::ToHex(identity::Sha256(identity::AsBytes(secret))));
+            settings.credentials.userKey = salvo::testing::TestKey(secret);
+        }
         settings.port = port != 0 ? port : port_;
         settings.userName = user;
-        settings.secret = secret;
         settings.requestTimeout = kRequestTimeout;
         return std::make_unique<OnlinePlatformServices>(scene, settings);
     }
@@ -175,10 +196,7 @@ protected:
 };
 
 TEST_F(OnlinePlatformServicesTest, WrittenScoresAreReadBackFromTheTopAndAroundTheUser) {
-    const store::UserSecret secret =
-        store::UserSecret::LoadOrCreate(config_.Path() / "salvo" / store::UserSecret::kFileName);
-    ASSERT_TRUE(secret.IsValid()) << secret.Error();
-    auto ann = Services("ann", secret.Value());
+    auto ann = Services("ann", "ann-secret");
     auto bob = Services("bob", "bob-secret");
 
     std::optional<PlatformMessage<PlatformUser>> user;
@@ -307,7 +325,7 @@ TEST_F(OnlinePlatformServicesTest, WithoutAnIdentityTheBoardsCanBeReadButNotWrit
         std::string board;
         const char* why;
     } refused[] = {
-        {anonymous.get(), "Hard", "no secret"},
+        {anonymous.get(), "Hard", "no key"},
         {ann.get(), "", "empty board name"},
         {ann.get(), std::string(net::kMaxBoardNameBytes + 1, 'x'), "board name too long"},
     };
@@ -317,7 +335,7 @@ TEST_F(OnlinePlatformServicesTest, WithoutAnIdentityTheBoardsCanBeReadButNotWrit
         EXPECT_EQ(error->rfind("OnlinePlatformServices::WriteLeaderboardEntry: ", 0), 0u) << *error;
         EXPECT_EQ(write.services->PendingRequests(), 0u) << write.why << ": nothing was sent";
     }
-    EXPECT_NE(anonymous->WriteLeaderboardEntry("Hard", 1, {}, false)->find("secret"),
+    EXPECT_NE(anonymous->WriteLeaderboardEntry("Hard", 1, {}, false)->find("no key"),
               std::string::npos);
 
     const Page top = Read(*anonymous, "Hard", 10, LeaderboardStart::Top);

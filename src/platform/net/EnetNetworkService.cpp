@@ -87,7 +87,7 @@ void EnetNetworkService::ConnectUsingSettings() {
     connect.gameVersion = gameVersion_;
     connect.nickname = nickName_;
     connect.userName = settings_.userName;
-    connect.secret = settings_.secret;
+    connect.credentials = settings_.credentials;
     connect.timeoutMinimumMs = settings_.timeoutMinimumMs;
     connect.timeoutMaximumMs = settings_.timeoutMaximumMs;
     std::string error;
@@ -214,7 +214,7 @@ void EnetNetworkService::OnServerMessage(net::ServerMessage& message) {
     } else if (std::holds_alternative<net::RoomLeft>(message)) {
         RemoveAllObjects();
     } else if (auto* entered = std::get_if<net::PlayerEntered>(&message)) {
-        const NetPlayer player{entered->player.actor, entered->player.nickname};
+        const NetPlayer player{entered->player.actor, ShownNickname(entered->player)};
         Notify([&](NetworkCallbacks& t) { t.OnPlayerEnteredRoom(player); });
     } else if (auto* left = std::get_if<net::PlayerLeft>(&message)) {
         OnPlayerLeft(*left);
@@ -242,7 +242,7 @@ void EnetNetworkService::OnRoomJoined(net::RoomJoined& joined) {
 
 void EnetNetworkService::OnPlayerLeft(const net::PlayerLeft& left) {
     RemoveObjectsOf(left.player.actor);
-    const NetPlayer player{left.player.actor, left.player.nickname};
+    const NetPlayer player{left.player.actor, ShownNickname(left.player)};
     Notify([&](NetworkCallbacks& t) { t.OnPlayerLeftRoom(player); });
 }
 

@@ -18,9 +18,9 @@ class Scene;
 struct EnetNetworkSettings {
     std::string host = "127.0.0.1";
     std::uint16_t port = net::kDefaultPort;
-    // The leaderboard identity; given together or not at all.
+    // The player's identity; the name is given only with a key.
     std::optional<std::string> userName;
-    std::optional<std::string> secret;
+    net::ClientCredentials credentials;
     // ENet's peer time-out in milliseconds; 0 keeps ENet's own.
     std::uint32_t timeoutMinimumMs = 0;
     std::uint32_t timeoutMaximumMs = 0;

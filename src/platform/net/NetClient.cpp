@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include "platform/identity/Handshake.h"
 #include "platform/net/protocol/MessageCodec.h"
 
 namespace salvo::net {
@@ -33,9 +34,17 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
         error = "NetClient::Connect: already connected or connecting";
         return false;
     }
-    const Hello hello{settings.gameVersion, settings.nickname, settings.userName, settings.secret};
-    const Bytes helloBytes = EncodeClientMessage(hello);
-    if (auto check = DecodeClientMessage(helloBytes); !check) {
+    if (settings.userName.has_value() != (settings.credentials.userKey != nullptr)) {
+        error = "NetClient::Connect: a user name needs a key and a key a user name";
+        return false;
+    }
+    // The hello's shape with stand-ins for what the challenge decides, to check its bounds now.
+    Hello sample{settings.gameVersion, settings.nickname, Bytes(kNonceBytes), std::nullopt};
+    if (settings.userName) {
+        sample.identity =
+            HelloIdentity{*settings.userName, Bytes(kKeyBytes), Bytes(kSignatureBytes)};
+    }
+    if (auto check = DecodeClientMessage(EncodeClientMessage(sample)); !check) {
         error = "NetClient::Connect: " + check.Error();
         return false;
     }
@@ -74,6 +83,9 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
     }
     settings_ = settings;
     announcedDisconnect_.reset();
+    challenge_.reset();
+    pinIsNew_ = false;
+    verified_ = false;
     state_ = State::Connecting;
     connectDeadline_ = std::chrono::steady_clock::now() + kConnectPatience;
     return true;
@@ -136,7 +148,7 @@ std::vector<NetEvent> NetClient::Poll(std::chrono::milliseconds timeout) {
                 // further behind. Both ends take these values for the connection.
                 enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                              ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
-                OnTransportConnected(events);
+                // The server speaks first, with its challenge.
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 OnPacket({event.packet->data, event.packet->dataLength}, events);
@@ -168,15 +180,87 @@ std::vector<NetEvent> NetClient::Poll(std::chrono::milliseconds timeout) {
     return events;
 }
 
-void NetClient::OnTransportConnected(std::vector<NetEvent>& events) {
-    if (state_ != State::Connecting) return;
-    const Hello hello{settings_.gameVersion, settings_.nickname, settings_.userName,
-                      settings_.secret};
+std::string NetClient::ServerAddress() const {
+    const bool v6 = settings_.host.find(':') != std::string::npos;
+    return (v6 ? "[" + settings_.host + "]" : settings_.host) + ":" +
+           std::to_string(settings_.port);
+}
+
+void NetClient::Refuse(std::string message, std::vector<NetEvent>& events) {
+    enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectCause::ClientRequest));
+    Close();
+    events.push_back(DisconnectedEvent{DisconnectCause::UntrustedServer, std::move(message)});
+}
+
+void NetClient::OnChallenge(const Challenge& challenge, std::vector<NetEvent>& events) {
+    if (state_ != State::Connecting || challenge_) {
+        events.push_back(MessageRejectedEvent{"a challenge outside the handshake"});
+        return;
+    }
+    if (settings_.credentials.knownServers) {
+        const auto pin =
+            settings_.credentials.knownServers->Look(ServerAddress(), challenge.serverKey);
+        using Verdict = store::KnownServers::Verdict;
+        if (pin.verdict == Verdict::Changed || pin.verdict == Verdict::Error) {
+            Refuse(pin.message, events);
+            return;
+        }
+        pinIsNew_ = pin.verdict == Verdict::New;
+    }
+    challenge_ = challenge;
+    clientNonce_ = identity::RandomNonce();
+    Hello hello{settings_.gameVersion, settings_.nickname,
+                Bytes(clientNonce_.begin(), clientNonce_.end()), std::nullopt};
+    if (settings_.userName && settings_.credentials.userKey) {
+        const auto& userKey = settings_.credentials.userKey->Public();
+        const auto signature = settings_.credentials.userKey->Sign(identity::HelloTranscript(
+            challenge.nonce, challenge.serverKey, *settings_.userName, userKey, clientNonce_));
+        hello.identity = HelloIdentity{*settings_.userName, Bytes(userKey.begin(), userKey.end()),
+                                       Bytes(signature.begin(), signature.end())};
+    }
     if (!Queue(EncodeClientMessage(hello))) {
         events.push_back(DisconnectedEvent{DisconnectCause::ClientRequest, "could not send hello"});
         enet_peer_reset(peer_);
         Close();
     }
+}
+
+void NetClient::OnLegacyProofRequest(const LegacyProofRequest& request) {
+    LegacyProof answer;
+    if (state_ == State::Connecting && challenge_ && settings_.userName &&
+        settings_.credentials.userKey && !settings_.credentials.legacySecret.empty()) {
+        const auto key =
+            identity::LegacySecretHash(request.salt, settings_.credentials.legacySecret);
+        const auto proof = identity::HmacSha256(
+            key, identity::LegacyTranscript(challenge_->nonce, challenge_->serverKey,
+                                            *settings_.userName,
+                                            settings_.credentials.userKey->Public()));
+        answer.proof.assign(proof.begin(), proof.end());
+    }
+    (void)Queue(EncodeClientMessage(answer));
+}
+
+void NetClient::OnWelcome(const Welcome& welcome, std::vector<NetEvent>& events) {
+    if (state_ != State::Connecting) return;
+    if (!challenge_) {
+        Refuse("the server welcomed the session without a challenge", events);
+        return;
+    }
+    if (!identity::Verify(challenge_->serverKey,
+                          identity::WelcomeTranscript(challenge_->nonce, challenge_->serverKey,
+                                                      clientNonce_, welcome.verified),
+                          welcome.signature)) {
+        Refuse("the server at " + ServerAddress() + " did not prove the key it showed", events);
+        return;
+    }
+    if (pinIsNew_ && settings_.credentials.knownServers) {
+        // Not pinning only costs the check next time; the session itself is sound.
+        (void)settings_.credentials.knownServers->Remember(ServerAddress(), challenge_->serverKey);
+        pinIsNew_ = false;
+    }
+    verified_ = welcome.verified;
+    state_ = State::Connected;
+    events.push_back(ConnectedEvent{});
 }
 
 void NetClient::OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEvent>& events) {
@@ -188,11 +272,16 @@ void NetClient::OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEve
         return;
     }
     ServerMessage message = std::move(decoded).Value();
-    if (std::holds_alternative<Welcome>(message)) {
-        if (state_ == State::Connecting) {
-            state_ = State::Connected;
-            events.push_back(ConnectedEvent{});
-        }
+    if (const auto* challenge = std::get_if<Challenge>(&message)) {
+        OnChallenge(*challenge, events);
+        return;
+    }
+    if (const auto* request = std::get_if<LegacyProofRequest>(&message)) {
+        OnLegacyProofRequest(*request);
+        return;
+    }
+    if (const auto* welcome = std::get_if<Welcome>(&message)) {
+        OnWelcome(*welcome, events);
         return;
     }
     if (const auto* goodbye = std::get_if<net::Disconnect>(&message)) {
@@ -224,9 +313,11 @@ void NetClient::Track(const ServerMessage& message) {
         roomName_ = joined->roomName;
         localActor_ = joined->localActor;
         masterActor_ = joined->masterActor;
-        for (const Member& member : joined->members) members_[member.actor] = member.nickname;
+        for (const Member& member : joined->members) {
+            members_[member.actor] = ShownNickname(member);
+        }
     } else if (const auto* entered = std::get_if<PlayerEntered>(&message)) {
-        members_[entered->player.actor] = entered->player.nickname;
+        members_[entered->player.actor] = ShownNickname(entered->player);
     } else if (const auto* left = std::get_if<PlayerLeft>(&message)) {
         members_.erase(left->player.actor);
     } else if (const auto* master = std::get_if<MasterClientChanged>(&message)) {

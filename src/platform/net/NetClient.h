@@ -3,28 +3,42 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/identity/Crypto.h"
 #include "platform/net/protocol/Messages.h"
 #include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/services/store/KnownServers.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 
 namespace salvo::net {
 
+// What a client proves and trusts, beside the name it gives.
+struct ClientCredentials {
+    // Signs the server's challenge; nothing of it that could be used again crosses the wire.
+    std::shared_ptr<const identity::SigningKey> userKey;
+    // The secret of an older client (64 hex digits), which moves its name to the key; empty
+    // when there is none.
+    std::string legacySecret;
+    // Where servers' keys are pinned per address; null pins nothing.
+    std::shared_ptr<const store::KnownServers> knownServers;
+};
+
 struct ConnectSettings {
     std::string host = "127.0.0.1";
     std::uint16_t port = kDefaultPort;
     std::string gameVersion;
     std::string nickname;
-    // Given together or not at all: the leaderboard identity.
+    // The player's name, which leaderboard writes need; given only with a key.
     std::optional<std::string> userName;
-    std::optional<std::string> secret;
+    ClientCredentials credentials;
     // ENet's peer time-out in milliseconds; 0 keeps ENet's own (5 s to 30 s).
     std::uint32_t timeoutMinimumMs = 0;
     std::uint32_t timeoutMaximumMs = 0;
@@ -63,9 +77,9 @@ public:
     NetClient(const NetClient&) = delete;
     NetClient& operator=(const NetClient&) = delete;
 
-    // Starts connecting; the hello goes out as soon as the transport is up, and ConnectedEvent
-    // follows the server's welcome. Fails at once only for local reasons (already connected, bad
-    // address, settings outside the protocol's bounds).
+    // Starts connecting; the hello answers the server's challenge, and ConnectedEvent follows a
+    // welcome that proves the server's key (pinned on first use). Fails at once only for local
+    // reasons (already connected, bad address, settings outside the protocol's bounds).
     [[nodiscard]] bool Connect(const ConnectSettings& settings, std::string& error);
     // Queues a message, reliable and in order. Refuses messages the server would take as a
     // protocol violation (outside the bounds), and anything before the welcome.
@@ -80,6 +94,10 @@ public:
     bool IsConnected() const { return state_ == State::Connected; }
     const std::string& Nickname() const { return settings_.nickname; }
     const std::string& GameVersion() const { return settings_.gameVersion; }
+    // The server owns to the identity's name: writes are allowed.
+    bool IsVerified() const { return IsConnected() && verified_; }
+    // The server's address as keys are pinned under it: host:port, [v6]:port.
+    std::string ServerAddress() const;
 
     bool InRoom() const { return localActor_ != 0; }
     const std::string& RoomName() const { return roomName_; }
@@ -96,7 +114,11 @@ public:
     bool SendRaw(std::span<const std::uint8_t> bytes);
 
 private:
-    void OnTransportConnected(std::vector<NetEvent>& events);
+    void OnChallenge(const Challenge& challenge, std::vector<NetEvent>& events);
+    void OnLegacyProofRequest(const LegacyProofRequest& request);
+    void OnWelcome(const Welcome& welcome, std::vector<NetEvent>& events);
+    // Ends the session from this side before it started.
+    void Refuse(std::string message, std::vector<NetEvent>& events);
     void OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEvent>& events);
     void OnTransportDisconnected(std::uint32_t data, std::vector<NetEvent>& events);
     void Track(const ServerMessage& message);
@@ -111,6 +133,10 @@ private:
     std::chrono::steady_clock::time_point disconnectDeadline_;
     std::chrono::steady_clock::time_point connectDeadline_;
     std::optional<net::Disconnect> announcedDisconnect_;
+    std::optional<Challenge> challenge_;
+    identity::Nonce clientNonce_{};
+    bool pinIsNew_ = false;
+    bool verified_ = false;
 
     std::string roomName_;
     std::int32_t localActor_ = 0;

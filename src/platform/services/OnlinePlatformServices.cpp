@@ -23,13 +23,12 @@ constexpr const char* kGameVersion = "1";
 constexpr const char* kNickname = "leaderboards";
 constexpr const char* kPrefix = "OnlinePlatformServices::";
 
-std::string IdentityProblem(const std::string& userName, const std::string& secret) {
+std::string IdentityProblem(const std::string& userName,
+                            const net::ClientCredentials& credentials) {
     if (userName.empty()) return "no user name is configured and the login name is unknown";
     if (const auto problem = net::NameProblem(userName))
         return "the user name cannot be used: " + *problem;
-    // The secret's own value never goes into a text.
-    if (secret.empty()) return "no secret is available for the user";
-    if (secret.size() > net::kMaxSecretBytes) return "the secret is longer than the server accepts";
+    if (credentials.userKey == nullptr) return "no key is available for the user";
     return {};
 }
 
@@ -59,7 +58,7 @@ OnlinePlatformServices::OnlinePlatformServices(Scene& scene, OnlineServicesSetti
       settings_(std::move(settings)),
       userName_(settings_.userName.empty() ? LocalPlatformServices::OsLoginName()
                                            : settings_.userName),
-      identityProblem_(IdentityProblem(userName_, settings_.secret)),
+      identityProblem_(IdentityProblem(userName_, settings_.credentials)),
       client_(std::make_unique<net::NetClient>()),
       alive_(std::make_shared<bool>(true)) {
     // The scene keeps its pump hooks for good; the hook must outlive-check the services.
@@ -198,7 +197,10 @@ void OnlinePlatformServices::Connect() {
     connect.nickname = kNickname;
     if (identityProblem_.empty()) {
         connect.userName = userName_;
-        connect.secret = settings_.secret;
+        connect.credentials = settings_.credentials;
+    } else {
+        // Reads need no identity, but the server's key is checked all the same.
+        connect.credentials.knownServers = settings_.credentials.knownServers;
     }
     // Our own deadlines end a silent attempt or request first, with their clearer texts; ENet's
     // time-out, later, still ends a session that went quiet while idle.

@@ -6,15 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/NetClient.h"
 #include "platform/net/protocol/Messages.h"
 #include "platform/services/PlatformServices.h"
 
 namespace salvo {
 
 class Scene;
-namespace net {
-class NetClient;
-}
 
 // Where the online services reach salvo-server, and who they speak for there.
 struct OnlineServicesSettings {
@@ -22,16 +20,16 @@ struct OnlineServicesSettings {
     std::uint16_t port = 7777;
     // The configured player name; empty falls back to the operating system's login name.
     std::string userName;
-    // The client's secret (store::UserSecret); without it the boards can be read but not written.
-    std::string secret;
+    // Without a key the boards can be read but not written.
+    net::ClientCredentials credentials;
     // How long a request may wait for the connection and its answer together.
     std::chrono::milliseconds requestTimeout{10000};
 };
 
 // The platform services against the shared leaderboards of salvo-server, over a session of
-// their own whose hello carries the user name and secret. Requests made before the session is up
-// wait for it; every request ends in one completion (or, for a write, one log line on failure)
-// within the request time-out, whatever the network does.
+// their own whose hello carries the user name, signed with the player's key. Requests made before
+// the session is up wait for it; every request ends in one completion (or, for a write, one log
+// line on failure) within the request time-out, whatever the network does.
 class OnlinePlatformServices : public PlatformServices {
 public:
     OnlinePlatformServices(Scene& scene, OnlineServicesSettings settings);

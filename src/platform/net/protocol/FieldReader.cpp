@@ -110,6 +110,20 @@ void FieldReader::Value(StreamValue& value, const char* what) {
     }
 }
 
+void FieldReader::Bin(Bytes& value, std::size_t minBytes, std::size_t maxBytes, const char* what) {
+    const msgpack::object* object = Next(msgpack::type::BIN, what);
+    if (object == nullptr) return;
+    const std::size_t size = object->via.bin.size;
+    if (size < minBytes || size > maxBytes) {
+        Fail(std::string(what) + ": " + std::to_string(size) + " bytes, expected " +
+             (minBytes == maxBytes ? std::to_string(minBytes)
+                                   : std::to_string(minBytes) + " to " + std::to_string(maxBytes)));
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(object->via.bin.ptr);
+    value.assign(bytes, bytes + size);
+}
+
 bool FieldReader::SkipNil() {
     if (!Ok()) return false;
     if (next_ < count_ && items_[next_].type == msgpack::type::NIL) {

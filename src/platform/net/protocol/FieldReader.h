@@ -45,6 +45,8 @@ public:
     void String(std::string& value, std::size_t maxBytes, StringKind kind, const char* what);
     void OptionalString(std::optional<std::string>& value, std::size_t maxBytes, StringKind kind,
                         const char* what);
+    // Raw bytes, `minBytes` to `maxBytes` of them.
+    void Bin(Bytes& value, std::size_t minBytes, std::size_t maxBytes, const char* what);
     void Value(StreamValue& value, const char* what);
     // True when the next field is nil, which is then consumed.
     bool SkipNil();

@@ -39,6 +39,11 @@ public:
             packer_.pack_nil();
         }
     }
+    void Bin(const Bytes& value) {
+        packer_.pack_bin(static_cast<std::uint32_t>(value.size()));
+        packer_.pack_bin_body(reinterpret_cast<const char*>(value.data()),
+                              static_cast<std::uint32_t>(value.size()));
+    }
     void Nil() { packer_.pack_nil(); }
     template <class T, class F>
     void List(const std::vector<T>& items, F&& each) {

@@ -83,14 +83,16 @@ void ReadValues(FieldReader& r, std::vector<StreamValue>& values) {
 }
 
 void Write(FieldWriter& w, const Member& m) {
-    w.Struct(2);
+    w.Struct(3);
     w.Int(m.actor);
     w.String(m.nickname);
+    w.Bool(m.verified);
 }
 void Read(FieldReader& r, Member& m) {
-    FieldReader f = r.Struct(2, "member");
+    FieldReader f = r.Struct(3, "member");
     f.Integer<std::int32_t>(m.actor, 1, INT32_MAX, "actor");
     f.String(m.nickname, kMaxNicknameBytes, kName, "nickname");
+    f.Bool(m.verified, "verified");
     f.Finish();
 }
 
@@ -142,19 +144,82 @@ void Write(FieldWriter& w, const Hello& m) {
     w.Struct(4);
     w.String(m.gameVersion);
     w.String(m.nickname);
-    w.OptionalString(m.userName);
-    w.OptionalString(m.secret);
+    w.Bin(m.clientNonce);
+    if (m.identity) {
+        w.Struct(3);
+        w.String(m.identity->userName);
+        w.Bin(m.identity->publicKey);
+        w.Bin(m.identity->signature);
+    } else {
+        w.Nil();
+    }
 }
 void Read(FieldReader& r, Hello& m) {
     FieldReader f = r.Struct(4, "hello");
     f.String(m.gameVersion, kMaxGameVersionBytes, kName, "game version");
     f.String(m.nickname, kMaxNicknameBytes, kName, "nickname");
-    f.OptionalString(m.userName, kMaxUserNameBytes, kName, "user name");
-    f.OptionalString(m.secret, kMaxSecretBytes, kText, "secret");
-    f.Finish();
-    if (f.Ok() && m.userName.has_value() != m.secret.has_value()) {
-        f.Fail("hello: a user name needs a secret and a secret a user name");
+    f.Bin(m.clientNonce, kNonceBytes, kNonceBytes, "client nonce");
+    if (f.SkipNil()) {
+        m.identity.reset();
+    } else {
+        HelloIdentity identity;
+        FieldReader i = f.Struct(3, "identity");
+        i.String(identity.userName, kMaxUserNameBytes, kName, "user name");
+        i.Bin(identity.publicKey, kKeyBytes, kKeyBytes, "public key");
+        i.Bin(identity.signature, kSignatureBytes, kSignatureBytes, "signature");
+        i.Finish();
+        m.identity = std::move(identity);
     }
+    f.Finish();
+}
+
+void Write(FieldWriter& w, const LegacyProof& m) {
+    w.Struct(1);
+    w.Bin(m.proof);
+}
+void Read(FieldReader& r, LegacyProof& m) {
+    FieldReader f = r.Struct(1, "legacy proof");
+    // Empty: the client has no older secret to prove.
+    f.Bin(m.proof, 0, kProofBytes, "proof");
+    f.Finish();
+    if (f.Ok() && !m.proof.empty() && m.proof.size() != kProofBytes) {
+        f.Fail("proof: " + std::to_string(m.proof.size()) + " bytes, expected 0 or " +
+               std::to_string(kProofBytes));
+    }
+}
+
+void Write(FieldWriter& w, const Welcome& m) {
+    w.Struct(2);
+    w.Bool(m.verified);
+    w.Bin(m.signature);
+}
+void Read(FieldReader& r, Welcome& m) {
+    FieldReader f = r.Struct(2, "welcome");
+    f.Bool(m.verified, "verified");
+    f.Bin(m.signature, kSignatureBytes, kSignatureBytes, "signature");
+    f.Finish();
+}
+
+void Write(FieldWriter& w, const Challenge& m) {
+    w.Struct(2);
+    w.Bin(m.nonce);
+    w.Bin(m.serverKey);
+}
+void Read(FieldReader& r, Challenge& m) {
+    FieldReader f = r.Struct(2, "challenge");
+    f.Bin(m.nonce, kNonceBytes, kNonceBytes, "nonce");
+    f.Bin(m.serverKey, kKeyBytes, kKeyBytes, "server key");
+    f.Finish();
+}
+
+void Write(FieldWriter& w, const LegacyProofRequest& m) {
+    w.Struct(1);
+    w.Bin(m.salt);
+}
+void Read(FieldReader& r, LegacyProofRequest& m) {
+    FieldReader f = r.Struct(1, "legacy proof request");
+    f.Bin(m.salt, 1, kMaxSaltBytes, "salt");
+    f.Finish();
 }
 
 void Write(FieldWriter& w, const CreateRoom& m) {
@@ -394,7 +459,7 @@ void Read(FieldReader& r, LeaderboardAnswer& m) {
 msgpack::unpack_limit Limits() {
     constexpr std::size_t kMaxArray = 128;
     constexpr std::size_t kMaxDepth = 8;
-    return msgpack::unpack_limit(kMaxArray, 0, kMaxPacketBytes, 0, 0, kMaxDepth);
+    return msgpack::unpack_limit(kMaxArray, 0, kMaxPacketBytes, kMaxPacketBytes, 0, kMaxDepth);
 }
 
 template <class Message>

@@ -22,8 +22,14 @@ std::string_view ToString(DisconnectCause cause) {
             return "too slow to take its messages";
         case DisconnectCause::Idle:
             return "idle";
+        case DisconnectCause::UntrustedServer:
+            return "server not trusted";
     }
     return "unknown";
+}
+
+std::string ShownNickname(const Member& member) {
+    return member.verified ? member.nickname : member.nickname + " (unverified)";
 }
 
 }  // namespace salvo::net

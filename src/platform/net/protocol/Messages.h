@@ -45,8 +45,10 @@ enum class DisconnectCause : std::uint32_t {
     TooSlow = 7,
     // A session in no room sent nothing for too long.
     Idle = 8,
+    // The client's own: the server's key is not the pinned one, or it did not prove it.
+    UntrustedServer = 9,
 };
-inline constexpr std::uint32_t kLastDisconnectCause = 8;
+inline constexpr std::uint32_t kLastDisconnectCause = 9;
 std::string_view ToString(DisconnectCause cause);
 
 // Codes of CreateRoomFailed and JoinRoomFailed.
@@ -64,14 +66,31 @@ enum class LeaderboardStart : std::uint8_t { Top = 0, CenteredOnUser = 1 };
 
 // --- client to server ---
 
-// The first message of every session. A user name and secret, when given, identify the player
-// for leaderboard writes.
+// A player's claim to a name: its public key and a signature over the session's challenge (see
+// identity::HelloTranscript). Nothing in it is of use in another session.
+struct HelloIdentity {
+    std::string userName;
+    Bytes publicKey;
+    Bytes signature;
+    bool operator==(const HelloIdentity&) const = default;
+};
+
+// The answer to the server's Challenge, and the first message of every session. Without an
+// identity the session may read leaderboards and play, but not write scores.
 struct Hello {
     std::string gameVersion;
     std::string nickname;
-    std::optional<std::string> userName;
-    std::optional<std::string> secret;
+    // The client's own fresh value, which the server signs in its Welcome.
+    Bytes clientNonce;
+    std::optional<HelloIdentity> identity;
     bool operator==(const Hello&) const = default;
+};
+
+// The answer to LegacyProofRequest (see identity::LegacyTranscript); empty when the client has
+// no secret of the older kind.
+struct LegacyProof {
+    Bytes proof;
+    bool operator==(const LegacyProof&) const = default;
 };
 
 // Entering a room leaves the lobby; a client joins it again after leaving the room.
@@ -145,13 +164,31 @@ struct LeaderboardWrite {
 // The wire tag of a message is its index in the variant: append, never reorder.
 using ClientMessage =
     std::variant<Hello, JoinLobby, CreateRoom, JoinRoom, LeaveRoom, Instantiate, DestroyObject,
-                 ObjectState, LeaderboardRead, LeaderboardReadNext, LeaderboardWrite>;
+                 ObjectState, LeaderboardRead, LeaderboardReadNext, LeaderboardWrite, LegacyProof>;
 
 // --- server to client ---
 
-// The answer to Hello: the session is connected.
+// The answer to Hello: the session is connected. `verified` tells whether the hello's identity
+// owns its name here; the signature (identity::WelcomeTranscript) proves the server's key.
 struct Welcome {
+    bool verified = false;
+    Bytes signature;
     bool operator==(const Welcome&) const = default;
+};
+
+// The server's first message of every session: a fresh value for the hello to sign, and the
+// server's long-term public key, which the client pins per server address.
+struct Challenge {
+    Bytes nonce;
+    Bytes serverKey;
+    bool operator==(const Challenge&) const = default;
+};
+
+// The hello's name is still bound to a secret of the older kind: the client may prove it knows
+// that secret (LegacyProof) to move the name to its key.
+struct LegacyProofRequest {
+    Bytes salt;
+    bool operator==(const LegacyProofRequest&) const = default;
 };
 
 struct LobbyJoined {
@@ -172,11 +209,16 @@ struct RoomList {
     bool operator==(const RoomList&) const = default;
 };
 
+// A verified member's nickname is its verified user name; an unverified one's is what its
+// hello said.
 struct Member {
     std::int32_t actor = 0;
     std::string nickname;
+    bool verified = false;
     bool operator==(const Member&) const = default;
 };
+// The nickname as players see it: an unverified one says so.
+std::string ShownNickname(const Member& member);
 
 struct RoomJoined {
     std::string roomName;
@@ -245,9 +287,9 @@ struct LeaderboardAnswer {
 };
 
 // The wire tag of a message is its index in the variant: append, never reorder.
-using ServerMessage =
-    std::variant<Welcome, LobbyJoined, RoomList, RoomJoined, CreateRoomFailed, JoinRoomFailed,
-                 RoomLeft, PlayerEntered, PlayerLeft, MasterClientChanged, Instantiate,
-                 DestroyObject, ObjectState, Disconnect, LeaderboardAnswer>;
+using ServerMessage = std::variant<Welcome, LobbyJoined, RoomList, RoomJoined, CreateRoomFailed,
+                                   JoinRoomFailed, RoomLeft, PlayerEntered, PlayerLeft,
+                                   MasterClientChanged, Instantiate, DestroyObject, ObjectState,
+                                   Disconnect, LeaderboardAnswer, Challenge, LegacyProofRequest>;
 
 }  // namespace salvo::net

@@ -17,7 +17,12 @@ inline constexpr std::size_t kMaxNicknameBytes = 4 * kMaxNameCharacters;
 inline constexpr std::size_t kMaxRoomNameBytes = 4 * kMaxNameCharacters;
 inline constexpr std::size_t kMaxTemplateNameBytes = 64;
 inline constexpr std::size_t kMaxUserNameBytes = 4 * kMaxNameCharacters;
-inline constexpr std::size_t kMaxSecretBytes = 128;
+// The handshake's keys, signatures and nonces have fixed sizes; a salt is at most this.
+inline constexpr std::size_t kKeyBytes = 32;
+inline constexpr std::size_t kSignatureBytes = 64;
+inline constexpr std::size_t kNonceBytes = 32;
+inline constexpr std::size_t kMaxSaltBytes = 64;
+inline constexpr std::size_t kProofBytes = 32;
 inline constexpr std::size_t kMaxBoardNameBytes = 32;
 inline constexpr std::size_t kMaxCursorBytes = 128;
 inline constexpr std::size_t kMaxMessageTextBytes = 256;

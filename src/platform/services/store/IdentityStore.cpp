@@ -1,11 +1,6 @@
 #include "platform/services/store/IdentityStore.h"
 
-#include <array>
-#include <cstdint>
-#include <vector>
-
-#include "platform/services/store/SecureRandom.h"
-#include "platform/services/store/Sha256.h"
+#include "platform/identity/Crypto.h"
 
 namespace salvo::store {
 
@@ -18,31 +13,19 @@ const std::vector<Migration> kMigrations = {
         " salt BLOB NOT NULL,"
         " secret_hash BLOB NOT NULL)",
     },
+    // Names bound since hold a key and an empty salt and hash; older rows a hash and no key.
+    {
+        "ALTER TABLE identities ADD COLUMN public_key BLOB",
+    },
 };
 
-constexpr std::size_t kSaltBytes = 16;
-
 IdentityResult Failure(IdentityCheck outcome, std::string_view reason) {
-    return {outcome, "IdentityStore::Check: " + std::string(reason)};
+    return {outcome, "IdentityStore::Check: " + std::string(reason), {}};
 }
 
-// Secrets are long random values, so one salted SHA-256 is enough: there is no dictionary to
-// search, and the salt keeps equal secrets from showing as equal hashes.
-std::vector<std::uint8_t> HashSecret(const std::vector<std::uint8_t>& salt,
-                                     std::string_view secret) {
-    Sha256 hash;
-    hash.Update(salt);
-    hash.Update(secret);
-    const auto digest = hash.Finish();
-    return {digest.begin(), digest.end()};
-}
-
-// Looks at every byte whatever the earlier ones held, so the time taken tells nothing.
-bool SameBytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    if (a.size() != b.size()) return false;
-    volatile std::uint8_t difference = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) difference = difference | (a[i] ^ b[i]);
-    return difference == 0;
+IdentityResult Refusal(std::string_view name) {
+    return Failure(IdentityCheck::Refused,
+                   "the name \"" + std::string(name) + "\" belongs to another key");
 }
 
 }  // namespace
@@ -52,10 +35,15 @@ IdentityStore::IdentityStore(const std::filesystem::path& dataDir) : file_(dataD
         openError_ = "IdentityStore::Open: " + file_.string() + ": " + reason;
         return;
     }
-    find_ = database_.Prepare("SELECT salt, secret_hash FROM identities WHERE name = ?1");
-    insert_ =
-        database_.Prepare("INSERT INTO identities (name, salt, secret_hash) VALUES (?1, ?2, ?3)");
-    for (const Statement* statement : {&find_, &insert_}) {
+    find_ =
+        database_.Prepare("SELECT salt, secret_hash, public_key FROM identities WHERE name = ?1");
+    insert_ = database_.Prepare(
+        "INSERT INTO identities (name, salt, secret_hash, public_key) VALUES (?1, x'', x'', ?2)");
+    // Only a row that still holds its secret's hash moves, and the hash goes with the move.
+    move_ = database_.Prepare(
+        "UPDATE identities SET public_key = ?2, salt = x'', secret_hash = x''"
+        " WHERE name = ?1 AND public_key IS NULL");
+    for (const Statement* statement : {&find_, &insert_, &move_}) {
         if (!statement->IsValid()) {
             openError_ = "IdentityStore::Open: " + file_.string() + ": " + statement->ErrorText();
             database_ = Database();
@@ -64,18 +52,20 @@ IdentityStore::IdentityStore(const std::filesystem::path& dataDir) : file_(dataD
     }
 }
 
-IdentityResult IdentityStore::Check(std::string_view name, std::string_view secret) {
+template <class F>
+IdentityResult IdentityStore::InWriteTransaction(std::string_view name, F&& decide) {
     if (!database_.IsOpen()) {
         return Failure(IdentityCheck::Error, "identities unavailable (" + openError_ + ")");
     }
     if (name.empty()) return Failure(IdentityCheck::Refused, "user name is empty");
-    if (secret.empty()) return Failure(IdentityCheck::Refused, "secret is empty");
     // A write transaction, so two first sights of one name cannot both bind it.
     Transaction transaction(database_, Transaction::Kind::Write);
     if (!transaction.BeginError().empty()) {
         return Failure(IdentityCheck::Error, transaction.BeginError());
     }
-    auto result = CheckInTransaction(name, secret);
+    Row row;
+    if (auto found = Find(name, row); found.outcome == IdentityCheck::Error) return found;
+    IdentityResult result = decide(row);
     if (result.outcome == IdentityCheck::Error) return result;
     if (auto reason = transaction.Commit(); !reason.empty()) {
         return Failure(IdentityCheck::Error, reason);
@@ -83,38 +73,67 @@ IdentityResult IdentityStore::Check(std::string_view name, std::string_view secr
     return result;
 }
 
-IdentityResult IdentityStore::CheckInTransaction(std::string_view name, std::string_view secret) {
+IdentityResult IdentityStore::Find(std::string_view name, Row& row) {
     find_.Bind(1, name);
-    const bool known = find_.Step();
-    std::vector<std::uint8_t> salt;
-    std::vector<std::uint8_t> storedHash;
-    if (known) {
-        salt = find_.ColumnBlob(0);
-        storedHash = find_.ColumnBlob(1);
+    row.found = find_.Step();
+    if (row.found) {
+        row.salt = find_.ColumnBlob(0);
+        row.secretHash = find_.ColumnBlob(1);
+        row.publicKey = find_.ColumnBlob(2);
     }
     const bool failed = find_.HasFailed();
     const auto findError = find_.ErrorText();
     find_.Reset();
     if (failed) return Failure(IdentityCheck::Error, findError);
+    return {IdentityCheck::Accepted, {}, {}};
+}
 
-    if (known) {
-        if (SameBytes(HashSecret(salt, secret), storedHash)) return {IdentityCheck::Accepted, {}};
-        return Failure(IdentityCheck::Refused,
-                       "the name \"" + std::string(name) + "\" belongs to another secret");
+IdentityResult IdentityStore::Check(std::string_view name, std::span<const std::uint8_t> key) {
+    if (key.size() != identity::kPublicKeyBytes) {
+        return Failure(IdentityCheck::Refused, "the key is not an Ed25519 public key");
     }
+    return InWriteTransaction(name, [&](const Row& row) -> IdentityResult {
+        if (row.found && !row.publicKey.empty()) {
+            return identity::SameBytes(row.publicKey, key)
+                       ? IdentityResult{IdentityCheck::Accepted, {}, {}}
+                       : Refusal(name);
+        }
+        if (row.found) return {IdentityCheck::Legacy, {}, row.salt};
+        insert_.Bind(1, name);
+        insert_.BindBlob(2, {key.begin(), key.end()});
+        const bool inserted = insert_.Run();
+        const auto insertError = insert_.ErrorText();
+        insert_.Reset();
+        if (!inserted) return Failure(IdentityCheck::Error, insertError);
+        return {IdentityCheck::Bound, {}, {}};
+    });
+}
 
-    salt.resize(kSaltBytes);
-    if (auto reason = SecureRandom::Fill(salt); !reason.empty()) {
-        return Failure(IdentityCheck::Error, reason);
+IdentityResult IdentityStore::MoveToKey(std::string_view name, std::span<const std::uint8_t> key,
+                                        std::span<const std::uint8_t> transcript,
+                                        std::span<const std::uint8_t> proof) {
+    if (key.size() != identity::kPublicKeyBytes) {
+        return Failure(IdentityCheck::Refused, "the key is not an Ed25519 public key");
     }
-    insert_.Bind(1, name);
-    insert_.BindBlob(2, salt);
-    insert_.BindBlob(3, HashSecret(salt, secret));
-    const bool inserted = insert_.Run();
-    const auto insertError = insert_.ErrorText();
-    insert_.Reset();
-    if (!inserted) return Failure(IdentityCheck::Error, insertError);
-    return {IdentityCheck::Bound, {}};
+    return InWriteTransaction(name, [&](const Row& row) -> IdentityResult {
+        if (!row.found || !row.publicKey.empty()) {
+            // Bound or moved meanwhile: nothing of the older kind is left to prove.
+            return row.found && identity::SameBytes(row.publicKey, key)
+                       ? IdentityResult{IdentityCheck::Accepted, {}, {}}
+                       : Refusal(name);
+        }
+        const auto expected = identity::HmacSha256(row.secretHash, transcript);
+        if (!identity::SameBytes(expected, proof)) {
+            return Failure(IdentityCheck::Refused, "the proof of the name's older secret is wrong");
+        }
+        move_.Bind(1, name);
+        move_.BindBlob(2, {key.begin(), key.end()});
+        const bool moved = move_.Run();
+        const auto moveError = move_.ErrorText();
+        move_.Reset();
+        if (!moved) return Failure(IdentityCheck::Error, moveError);
+        return {IdentityCheck::Bound, {}, {}};
+    });
 }
 
 }  // namespace salvo::store

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace salvo::store {
+
+// The keys of the servers a player has met, pinned per address on first use as ssh's
+// known_hosts does: a line "<host>:<port> <64 hex digits>" each, '#' starts a comment. A server
+// that later shows another key is refused until its line is removed by hand.
+class KnownServers {
+public:
+    static constexpr std::string_view kFileName = "known_servers";
+
+    enum class Verdict {
+        Known,    // the pinned key
+        New,      // no key pinned for the address yet
+        Changed,  // another key is pinned: refuse
+        Error,    // the file could not be read: refuse
+    };
+
+    struct Check {
+        Verdict verdict = Verdict::Error;
+        // For Changed and Error: one line for the player, naming the file.
+        std::string message;
+    };
+
+    struct Parsed {
+        std::map<std::string, std::vector<std::uint8_t>, std::less<>> keys;
+        // One text per line that was skipped, with its number; never the line itself.
+        std::vector<std::string> skipped;
+    };
+
+    explicit KnownServers(std::filesystem::path file) : file_(std::move(file)) {}
+
+    [[nodiscard]] const std::filesystem::path& File() const { return file_; }
+
+    // Reads the file afresh, so that a line removed by hand counts at once.
+    [[nodiscard]] Check Look(std::string_view address, std::span<const std::uint8_t> key) const;
+    // Pins `key` for `address`; "" on success, else the reason.
+    [[nodiscard]] std::string Remember(std::string_view address,
+                                       std::span<const std::uint8_t> key) const;
+
+    // The first line for an address holds; later ones for it are skipped.
+    [[nodiscard]] static Parsed Parse(std::string_view text);
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace salvo::store
