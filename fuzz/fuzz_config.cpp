@@ -13,9 +13,8 @@ namespace {
 bool Same(const salvo::Settings& a, const salvo::Settings& b) {
     return a.serverAddress == b.serverAddress && a.playerName == b.playerName &&
            a.dataDir == b.dataDir && a.probeUrl == b.probeUrl && a.caFile == b.caFile &&
-           a.selfPlayTarget == b.selfPlayTarget &&
-           a.selfPlayDifficulty == b.selfPlayDifficulty && a.seed == b.seed &&
-           a.headless == b.headless;
+           a.selfPlayTarget == b.selfPlayTarget && a.selfPlayDifficulty == b.selfPlayDifficulty &&
+           a.seed == b.seed && a.headless == b.headless;
 }
 
 }  // namespace

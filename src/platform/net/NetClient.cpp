@@ -2,7 +2,6 @@
 
 #include <enet/enet.h>
 
-#include "platform/identity/Handshake.h"
 #include "platform/net/protocol/MessageCodec.h"
 
 namespace salvo::net {
@@ -83,8 +82,8 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
     }
     settings_ = settings;
     announcedDisconnect_.reset();
-    challenge_.reset();
-    pinIsNew_ = false;
+    handshake_.emplace(settings.gameVersion, settings.nickname, settings.userName,
+                       settings.credentials, ServerAddress());
     verified_ = false;
     state_ = State::Connecting;
     connectDeadline_ = std::chrono::steady_clock::now() + kConnectPatience;
@@ -186,81 +185,38 @@ std::string NetClient::ServerAddress() const {
            std::to_string(settings_.port);
 }
 
-void NetClient::Refuse(std::string message, std::vector<NetEvent>& events) {
-    enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectCause::ClientRequest));
-    Close();
-    events.push_back(DisconnectedEvent{DisconnectCause::UntrustedServer, std::move(message)});
-}
-
-void NetClient::OnChallenge(const Challenge& challenge, std::vector<NetEvent>& events) {
-    if (state_ != State::Connecting || challenge_) {
-        events.push_back(MessageRejectedEvent{"a challenge outside the handshake"});
+void NetClient::OnHandshake(const ServerMessage& message, std::vector<NetEvent>& events) {
+    if (state_ != State::Connecting || !handshake_) {
+        events.push_back(MessageRejectedEvent{"a handshake message after the handshake"});
         return;
     }
-    if (settings_.credentials.knownServers) {
-        const auto pin =
-            settings_.credentials.knownServers->Look(ServerAddress(), challenge.serverKey);
-        using Verdict = store::KnownServers::Verdict;
-        if (pin.verdict == Verdict::Changed || pin.verdict == Verdict::Error) {
-            Refuse(pin.message, events);
+    auto step = handshake_->OnMessage(message);
+    switch (step.outcome) {
+        case ClientHandshake::Outcome::Reply:
+            if (!Queue(EncodeClientMessage(*step.reply))) {
+                events.push_back(
+                    DisconnectedEvent{DisconnectCause::ClientRequest, "could not send hello"});
+                enet_peer_reset(peer_);
+                Close();
+            }
             return;
-        }
-        pinIsNew_ = pin.verdict == Verdict::New;
+        case ClientHandshake::Outcome::Connected:
+            verified_ = handshake_->Verified();
+            handshake_.reset();
+            state_ = State::Connected;
+            events.push_back(ConnectedEvent{});
+            return;
+        case ClientHandshake::Outcome::Refused:
+            enet_peer_disconnect_now(peer_,
+                                     static_cast<enet_uint32>(DisconnectCause::ClientRequest));
+            Close();
+            events.push_back(
+                DisconnectedEvent{DisconnectCause::UntrustedServer, std::move(step.message)});
+            return;
+        case ClientHandshake::Outcome::Ignored:
+            events.push_back(MessageRejectedEvent{"a handshake message out of turn"});
+            return;
     }
-    challenge_ = challenge;
-    clientNonce_ = identity::RandomNonce();
-    Hello hello{settings_.gameVersion, settings_.nickname,
-                Bytes(clientNonce_.begin(), clientNonce_.end()), std::nullopt};
-    if (settings_.userName && settings_.credentials.userKey) {
-        const auto& userKey = settings_.credentials.userKey->Public();
-        const auto signature = settings_.credentials.userKey->Sign(identity::HelloTranscript(
-            challenge.nonce, challenge.serverKey, *settings_.userName, userKey, clientNonce_));
-        hello.identity = HelloIdentity{*settings_.userName, Bytes(userKey.begin(), userKey.end()),
-                                       Bytes(signature.begin(), signature.end())};
-    }
-    if (!Queue(EncodeClientMessage(hello))) {
-        events.push_back(DisconnectedEvent{DisconnectCause::ClientRequest, "could not send hello"});
-        enet_peer_reset(peer_);
-        Close();
-    }
-}
-
-void NetClient::OnLegacyProofRequest(const LegacyProofRequest& request) {
-    LegacyProof answer;
-    if (state_ == State::Connecting && challenge_ && settings_.userName &&
-        settings_.credentials.userKey && !settings_.credentials.legacySecret.empty()) {
-        const auto key =
-            identity::LegacySecretHash(request.salt, settings_.credentials.legacySecret);
-        const auto proof = identity::HmacSha256(
-            key, identity::LegacyTranscript(challenge_->nonce, challenge_->serverKey,
-                                            *settings_.userName,
-                                            settings_.credentials.userKey->Public()));
-        answer.proof.assign(proof.begin(), proof.end());
-    }
-    (void)Queue(EncodeClientMessage(answer));
-}
-
-void NetClient::OnWelcome(const Welcome& welcome, std::vector<NetEvent>& events) {
-    if (state_ != State::Connecting) return;
-    if (!challenge_) {
-        Refuse("the server welcomed the session without a challenge", events);
-        return;
-    }
-    if (!identity::Verify(challenge_->serverKey,
-                          identity::WelcomeTranscript(challenge_->nonce, challenge_->serverKey,
-                                                      clientNonce_, welcome.verified),
-                          welcome.signature)) {
-        Refuse("the server at " + ServerAddress() + " did not prove the key it showed", events);
-        return;
-    }
-    if (pinIsNew_ && settings_.credentials.knownServers) {
-        // Not pinning only costs the check next time; the session itself is sound.
-        (void)settings_.credentials.knownServers->Remember(ServerAddress(), challenge_->serverKey);
-        pinIsNew_ = false;
-    }
-    verified_ = welcome.verified;
-    state_ = State::Connected;
-    events.push_back(ConnectedEvent{});
 }
 
 void NetClient::OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEvent>& events) {
@@ -272,16 +228,10 @@ void NetClient::OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEve
         return;
     }
     ServerMessage message = std::move(decoded).Value();
-    if (const auto* challenge = std::get_if<Challenge>(&message)) {
-        OnChallenge(*challenge, events);
-        return;
-    }
-    if (const auto* request = std::get_if<LegacyProofRequest>(&message)) {
-        OnLegacyProofRequest(*request);
-        return;
-    }
-    if (const auto* welcome = std::get_if<Welcome>(&message)) {
-        OnWelcome(*welcome, events);
+    if (std::holds_alternative<Challenge>(message) ||
+        std::holds_alternative<LegacyProofRequest>(message) ||
+        std::holds_alternative<Welcome>(message)) {
+        OnHandshake(message, events);
         return;
     }
     if (const auto* goodbye = std::get_if<net::Disconnect>(&message)) {

@@ -10,26 +10,14 @@
 #include <variant>
 #include <vector>
 
-#include "platform/identity/Crypto.h"
 #include "platform/net/protocol/Messages.h"
 #include "platform/net/protocol/ProtocolLimits.h"
-#include "platform/services/store/KnownServers.h"
+#include "platform/net/ClientHandshake.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 
 namespace salvo::net {
-
-// What a client proves and trusts, beside the name it gives.
-struct ClientCredentials {
-    // Signs the server's challenge; nothing of it that could be used again crosses the wire.
-    std::shared_ptr<const identity::SigningKey> userKey;
-    // The secret of an older client (64 hex digits), which moves its name to the key; empty
-    // when there is none.
-    std::string legacySecret;
-    // Where servers' keys are pinned per address; null pins nothing.
-    std::shared_ptr<const store::KnownServers> knownServers;
-};
 
 struct ConnectSettings {
     std::string host = "127.0.0.1";
@@ -114,11 +102,7 @@ public:
     bool SendRaw(std::span<const std::uint8_t> bytes);
 
 private:
-    void OnChallenge(const Challenge& challenge, std::vector<NetEvent>& events);
-    void OnLegacyProofRequest(const LegacyProofRequest& request);
-    void OnWelcome(const Welcome& welcome, std::vector<NetEvent>& events);
-    // Ends the session from this side before it started.
-    void Refuse(std::string message, std::vector<NetEvent>& events);
+    void OnHandshake(const ServerMessage& message, std::vector<NetEvent>& events);
     void OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEvent>& events);
     void OnTransportDisconnected(std::uint32_t data, std::vector<NetEvent>& events);
     void Track(const ServerMessage& message);
@@ -133,9 +117,7 @@ private:
     std::chrono::steady_clock::time_point disconnectDeadline_;
     std::chrono::steady_clock::time_point connectDeadline_;
     std::optional<net::Disconnect> announcedDisconnect_;
-    std::optional<Challenge> challenge_;
-    identity::Nonce clientNonce_{};
-    bool pinIsNew_ = false;
+    std::optional<ClientHandshake> handshake_;
     bool verified_ = false;
 
     std::string roomName_;
