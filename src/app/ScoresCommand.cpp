@@ -86,12 +86,21 @@ std::string StoreName(const Settings& settings) {
 }
 
 // The leaderboard errors of the log, each cause once: the requests that failed for the same
-// reason quote it within their own lines, and only the innermost line is kept.
+// reason quote it within their own lines, and only the innermost line is kept. The screen's
+// callbacks only pass the services' errors on, so their own prefix goes.
 std::vector<std::string> Causes(const std::vector<std::string>& lines) {
+    constexpr std::string_view kScreen = "LeaderboardController::";
     std::vector<std::string> errors;
-    for (const std::string& line : lines)
-        if (line.find("Leaderboard") != std::string::npos && line.find("::") != std::string::npos)
-            errors.push_back(line);
+    for (std::string line : lines) {
+        if (line.find("Leaderboard") == std::string::npos || line.find("::") == std::string::npos)
+            continue;
+        if (line.rfind(kScreen, 0) == 0) {
+            const auto end = line.find(": ");
+            if (end != std::string::npos && line.find("::", end) != std::string::npos)
+                line.erase(0, end + 2);
+        }
+        errors.push_back(std::move(line));
+    }
     std::vector<std::string> causes;
     for (const std::string& line : errors) {
         const bool quotesAnother =

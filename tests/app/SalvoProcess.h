@@ -46,13 +46,15 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 
 // Runs salvo with the arguments, with config and data dirs of its own so that nothing of the
 // user's is read or written.
-inline SalvoRun RunSalvoBinary(const std::vector<std::string>& args) {
+// Runs salvo with its config and data dirs under `home`, which a later run may share.
+inline SalvoRun RunSalvoBinaryIn(const std::filesystem::path& home,
+                                 const std::vector<std::string>& args) {
     static int runs = 0;
     const auto dir = std::filesystem::temp_directory_path() /
                      ("salvo-run-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(dir);
-    std::string command = "XDG_CONFIG_HOME=" + ShellQuote((dir / "config").string()) +
-                          " XDG_DATA_HOME=" + ShellQuote((dir / "data").string()) + " " +
+    std::string command = "XDG_CONFIG_HOME=" + ShellQuote((home / "config").string()) +
+                          " XDG_DATA_HOME=" + ShellQuote((home / "data").string()) + " " +
                           ShellQuote(SalvoBinary());
     for (const std::string& arg : args) command += " " + ShellQuote(arg);
     command +=
@@ -63,6 +65,16 @@ inline SalvoRun RunSalvoBinary(const std::vector<std::string>& args) {
     run.out = ReadFile(dir / "out");
     run.err = ReadFile(dir / "err");
     std::filesystem::remove_all(dir);
+    return run;
+}
+
+// Runs salvo with config and data dirs of its own.
+inline SalvoRun RunSalvoBinary(const std::vector<std::string>& args) {
+    static int runs = 0;
+    const auto home = std::filesystem::temp_directory_path() /
+                      ("salvo-home-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+    SalvoRun run = RunSalvoBinaryIn(home, args);
+    std::filesystem::remove_all(home);
     return run;
 }
 

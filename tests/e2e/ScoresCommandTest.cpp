@@ -8,6 +8,7 @@
 #include <functional>
 #include <regex>
 
+#include "app/ChildProcess.h"
 #include "app/SalvoProcess.h"
 #include "store/TempDir.h"
 
@@ -114,6 +115,38 @@ TEST(ScoresCommandTest, ARunWhoseScoresWereNotStoredSaysSoAndFails) {
         EXPECT_THAT(run.err, ::testing::HasSubstr("salvo: scores of this run were not stored: "));
         EXPECT_THAT(run.err, ::testing::HasSubstr(c.cause));
     }
+}
+
+// The player pins a server's key on first use; a server that comes back with another key (a
+// reinstall, or somebody else at its address) is refused with the file to edit.
+TEST(ScoresCommandTest, AServerWhoseKeyChangedIsRefusedNamingTheFileToEdit) {
+    store::TempDir serverDir;
+    store::TempDir home;
+    testing::SalvoServerProcess server(serverDir.Path());
+    ASSERT_TRUE(server.Start()) << server.Log();
+    const std::vector<std::string> read = {
+        "scores", "Easy", "--server", "127.0.0.1:" + std::to_string(server.Port()), "--player",
+        "ann"};
+    const auto first = testing::RunSalvoBinaryIn(home.Path(), read);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "Highscores Easy\nNo scores yet\n");
+    const auto pins = home.Path() / "config" / "salvo" / "known_servers";
+    ASSERT_TRUE(std::filesystem::exists(pins));
+
+    server.Kill();
+    std::filesystem::remove(serverDir.Path() / "data" / "server.key");
+    ASSERT_TRUE(server.Start()) << server.Log();
+    const auto refused = testing::RunSalvoBinaryIn(home.Path(), read);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    ASSERT_EQ(refused.ErrLines().size(), 2u) << refused.err;
+    EXPECT_THAT(refused.ErrLines()[0], ::testing::HasSubstr("shows another key"));
+    EXPECT_THAT(refused.ErrLines()[0], ::testing::HasSubstr(pins.string()));
+    EXPECT_THAT(refused.ErrLines()[0], ::testing::HasSubstr("delete its line there"));
+
+    std::filesystem::remove(pins);
+    const auto trusted = testing::RunSalvoBinaryIn(home.Path(), read);
+    EXPECT_EQ(trusted.exitCode, 0) << trusted.err;
 }
 
 TEST(ScoresCommandTest, AnUnreadableStoreIsNamedOnce) {
