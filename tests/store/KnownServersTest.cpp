@@ -53,7 +53,7 @@ TEST(KnownServersTest, LinesThatAreNotPinsAreSkippedWithTheirNumberAndTheFirstPi
         "a:1 " +
         identity::ToHex(kOtherKey) +
         "\n"
-        "b:2\n"
+        "b:2 \t\n"
         "c:3 " +
         hex.substr(1) +
         "\n"

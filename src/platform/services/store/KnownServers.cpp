@@ -44,13 +44,14 @@ KnownServers::Parsed KnownServers::Parse(std::string_view text) {
         auto skip = [&](std::string_view why) {
             parsed.skipped.push_back("line " + std::to_string(number) + ": " + std::string(why));
         };
-        if (space == std::string_view::npos) {
+        const auto keyStart =
+            space == std::string_view::npos ? space : line.find_first_not_of(" \t", space);
+        if (keyStart == std::string_view::npos) {
             skip("no key after the address");
             continue;
         }
         const std::string_view address = line.substr(0, space);
-        std::string_view keyText = line.substr(space);
-        keyText.remove_prefix(keyText.find_first_not_of(" \t"));
+        std::string_view keyText = line.substr(keyStart);
         if (const auto trailing = keyText.find_last_not_of(" \t");
             trailing != std::string_view::npos) {
             keyText = keyText.substr(0, trailing + 1);
