@@ -25,6 +25,7 @@
 #include "presentation/ScreenController.h"
 #include "presentation/Surrender.h"
 #include "scene/SalvoScene.h"
+#include "store/TempDir.h"
 
 namespace salvo {
 namespace {
@@ -40,6 +41,8 @@ protected:
         server::ServerOptions options;
         options.bindAddress = "127.0.0.1";
         options.port = 0;
+        // Players are shown by their verified names, as on a real server.
+        options.dataDir = data_.Path();
         server_ = std::make_unique<server::Server>(options);
         std::string error;
         ASSERT_TRUE(server_->Start(error)) << error;
@@ -108,6 +111,7 @@ protected:
     std::unique_ptr<Side> bob;
 
 private:
+    store::TempDir data_;
     std::unique_ptr<server::Server> server_;
     std::thread serverThread_;
     testing::MatchClock clock_;

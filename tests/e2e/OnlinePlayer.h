@@ -22,6 +22,7 @@
 #include "presentation/ButtonController.h"
 #include "presentation/ScreenController.h"
 #include "scene/SalvoScene.h"
+#include "support/TestKeys.h"
 
 namespace salvo::testing {
 
@@ -60,10 +61,14 @@ struct SceneStatics {
 };
 
 // One player's headless game connected to a server on loopback, driven as the player would:
-// the pointer on buttons and squares, the controller's back button.
+// the pointer on buttons and squares, the controller's back button. The player's key is its
+// name's, as a real player's is its own.
 struct OnlinePlayer {
     OnlinePlayer(const std::string& nick, std::uint16_t port, std::uint32_t timeoutMs = 0)
-        : network(scene, EnetNetworkSettings{"127.0.0.1", port, {}, {}, timeoutMs, timeoutMs}) {
+        : network(
+              scene,
+              EnetNetworkSettings{
+                  "127.0.0.1", port, nick, {TestKey(nick), {}, nullptr}, timeoutMs, timeoutMs}) {
         SceneStatics::Clear();
         scene.seams.vr = &vr;
         scene.seams.network = &network;
