@@ -11,6 +11,7 @@
 
 #include "Server.h"
 #include "ServerCore.h"
+#include "platform/identity/Handshake.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/protocol/MessageCodec.h"
 
@@ -74,6 +75,39 @@ void BM_RelayStateToPeer(benchmark::State& state) {
     spdlog::set_level(spdlog::level::info);
 }
 BENCHMARK(BM_RelayStateToPeer);
+
+// One session's handshake on the server's side: the challenge out, a signed hello checked, the
+// welcome signed. Without an identity store, so this is the network loop's own share of a
+// player's arrival (the store's binding runs on its worker).
+void BM_HandshakeOfASignedHello(benchmark::State& state) {
+    spdlog::set_level(spdlog::level::warn);
+    const auto serverKey = identity::SigningKey::Generate();
+    const auto userKey = identity::SigningKey::Generate();
+    const net::Bytes user(userKey->Public().begin(), userKey->Public().end());
+    const net::Bytes nonce(net::kNonceBytes, 3);
+    server::ServerCore core(server::ServerOptions{}, nullptr, serverKey);
+    server::SessionId id = 0;
+    for (auto _ : state) {
+        core.Connected(++id, "player", Clock::now());
+        const auto out = core.TakeOutgoing();
+        const auto challenge =
+            std::get<net::Challenge>(net::DecodeServerMessage(*out.front().bytes).Value());
+        state.PauseTiming();
+        const auto signature = userKey->Sign(
+            identity::HelloTranscript(challenge.nonce, challenge.serverKey, "ann", user, nonce));
+        const net::Bytes hello = net::EncodeClientMessage(
+            net::Hello{"1", "ann", nonce,
+                       net::HelloIdentity{"ann", user, {signature.begin(), signature.end()}}});
+        state.ResumeTiming();
+        core.Received(id, hello, Clock::now());
+        benchmark::DoNotOptimize(core.TakeOutgoing());
+        core.Disconnected(id, net::DisconnectCause::ClientRequest);
+    }
+    state.counters["sessions"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    spdlog::set_level(spdlog::level::info);
+}
+BENCHMARK(BM_HandshakeOfASignedHello);
 
 // Rooms of two NetClients over loopback; each owner sends ticks as fast as the bench thread
 // polls, for one second.

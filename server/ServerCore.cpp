@@ -21,7 +21,12 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 // Every peer-supplied string reaches the log through here.
-std::string Quoted(const std::string& text) { return "'" + net::EscapeForLog(text) + "'"; }
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    quoted += net::EscapeForLog(text);
+    quoted += '\'';
+    return quoted;
+}
 
 }  // namespace
 

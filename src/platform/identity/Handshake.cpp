@@ -1,5 +1,6 @@
 #include "platform/identity/Handshake.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace salvo::identity {
@@ -7,13 +8,18 @@ namespace {
 
 std::vector<std::uint8_t> Transcript(std::string_view purpose,
                                      std::initializer_list<std::span<const std::uint8_t>> fields) {
-    std::vector<std::uint8_t> out;
+    constexpr std::size_t kLengthBytes = 4;
+    std::size_t total = kLengthBytes + purpose.size();
+    for (const auto field : fields) total += kLengthBytes + field.size();
+    std::vector<std::uint8_t> out(total);
+    std::size_t at = 0;
     auto append = [&](std::span<const std::uint8_t> field) {
         const auto size = static_cast<std::uint32_t>(field.size());
         for (int shift = 24; shift >= 0; shift -= 8) {
-            out.push_back(static_cast<std::uint8_t>(size >> shift));
+            out[at++] = static_cast<std::uint8_t>(size >> shift);
         }
-        out.insert(out.end(), field.begin(), field.end());
+        std::copy(field.begin(), field.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+        at += field.size();
     };
     append(AsBytes(purpose));
     for (const auto field : fields) append(field);
