@@ -120,6 +120,8 @@ void BM_LoopbackRooms(benchmark::State& state) {
     options.messageBurst = 1e9;
     options.messagesPerSecond = 1e9;
     options.maxPeers = static_cast<std::size_t>(rooms) * 2 + 8;
+    // Every player comes from loopback here: the per-address limits would turn most away.
+    options.trustedAddresses = {"127.0.0.1"};
     server::Server server(options);
     std::string error;
     if (!server.Start(error)) {
