@@ -272,7 +272,8 @@ void ServerCore::OnLegacyProof(Session& session, const net::LegacyProof& proof) 
 void ServerCore::Welcome(Session& session, bool verified) {
     session.welcomed = true;
     session.verified = verified;
-    // A verified player is known by its name alone: no one else can take it as a nickname.
+    // A verified player is known by its name; anyone else giving it as a nickname shows as
+    // unverified.
     if (verified) session.nickname = *session.userName;
     const auto signature = key_->Sign(identity::WelcomeTranscript(session.challenge, key_->Public(),
                                                                   session.clientNonce, verified));
