@@ -212,6 +212,41 @@ TEST_F(GlRendererTest, MaterialChangesAndSwitchesShowInTheNextFrame) {
     EXPECT_EQ(renderer.Stats().renderTargets, 1);
 }
 
+// A see-through surface of the surroundings whose origin is nearer the eye than a text that lies
+// in front of it, as the water's surface is above the seated player: the text must stay on top.
+TEST_F(GlRendererTest, AWideSeeThroughSurfaceBehindATextIsDrawnBeforeIt) {
+    SALVO_REQUIRE_DISPLAY();
+    std::string error;
+    auto window = DesktopWindow::Open({"test", kWidth, kHeight, false, false}, error);
+    ASSERT_TRUE(window) << error;
+    GlRenderer renderer;
+    ASSERT_TRUE(renderer.Initialise(kFont));
+    Scene scene;
+    SceneObject& head = scene.CreateObject("Head");
+    head.transform().localPosition = {0.0f, 1.0f, -5.0f};
+    head.AddComponent<Camera>().clearColor = kClear;
+    SceneObject& title = scene.CreateObject("Title");
+    title.transform().localPosition = {0.0f, 1.8f, 0.0f};
+    auto& text = title.AddComponent<TextMesh>();
+    text.text = "SALVO";
+    text.characterSize = 0.5f;
+    text.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    // Overhead, facing down, its origin straight above the eye: nearer than the text by origin.
+    AddMesh(scene, "Water", PrimitiveMesh::Plane,
+            scene.CreateMaterial("Water", "Unlit", {0.05f, 0.3f, 0.45f, 0.6f}), {0.0f, 3.0f, -5.0f},
+            {200.0f, 1.0f, 200.0f})
+        .transform()
+        .SetEulerAngles({180.0f, 0.0f, 0.0f});
+    scene.Step(1.0 / 72.0);
+    renderer.Render(scene, window->Width(), window->Height());
+    const Image image{window->Width(), window->Height(),
+                      renderer.ReadPixels(window->Width(), window->Height())};
+    window->SwapBuffers();
+    EXPECT_GT(image.Count([](int r, int g, int b) { return r < 30 && g > 45 && b > 80; }), 5000)
+        << "the water is drawn";
+    EXPECT_GT(image.Count(Whiteish), 300) << "the text is washed over by the water";
+}
+
 }  // namespace
 }  // namespace salvo
 

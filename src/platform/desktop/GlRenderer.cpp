@@ -31,6 +31,19 @@ bool Drawable(const Component& component) {
            !component.gameObject().IsDestroyed();
 }
 
+// Primitives fit a unit box: one whose world bounds span more than this on any axis is part of
+// the surroundings, not of the play space.
+constexpr float kBackdropExtent = 50.0f;
+
+bool IsBackdrop(const glm::mat4& localToWorld) {
+    for (int axis = 0; axis < 3; ++axis) {
+        float extent = 0.0f;
+        for (int column = 0; column < 3; ++column) extent += std::abs(localToWorld[column][axis]);
+        if (extent > kBackdropExtent) return true;
+    }
+    return false;
+}
+
 bool IsTransparent(const Material* material) {
     if (material == nullptr) return false;
     return material->color.w < 0.999f || material->shader == "Sprites/Default" ||
@@ -97,6 +110,9 @@ struct GlRenderer::DrawItem {
     enum class Kind { Mesh, Text, Line, Particles } kind;
     const Component* component;
     float depth;
+    // A see-through surface of the surroundings (the water's surface): its origin says nothing
+    // of where it lies behind the boards and panels, so it goes first, behind everything.
+    bool backdrop = false;
 };
 
 GlRenderer::GlRenderer() = default;
@@ -271,7 +287,10 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView) {
     for (const DrawItem& item : opaque) DrawItemNow(item, view);
 
     std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+                     [](const DrawItem& a, const DrawItem& b) {
+                         if (a.backdrop != b.backdrop) return a.backdrop;
+                         return a.depth > b.depth;
+                     });
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // Transparent surfaces are tested against depth but do not hide what lies behind them.
@@ -296,7 +315,12 @@ void GlRenderer::CollectItems(Scene& scene, const View& view, std::vector<DrawIt
             if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c)) {
                 if (mesh->material == nullptr) continue;
                 DrawItem item{DrawItem::Kind::Mesh, c, depthOf(position)};
-                (IsTransparent(mesh->material) ? transparent : opaque).push_back(item);
+                if (IsTransparent(mesh->material)) {
+                    item.backdrop = IsBackdrop(object->transform().LocalToWorld());
+                    transparent.push_back(item);
+                } else {
+                    opaque.push_back(item);
+                }
             } else if (const auto* text = dynamic_cast<const TextMesh*>(c)) {
                 if (!text->text.empty())
                     transparent.push_back({DrawItem::Kind::Text, c, depthOf(position)});
