@@ -62,6 +62,9 @@ int RunWindow(GameSession& session, const CommandLineOptions& options, const Set
     desktop.assetDir = AssetDir();
     desktop.frames = options.frames ? static_cast<long long>(*options.frames) : 0;
     desktop.screenshotPath = options.screenshot.value_or("");
+    if (options.windowSize) std::tie(desktop.width, desktop.height) = *options.windowSize;
+    desktop.fullscreen = options.fullscreen;
+    desktop.showFrameRate = options.showFrameRate;
     // A picture of frame N shows the same moment however fast the machine draws.
     if (!desktop.screenshotPath.empty()) desktop.fixedStep = 1.0 / 72.0;
     std::shared_ptr<AutoplayBot> bot;

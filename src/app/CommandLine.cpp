@@ -62,6 +62,22 @@ std::optional<std::string> Pin(const std::string& value) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+// A window from 320x240 (the panels stop being legible below it) to 7680x4320.
+std::string WindowSizeProblem(const std::string& value) {
+    const std::string expected =
+        "must be WIDTHxHEIGHT, 320x240 to 7680x4320 (got \"" + value + "\")";
+    const auto x = value.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= value.size() || x > 4 ||
+        value.size() - x - 1 > 4)
+        return expected;
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if (i != x && (value[i] < '0' || value[i] > '9')) return expected;
+    const int width = std::stoi(value.substr(0, x));
+    const int height = std::stoi(value.substr(x + 1));
+    if (width < 320 || width > 7680 || height < 240 || height > 4320) return expected;
+    return {};
+}
+
 }  // namespace
 
 CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
@@ -115,6 +131,19 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
             },
             "X"));
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file");
+    app.add_option_function<std::string>(
+           "--window",
+           [&o](const std::string& value) {
+               const auto x = value.find('x');
+               o.windowSize = {std::stoi(value.substr(0, x)), std::stoi(value.substr(x + 1))};
+           },
+           "Window size in pixels (default 1280x720)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string { return WindowSizeProblem(value); }, "WxH"));
+    auto* fullscreen = app.add_flag("--fullscreen", o.fullscreen, "Fill the whole display");
+    app.get_option("--window")->excludes(fullscreen);
+    app.add_flag("--show-fps", o.showFrameRate, "Show the frame rate (F3 toggles it in a run)");
     app.add_option("--player", o.player, "Player name")
         ->check(StringCheck(SettingChecks::PlayerName, "NAME"));
     app.add_option("--log-file", o.logFile, "Also write the log to this file");

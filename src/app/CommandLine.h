@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Settings.h"
 
@@ -28,6 +29,10 @@ struct CommandLineOptions {
     std::optional<std::string> screenshot;
     std::optional<std::string> player;
     std::optional<std::string> logFile;
+    // The window's size, WIDTHxHEIGHT; a full-screen window takes the display's.
+    std::optional<std::pair<int, int>> windowSize;
+    bool fullscreen = false;
+    bool showFrameRate = false;
     // The `scores` subcommand: print a leaderboard (the server's when one is configured), "Hard"
     // unless another is named.
     bool scores = false;

@@ -57,6 +57,12 @@ TEST(CommandLineTest, BadFlagsPrintOneLineNamingThemAndExitTwo) {
         {{"--headless", "--frames", "1", "--log-file", "/tmp"}, "cannot write the log file"},
         {{"--headless", "--frames", "1", "--log-file", "/nonexistent/dir/salvo.log"},
          "/nonexistent/dir does not exist"},
+        {{"--window", "1280"}, "must be WIDTHxHEIGHT"},
+        {{"--window", "100x100"}, "320x240 to 7680x4320"},
+        {{"--window", "1280x720x2"}, "--window"},
+        {{"--window", "99999x720"}, "--window"},
+        {{"--window", "-1280x720"}, "--window"},
+        {{"--window", "1024x768", "--fullscreen"}, "--fullscreen"},
     };
     for (const BadInput& bad : cases) {
         SCOPED_TRACE(bad.args[0] + (bad.args.size() > 1 ? " " + bad.args[1] : ""));

@@ -150,6 +150,20 @@ TEST_F(DesktopInputTest, KeysPressTheirNamedButtonsThroughThePointer) {
     EXPECT_TRUE(log.Contains("DesktopInput::Apply: no active button named \"BackButton\""));
 }
 
+TEST_F(DesktopInputTest, F3ShowsAndHidesTheFrameRateReadout) {
+    SceneObject& readout = scene.CreateObject(kFrameRateReadout);
+    readout.SetActive(false);
+    input.HandleEvent(Key(SDLK_F3));
+    Frame();
+    EXPECT_TRUE(readout.activeSelf());
+    input.HandleEvent(Key(SDLK_F3, 1));  // held: no second toggle
+    Frame();
+    EXPECT_TRUE(readout.activeSelf());
+    input.HandleEvent(Key(SDLK_F3));
+    Frame();
+    EXPECT_FALSE(readout.activeSelf());
+}
+
 TEST(DesktopVrRuntimeTest, EscapeIsTheBackButtonForOneFrame) {
     DesktopVrRuntime vr;
     EXPECT_FALSE(vr.AvailableRefreshRates().empty());
@@ -181,6 +195,10 @@ TEST(DesktopVrRuntimeTest, ClosingTheWindowQuitsAndRecentreRestoresTheHead) {
     vr.Recenter();
     EXPECT_NEAR(glm::dot(head.transform().localRotation, seated), 1.0f, 1e-5f);
     EXPECT_EQ(vr.Recenters(), 1);
+    // The Home key is the desktop's recentre: a look-around is undone.
+    head.transform().SetLocalEulerAngles({-10.0f, 120.0f, 0.0f});
+    vr.HandleEvent(Key(SDLK_HOME));
+    EXPECT_NEAR(glm::dot(head.transform().localRotation, seated), 1.0f, 1e-5f);
 
     const std::vector<float> rates = vr.AvailableRefreshRates();
     vr.SetRefreshRate(rates.back());

@@ -152,6 +152,25 @@ TEST_F(ScreenshotTest, MainMenuShowsItsPanelAndButtons) {
         << "button labels";
 }
 
+// A window of another shape still shows the whole menu, and the desktop's keys along the bottom
+// on a dark band over the sand.
+TEST_F(ScreenshotTest, ANarrowerWindowShowsTheMenuAndTheKeysAlongTheBottom) {
+    SALVO_REQUIRE_DISPLAY();
+    const Picture menu = Shoot("menu-1024x768.png", "--window 1024x768 --frames 60");
+    ASSERT_EQ(menu.width, 1024);
+    ASSERT_EQ(menu.height, 768);
+    EXPECT_GT(menu.CountNear(kButton, 6), menu.Pixels() / 30) << "blue buttons";
+    EXPECT_GT(menu.CountNear(kDangerButton, 6), menu.Pixels() / 300) << "red exit button";
+    const int top = menu.height * 15 / 16;
+    const int band = menu.CountIn(0, top, menu.width, menu.height,
+                                  [](int r, int g, int b) { return r < 70 && g < 80 && b < 85; });
+    const int letters = menu.CountIn(0, top, menu.width, menu.height, [](int r, int g, int b) {
+        return r > 180 && g > 180 && b > 190;
+    });
+    EXPECT_GT(band, menu.width * (menu.height - top) / 3) << "the dark band of the key line";
+    EXPECT_GT(letters, 400) << "the key line's letters";
+}
+
 // The bot plays by pointing at the scene; with a fixed seed and the screenshot's fixed frames,
 // frame 3000 is the same moment of the battle every run, and the grid shows its tiles and pins.
 TEST_F(ScreenshotTest, AutoplayedBattleShowsTheGridAndItsPins) {

@@ -27,6 +27,30 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
     return bindings;
 }
 
+void AddKeyHints(Scene& scene, Camera& head) {
+    SceneObject& hints = scene.CreateObject("DesktopKeyHints");
+    hints.transform().SetParent(&head.transform(), false);
+    // Just above the bottom edge of the view, whatever the field of view.
+    constexpr float kDistance = 1.5f;
+    const float halfHeight = kDistance * std::tan(glm::radians(head.fieldOfView) * 0.5f);
+    hints.transform().localPosition = {0.0f, -0.93f * halfHeight, kDistance};
+    auto& text = hints.AddComponent<TextMesh>();
+    text.text =
+        "Right-drag: look around    Home: recentre    R: rotate    Enter: ready    "
+        "Backspace: menu    F3: frame rate";
+    text.characterSize = 0.045f * halfHeight;
+    text.color = {0.9f, 0.95f, 1.0f, 1.0f};
+    // A dark band behind the line keeps it readable over the pale sand.
+    SceneObject& band = scene.CreateObject("DesktopKeyHintsBand");
+    band.transform().SetParent(&hints.transform(), false);
+    band.transform().localPosition = {0.0f, 0.0f, 0.01f};
+    band.transform().localScale = {48.0f * text.characterSize, 1.6f * text.characterSize, 1.0f};
+    auto& backing = band.AddComponent<MeshRenderer>();
+    backing.mesh = PrimitiveMesh::Quad;
+    backing.material =
+        scene.CreateMaterial("DesktopKeyHintsBand", "Unlit", {0.0f, 0.04f, 0.08f, 0.7f});
+}
+
 Camera* FindMainCamera(Scene& scene) {
     for (Camera* camera : scene.FindAll<Camera>())
         if (camera->enabled && camera->renderTarget.empty() &&
@@ -73,6 +97,10 @@ void DesktopInput::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
             if (event.key.repeat != 0) break;
+            if (event.key.keysym.sym == SDLK_F3) {
+                toggleFrameRate_ = true;
+                break;
+            }
             for (const KeyBinding& binding : DesktopKeyBindings())
                 if (binding.keycode == event.key.keysym.sym) {
                     pressedButtons_.emplace_back(binding.objectName);
@@ -98,6 +126,12 @@ void DesktopInput::Apply(Scene& scene, int width, int height) {
         head.localRotation = glm::normalize(yaw * head.localRotation * tilt);
         lookYaw_ = 0.0f;
         lookPitch_ = 0.0f;
+    }
+
+    if (toggleFrameRate_) {
+        toggleFrameRate_ = false;
+        if (SceneObject* readout = scene.FindByName(kFrameRateReadout))
+            readout->SetActive(!readout->activeSelf());
     }
 
     // One key press per frame: the pointer system dispatches clicks to the latest ray only.

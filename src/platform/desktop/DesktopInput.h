@@ -24,6 +24,13 @@ struct KeyBinding {
 // the controller's back button itself (DesktopVrRuntime).
 [[nodiscard]] const std::vector<KeyBinding>& DesktopKeyBindings();
 
+// The scene object of the frame-rate readout, which F3 shows and hides.
+inline constexpr const char* kFrameRateReadout = "FPSText";
+
+// One line of the keys the desktop build adds to the headset's controls, held below the view by
+// the head so that it is always in sight.
+void AddKeyHints(Scene& scene, Camera& head);
+
 // The mouse as the pointer controller: the ray starts at the main camera and goes through the
 // cursor; the left button is the trigger; dragging with the right button turns the seated head.
 class DesktopInput {
@@ -43,6 +50,7 @@ private:
     int clicks_ = 0;
     std::vector<std::string> pressedButtons_;
     bool looking_ = false;
+    bool toggleFrameRate_ = false;
     float lookYaw_ = 0.0f;
     float lookPitch_ = 0.0f;
 };

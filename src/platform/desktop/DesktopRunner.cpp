@@ -64,6 +64,7 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.vsync = options.vsync;
+    windowOptions.fullscreen = options.fullscreen;
     std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(windowOptions, reason);
     if (!window) {
         Log("RunDesktop: " + reason);
@@ -74,8 +75,13 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
 
     DesktopVrRuntime vr(SDL_GetWindowDisplayIndex(window->Handle()));
     const SeamSwap seam(scene, &vr);
-    if (Camera* head = FindMainCamera(scene)) vr.AttachHead(&head->transform());
+    if (Camera* head = FindMainCamera(scene)) {
+        vr.AttachHead(&head->transform());
+        AddKeyHints(scene, *head);
+    }
     DesktopInput input;
+    if (SceneObject* readout = scene.FindByName(kFrameRateReadout))
+        readout->SetActive(options.showFrameRate);
     DesktopAudio audio(options.assetDir);
 
     DesktopFrameTimes times;

@@ -24,6 +24,9 @@ struct DesktopOptions {
     bool vsync = true;
     int width = 1280;
     int height = 720;
+    bool fullscreen = false;
+    // The frame-rate readout is for developers: hidden unless asked for (F3 toggles it).
+    bool showFrameRate = false;
     // Frame length in seconds for Scene::Step; 0 uses the measured wall-clock time.
     double fixedStep = 0.0;
     // Called every frame before the scene steps (an autoplay bot, a test's script).

@@ -42,7 +42,10 @@ void DesktopVrRuntime::HandleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
             break;
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE && event.key.repeat == 0) backPressed_ = true;
+            if (event.key.repeat != 0) break;
+            if (event.key.keysym.sym == SDLK_ESCAPE) backPressed_ = true;
+            // Undoes a right-drag look-around, as the headset's own recentre does.
+            if (event.key.keysym.sym == SDLK_HOME) Recenter();
             break;
         default:
             break;

@@ -14,6 +14,8 @@ struct WindowOptions {
     bool vsync = true;
     // A hidden window still renders; screenshots and tests use it.
     bool hidden = false;
+    // Covers the whole display at its own resolution; width and height are then ignored.
+    bool fullscreen = false;
 };
 
 // An SDL2 window with an OpenGL 3.3 core context whose functions come from libepoxy.
