@@ -18,6 +18,7 @@ class GameHud;
 // The looks shared by the areas of the scene.
 struct SceneMaterials {
     Material* panel = nullptr;
+    Material* textBand = nullptr;
     Material* button = nullptr;
     Material* buttonDanger = nullptr;
     Material* buttonRim = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkService.h"
+#include "presentation/TextBand.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
 #include "scene/SceneKit.h"
@@ -11,7 +12,10 @@ namespace {
 
 using namespace SceneLayout;
 
-constexpr float kFeedbackHeight = 0.2f;
+// Below the grid's bottom edge and a little in front of the boards, where no grid, panel or
+// screen covers it.
+constexpr float kFeedbackHeight = 0.03f;
+constexpr float kFeedbackDepth = kPanelDepth - 0.1f;
 constexpr float kInFront = -0.03f;
 const glm::vec3 kKey(0.12f, 0.1f, 0.04f);
 const glm::vec3 kWide(0.7f, 0.11f, 0.04f);
@@ -165,9 +169,16 @@ void BuildMultiplayer(SceneParts& parts) {
     joinScreen->SetActive(false);
     parts.multiplayerJoin = joinScreen;
 
-    // The feedback line stands below the screens, readable from every multiplayer screen.
+    // The feedback line stands below the screens, readable from every multiplayer screen, on a
+    // dark band while it has something to say.
     TextMesh& feedback = MakeText(parts, "MultiplayerFeedbackText", nullptr,
-                                  glm::vec3(0.0f, kFeedbackHeight, kPanelDepth), "", 0.07f);
+                                  glm::vec3(0.0f, kFeedbackHeight, kFeedbackDepth), "", 0.06f);
+    auto& band = feedback.gameObject().AddComponent<TextBand>();
+    band.text = &feedback;
+    band.band =
+        &MakeMesh(parts, "MultiplayerFeedbackBand", &feedback.gameObject(), PrimitiveMesh::Quad,
+                  parts.materials.textBand, glm::vec3(0.0f, 0.0f, 0.01f), glm::vec3(1.0f));
+    band.band->SetActive(false);
 
     SceneObject* gameButtons = parts.scene.FindByName("GameButtons");
     SceneObject& leave = MakeButton(parts, "LeaveGameButton", gameButtons, kLeaveButtonPosition,

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Pointer.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
@@ -182,6 +183,46 @@ TEST_F(SceneContractTest, VisibleControlsAreReachableByTheRay) {
     ScreenController::Instance->MultiplayerNewGame();
     EXPECT_FALSE(scene.FindByName("MultiplayerJoinScreen")->activeInHierarchy());
     EXPECT_GE(expectReachable(), 12);
+}
+
+// The online status line ("Created room with code 1234", "... joined the game") once sat on
+// the grid's bottom row, behind its squares. Now nothing stands between the eye and it, it is
+// below every square, inside the view, and on a band that comes with the text.
+TEST_F(SceneContractTest, TheOnlineStatusLineIsInSightBelowTheGrid) {
+    StepFrames(2);
+    Press(SceneNames::kRegularButton);
+    StepFrames(1);
+    TextMesh* feedback = MultiplayerGameManager::instance->feedbackText;
+    ASSERT_NE(feedback, nullptr);
+    SceneObject* band = scene.FindByName("MultiplayerFeedbackBand");
+    ASSERT_NE(band, nullptr);
+    EXPECT_FALSE(band->activeInHierarchy()) << "no band without a text";
+    feedback->text = "Created room with code 1234";
+    StepFrames(1);
+    EXPECT_TRUE(band->activeInHierarchy());
+
+    Camera* head = nullptr;
+    for (Camera* camera : scene.FindAll<Camera>())
+        if (camera->renderTarget.empty() && camera->gameObject().activeInHierarchy()) head = camera;
+    ASSERT_NE(head, nullptr);
+    const glm::vec3 eye = head->transform().GetPosition();
+    const glm::vec3 text = feedback->transform().GetPosition();
+    const glm::vec3 towards = text - eye;
+    const auto hit =
+        scene.PhysicsWorld().Raycast(eye, glm::normalize(towards), glm::length(towards));
+    EXPECT_FALSE(hit) << "the line is behind " << hit->object->name;
+    // Below the view's centre by less than half the field of view.
+    const float below = glm::degrees(std::atan2(eye.y - text.y, towards.z));
+    EXPECT_GT(below, 0.0f);
+    EXPECT_LT(below, head->fieldOfView * 0.5f - 2.0f);
+
+    float lowestSquare = 1e9f;
+    for (BoardSquare* square : scene.FindAll<BoardSquare>()) {
+        if (square->gameObject().activeInHierarchy())
+            lowestSquare = std::min(lowestSquare, square->transform().GetPosition().y);
+    }
+    ASSERT_LT(lowestSquare, 1e9f) << "the placement grid shows";
+    EXPECT_LT(text.y, lowestSquare - 0.1f) << "the line sits on the grid";
 }
 
 TEST_F(SceneContractTest, MenuButtonsStartGamesAndOpenTheLeaderboard) {

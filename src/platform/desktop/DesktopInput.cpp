@@ -33,12 +33,12 @@ void AddKeyHints(Scene& scene, Camera& head) {
     // Just above the bottom edge of the view, whatever the field of view.
     constexpr float kDistance = 1.5f;
     const float halfHeight = kDistance * std::tan(glm::radians(head.fieldOfView) * 0.5f);
-    hints.transform().localPosition = {0.0f, -0.93f * halfHeight, kDistance};
+    hints.transform().localPosition = {0.0f, -0.955f * halfHeight, kDistance};
     auto& text = hints.AddComponent<TextMesh>();
     text.text =
         "Right-drag: look around    Home: recentre    R: rotate    Enter: ready    "
         "Backspace: menu    F3: frame rate";
-    text.characterSize = 0.045f * halfHeight;
+    text.characterSize = 0.04f * halfHeight;
     text.color = {0.9f, 0.95f, 1.0f, 1.0f};
     // A dark band behind the line keeps it readable over the pale sand.
     SceneObject& band = scene.CreateObject("DesktopKeyHintsBand");
