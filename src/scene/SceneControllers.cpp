@@ -95,7 +95,14 @@ void WireControllers(SceneParts& parts) {
     screens->lostConnection = parts.lostConnection;
     screens->backButtonPressed = parts.backButtonPanel;
 
-    parts.backButtonHud->hiddenWith = {parts.mainMenu};
+    // Screens with a back button of their own show no second one.
+    parts.backButtonHud->hiddenWith = {parts.mainMenu, parts.highScores, parts.noConnection,
+                                       parts.lostConnection};
+    // The game's name would cover a grid's title.
+    SceneObject& titleWatch = parts.scene.CreateObject("MenuTitleHud");
+    auto& title = titleWatch.AddComponent<GameHud>();
+    title.panels = {parts.scene.FindByName("MenuTitle")};
+    title.hiddenWith = {parts.player, parts.enemy};
     parts.statusHud->shownWith = {
         parts.placement, parts.player,         parts.enemy,          parts.won,
         parts.lost,      parts.multiplayerWon, parts.multiplayerLost};

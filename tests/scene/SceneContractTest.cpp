@@ -225,6 +225,41 @@ TEST_F(SceneContractTest, TheOnlineStatusLineIsInSightBelowTheGrid) {
     EXPECT_LT(text.y, lowestSquare - 0.1f) << "the line sits on the grid";
 }
 
+// A screen with a back button of its own shows no second one, and the game's name never stands
+// over a grid's title.
+TEST_F(SceneContractTest, NoScreenShowsTwoBackButtonsNorTheNameOverAGrid) {
+    StepFrames(2);
+    ScreenController* screens = ScreenController::Instance;
+    SceneObject* back = scene.FindByName(SceneNames::kBackButton);
+    SceneObject* title = scene.FindByName("MenuTitle");
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(title, nullptr);
+    for (SceneObject* own : {screens->noConnection, screens->lostConnection, screens->highScores}) {
+        SCOPED_TRACE(own->name);
+        screens->TurnOffAllScreens();
+        screens->menu->SetActive(true);
+        own->SetActive(true);
+        StepFrames(1);
+        EXPECT_FALSE(back->activeInHierarchy());
+    }
+    screens->BackToMain();
+    StepFrames(1);
+    Press(SceneNames::kRegularButton);
+    StepFrames(1);
+    EXPECT_TRUE(back->activeInHierarchy()) << "the placement screen has only the shared one";
+    for (SceneObject* grid : {screens->player, screens->enemy}) {
+        SCOPED_TRACE(grid->name);
+        screens->TurnOffAllScreens();
+        screens->menu->SetActive(true);
+        grid->SetActive(true);
+        StepFrames(1);
+        EXPECT_FALSE(title->activeInHierarchy());
+    }
+    screens->BackToMain();
+    StepFrames(1);
+    EXPECT_TRUE(title->activeInHierarchy());
+}
+
 TEST_F(SceneContractTest, MenuButtonsStartGamesAndOpenTheLeaderboard) {
     StepFrames(2);
     Press(SceneNames::kLeaderboardButton);

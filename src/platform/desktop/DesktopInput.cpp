@@ -23,6 +23,10 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
         {SDLK_RETURN, "ReadyButton", "Enter: confirm the fleet (ready)"},
         {SDLK_KP_ENTER, "ReadyButton", "Keypad Enter: confirm the fleet (ready)"},
         {SDLK_BACKSPACE, "BackButton", "Backspace: back to the menu"},
+        // Screens with a back button of their own.
+        {SDLK_BACKSPACE, "LeaderboardBackButton", "Backspace: back to the menu"},
+        {SDLK_BACKSPACE, "NoConnectionBackButton", "Backspace: back to the menu"},
+        {SDLK_BACKSPACE, "LostConnectionBackButton", "Backspace: back to the menu"},
     };
     return bindings;
 }
@@ -103,7 +107,7 @@ void DesktopInput::HandleEvent(const SDL_Event& event) {
             }
             for (const KeyBinding& binding : DesktopKeyBindings())
                 if (binding.keycode == event.key.keysym.sym) {
-                    pressedButtons_.emplace_back(binding.objectName);
+                    pressedKeys_.push_back(event.key.keysym.sym);
                     break;
                 }
             break;
@@ -135,16 +139,23 @@ void DesktopInput::Apply(Scene& scene, int width, int height) {
     }
 
     // One key press per frame: the pointer system dispatches clicks to the latest ray only.
-    if (!pressedButtons_.empty()) {
-        const std::string name = pressedButtons_.front();
-        pressedButtons_.erase(pressedButtons_.begin());
-        SceneObject* button = scene.FindByName(name);
-        if (button != nullptr && button->activeInHierarchy()) {
-            scene.Pointer().AimAt(*button);
-            scene.Pointer().Click();
-        } else {
-            Log("DesktopInput::Apply: no active button named \"" + name + "\"");
+    if (!pressedKeys_.empty()) {
+        const int key = pressedKeys_.front();
+        pressedKeys_.erase(pressedKeys_.begin());
+        // A key may stand for several buttons that are never on screen together: the first
+        // that shows is pressed.
+        const char* first = nullptr;
+        for (const KeyBinding& binding : DesktopKeyBindings()) {
+            if (binding.keycode != key) continue;
+            if (first == nullptr) first = binding.objectName;
+            SceneObject* button = scene.FindByName(binding.objectName);
+            if (button != nullptr && button->activeInHierarchy()) {
+                scene.Pointer().AimAt(*button);
+                scene.Pointer().Click();
+                return;
+            }
         }
+        Log("DesktopInput::Apply: no active button named \"" + std::string(first) + "\"");
         return;
     }
 

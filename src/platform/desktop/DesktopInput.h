@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ private:
     float mouseY_ = -1.0f;
     bool mouseInside_ = false;
     int clicks_ = 0;
-    std::vector<std::string> pressedButtons_;
+    // Keys pressed and not yet applied, as SDL key codes.
+    std::vector<int> pressedKeys_;
     bool looking_ = false;
     bool toggleFrameRate_ = false;
     float lookYaw_ = 0.0f;
