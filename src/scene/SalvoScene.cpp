@@ -29,6 +29,7 @@ SceneMaterials MakeMaterials(Scene& scene) {
     m.indicatorHit = scene.CreateMaterial("IndicatorHit", "Unlit", {0.9f, 0.1f, 0.1f, 1.0f});
     m.tick = scene.CreateMaterial("Tick", "Unlit", {0.95f, 0.95f, 0.2f, 1.0f});
     m.textBand = scene.CreateMaterial("TextBand", "Unlit", {0.0f, 0.04f, 0.08f, 0.75f});
+    m.gridShade = scene.CreateMaterial("GridShade", "Unlit", {0.0f, 0.02f, 0.05f, 0.45f});
     m.water = scene.CreateMaterial("Water", "Water", {0.05f, 0.3f, 0.45f, 0.6f});
     m.caustics = scene.CreateMaterial("Caustics", "Caustics", {0.6f, 0.9f, 1.0f, 0.3f});
     m.ground = scene.CreateMaterial("Ground", "Standard", {0.75f, 0.68f, 0.5f, 1.0f});

@@ -19,6 +19,7 @@ class GameHud;
 struct SceneMaterials {
     Material* panel = nullptr;
     Material* textBand = nullptr;
+    Material* gridShade = nullptr;
     Material* button = nullptr;
     Material* buttonDanger = nullptr;
     Material* buttonRim = nullptr;

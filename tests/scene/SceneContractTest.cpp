@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "app/AutoplayBot.h"
 #include "app/GameSession.h"
+#include "control/TurnIndicator.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Physics.h"
@@ -258,6 +260,48 @@ TEST_F(SceneContractTest, NoScreenShowsTwoBackButtonsNorTheNameOverAGrid) {
     screens->BackToMain();
     StepFrames(1);
     EXPECT_TRUE(title->activeInHierarchy());
+}
+
+// The battle says whose turn it is: the player's while the enemy grid takes shots, a missile's
+// while one flies (the grid is shaded then, as it ignores the pointer), the computer's while the
+// player's own grid is up.
+TEST_F(SceneContractTest, TheBattleSaysWhoseTurnItIs) {
+    AutoplayBot::Options options;
+    options.difficulty = 1;
+    options.seed = 4;
+    AutoplayBot bot(scene, options);
+    const TextMesh* turn = scene.FindByName("TurnText")->GetComponent<TextMesh>();
+    SceneObject* shade = scene.FindByName("EnemyGridShade");
+    SceneObject* enemy = scene.FindByName(SceneNames::kEnemyScreen);
+    // The bot places the fleet; the shots are the test's own.
+    for (int frame = 0; frame < 72 * 60 && !enemy->activeInHierarchy(); ++frame) {
+        bot.Tick();
+        StepFrames(1);
+    }
+    ASSERT_TRUE(enemy->activeInHierarchy());
+    StepFrames(2);
+    EXPECT_EQ(turn->text, TurnIndicator::kYourTurn);
+    EXPECT_FALSE(shade->activeInHierarchy());
+
+    // Shots until one misses and the computer's turn comes.
+    for (int shot = 0; shot < 40 && turn->text != TurnIndicator::kTheirTurn; ++shot) {
+        ASSERT_EQ(turn->text, TurnIndicator::kYourTurn) << "shot " << shot;
+        BoardSquare* open = nullptr;
+        for (const auto& record : GlobalController::Instance->boardController->enemnySquares)
+            if (record.BoardSquare->currentStatus == 0) open = record.BoardSquare;
+        ASSERT_NE(open, nullptr);
+        scene.Pointer().AimAt(open->gameObject());
+        scene.Pointer().Click();
+        StepFrames(1);
+        scene.Pointer().ClearRay();
+        StepFrames(1);
+        EXPECT_EQ(turn->text, TurnIndicator::kMissileFlying);
+        EXPECT_TRUE(shade->activeInHierarchy()) << "the grid takes no shots now";
+        for (int frame = 0; frame < 72 * 10 && turn->text == TurnIndicator::kMissileFlying; ++frame)
+            StepFrames(1);
+        StepFrames(1);
+    }
+    EXPECT_EQ(turn->text, TurnIndicator::kTheirTurn);
 }
 
 TEST_F(SceneContractTest, MenuButtonsStartGamesAndOpenTheLeaderboard) {
