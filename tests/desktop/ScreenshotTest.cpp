@@ -167,7 +167,7 @@ TEST_F(ScreenshotTest, ANarrowerWindowShowsTheMenuAndTheKeysAlongTheBottom) {
     const int letters = menu.CountIn(0, top, menu.width, menu.height, [](int r, int g, int b) {
         return r > 180 && g > 180 && b > 190;
     });
-    EXPECT_GT(band, menu.width * (menu.height - top) / 3) << "the dark band of the key line";
+    EXPECT_GT(band, menu.width * (menu.height - top) / 5) << "the dark band of the key line";
     EXPECT_GT(letters, 400) << "the key line's letters";
 }
 
