@@ -70,8 +70,9 @@ protected:
     glm::vec2 PixelOf(glm::vec3 world) const {
         const glm::vec3 local = glm::inverse(camera->transform().GetRotation()) *
                                 (world - camera->transform().GetPosition());
-        const float tanHalf = std::tan(glm::radians(camera->fieldOfView) * 0.5f);
         const float aspect = static_cast<float>(kWidth) / kHeight;
+        const float tanHalf =
+            std::tan(glm::radians(WindowFieldOfView(camera->fieldOfView, aspect)) * 0.5f);
         const float ndcX = local.x / (local.z * tanHalf * aspect);
         const float ndcY = local.y / (local.z * tanHalf);
         return {(ndcX + 1.0f) * 0.5f * kWidth, (1.0f - ndcY) * 0.5f * kHeight};
@@ -162,6 +163,20 @@ TEST_F(DesktopInputTest, F3ShowsAndHidesTheFrameRateReadout) {
     input.HandleEvent(Key(SDLK_F3));
     Frame();
     EXPECT_FALSE(readout.activeSelf());
+}
+
+// The layout's width stays in sight in any window: a narrower one sees as far to the sides as a
+// 16:9 one does, and shows more above and below instead.
+TEST(WindowFieldOfViewTest, ANarrowerWindowSeesAsFarToTheSides) {
+    const auto halfWidth = [](float aspect) {
+        return std::tan(glm::radians(WindowFieldOfView(60.0f, aspect)) * 0.5f) * aspect;
+    };
+    for (const float aspect : {4.0f / 3.0f, 5.0f / 4.0f, 1.0f, 9.0f / 16.0f}) {
+        EXPECT_NEAR(halfWidth(aspect), halfWidth(kLayoutAspect), 1e-4f) << aspect;
+        EXPECT_GT(WindowFieldOfView(60.0f, aspect), 60.0f) << aspect;
+    }
+    EXPECT_FLOAT_EQ(WindowFieldOfView(60.0f, kLayoutAspect), 60.0f);
+    EXPECT_FLOAT_EQ(WindowFieldOfView(60.0f, 21.0f / 9.0f), 60.0f) << "wider keeps the camera's";
 }
 
 TEST(DesktopVrRuntimeTest, EscapeIsTheBackButtonForOneFrame) {

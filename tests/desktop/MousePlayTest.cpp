@@ -84,8 +84,9 @@ private:
         const glm::vec3 local = glm::inverse(camera->transform().GetRotation()) *
                                 (world - camera->transform().GetPosition());
         if (local.z <= 0.0f) return false;
-        const float tanHalf = std::tan(glm::radians(camera->fieldOfView) * 0.5f);
         const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        const float tanHalf =
+            std::tan(glm::radians(WindowFieldOfView(camera->fieldOfView, aspect)) * 0.5f);
         const float ndcX = local.x / (local.z * tanHalf * aspect);
         const float ndcY = local.y / (local.z * tanHalf);
         x = (ndcX + 1.0f) * 0.5f * static_cast<float>(width) - 0.5f;

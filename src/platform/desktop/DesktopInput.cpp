@@ -31,12 +31,13 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
     return bindings;
 }
 
-void AddKeyHints(Scene& scene, Camera& head) {
+void AddKeyHints(Scene& scene, Camera& head, float aspect) {
     SceneObject& hints = scene.CreateObject("DesktopKeyHints");
     hints.transform().SetParent(&head.transform(), false);
     // Just above the bottom edge of the view, whatever the field of view.
     constexpr float kDistance = 1.5f;
-    const float halfHeight = kDistance * std::tan(glm::radians(head.fieldOfView) * 0.5f);
+    const float halfHeight =
+        kDistance * std::tan(glm::radians(WindowFieldOfView(head.fieldOfView, aspect)) * 0.5f);
     hints.transform().localPosition = {0.0f, -0.955f * halfHeight, kDistance};
     auto& text = hints.AddComponent<TextMesh>();
     text.text =
@@ -55,6 +56,12 @@ void AddKeyHints(Scene& scene, Camera& head) {
         scene.CreateMaterial("DesktopKeyHintsBand", "Unlit", {0.0f, 0.04f, 0.08f, 0.7f});
 }
 
+float WindowFieldOfView(float fieldOfView, float aspect) {
+    if (aspect >= kLayoutAspect || aspect <= 0.0f) return fieldOfView;
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f) * kLayoutAspect / aspect;
+    return glm::degrees(2.0f * std::atan(tanHalf));
+}
+
 Camera* FindMainCamera(Scene& scene) {
     for (Camera* camera : scene.FindAll<Camera>())
         if (camera->enabled && camera->renderTarget.empty() &&
@@ -66,7 +73,8 @@ Camera* FindMainCamera(Scene& scene) {
 void DesktopInput::RayThroughPixel(const Camera& camera, float x, float y, int width, int height,
                                    glm::vec3& origin, glm::vec3& direction) {
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-    const float tanHalf = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float tanHalf =
+        std::tan(glm::radians(WindowFieldOfView(camera.fieldOfView, aspect)) * 0.5f);
     const float ndcX = 2.0f * (x + 0.5f) / static_cast<float>(std::max(width, 1)) - 1.0f;
     const float ndcY = 1.0f - 2.0f * (y + 0.5f) / static_cast<float>(std::max(height, 1));
     // Camera space of the engine: x right, y up, z forward.

@@ -30,7 +30,7 @@ inline constexpr const char* kFrameRateReadout = "FPSText";
 
 // One line of the keys the desktop build adds to the headset's controls, held below the view by
 // the head so that it is always in sight.
-void AddKeyHints(Scene& scene, Camera& head);
+void AddKeyHints(Scene& scene, Camera& head, float aspect);
 
 // The mouse as the pointer controller: the ray starts at the main camera and goes through the
 // cursor; the left button is the trigger; dragging with the right button turns the seated head.
@@ -56,6 +56,12 @@ private:
     float lookYaw_ = 0.0f;
     float lookPitch_ = 0.0f;
 };
+
+// The scene is laid out for a 16:9 view. A narrower window widens the vertical field of view of
+// the camera that draws to it, so that the side columns stay in sight; a wider one keeps the
+// camera's own. The renderer and the pointer ray both see through this.
+inline constexpr float kLayoutAspect = 16.0f / 9.0f;
+[[nodiscard]] float WindowFieldOfView(float fieldOfView, float aspect);
 
 // The first enabled camera that draws to the window (the player's head), or nullptr.
 [[nodiscard]] Camera* FindMainCamera(Scene& scene);

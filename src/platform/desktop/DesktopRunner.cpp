@@ -77,7 +77,8 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
     const SeamSwap seam(scene, &vr);
     if (Camera* head = FindMainCamera(scene)) {
         vr.AttachHead(&head->transform());
-        AddKeyHints(scene, *head);
+        AddKeyHints(scene, *head,
+                    static_cast<float>(window->Width()) / static_cast<float>(window->Height()));
     }
     DesktopInput input;
     if (SceneObject* readout = scene.FindByName(kFrameRateReadout))

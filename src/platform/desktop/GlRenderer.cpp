@@ -11,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <set>
 
+#include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/GlMeshLibrary.h"
 #include "platform/desktop/GlShaderSet.h"
 #include "platform/desktop/GlTextRenderer.h"
@@ -178,8 +179,11 @@ GlRenderer::View GlRenderer::ViewOf(const Camera& camera, int width, int height,
     // The world is left-handed (z away from the viewer); GL looks down -z, so mirror z.
     view.view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(pose);
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    const float fieldOfView = camera.renderTarget.empty()
+                                  ? WindowFieldOfView(camera.fieldOfView, aspect)
+                                  : camera.fieldOfView;
     const glm::mat4 projection =
-        glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClip, camera.farClip);
+        glm::perspective(glm::radians(fieldOfView), aspect, camera.nearClip, camera.farClip);
     view.viewProjection = projection * view.view;
     view.clearColor = camera.clearColor;
     view.target = camera.renderTarget;
