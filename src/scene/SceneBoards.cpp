@@ -58,7 +58,9 @@ SceneObject& MakeEffect(Scene& scene, SceneObject& square, const char* name, Par
     auto& particles = effect.AddComponent<ParticleEffect>();
     particles.kind = kind;
     particles.color = color;
-    particles.size = 0.8f;
+    // A burst the size of a few squares: the squares around it stay readable and aimable.
+    particles.size = 0.3f;
+    particles.spread = 0.3f;
     effect.SetActive(false);
     return effect;
 }

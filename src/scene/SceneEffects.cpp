@@ -59,6 +59,9 @@ void BuildMissileCameraView(SceneParts& parts) {
     SceneObject& hit =
         MakeParticles(parts, "MissileHit", &target, glm::vec3(0.0f), ParticleKind::Explosion,
                       {1.0f, 0.5f, 0.1f, 1.0f}, 0.25f, false);
+    // The fleet below is small: full-reach bursts would fill the missile camera's view.
+    for (SceneObject* burst : {&explosion, &hit})
+        burst->GetComponent<ParticleEffect>()->spread = 0.3f;
 
     SceneObject& missile = MakeObject(parts, "IncomingMissile", scenery, glm::vec3(0.0f));
     SceneObject& body =
@@ -122,7 +125,8 @@ const Template* RegisterMiniExplosion(SceneParts& parts) {
         object.transform().localPosition = glm::vec3(0.0f, 0.0f, -1.0f);
         auto& effect = object.AddComponent<ParticleEffect>();
         effect.kind = ParticleKind::Explosion;
-        effect.size = 0.9f;
+        effect.size = 0.5f;
+        effect.spread = 0.5f;
         effect.duration = 1.0f;
         return object;
     });

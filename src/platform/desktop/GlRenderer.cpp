@@ -517,8 +517,10 @@ void GlRenderer::BuildParticles(const ParticleEffect& effect, const View& view,
         const float f = local / life;
         const glm::vec3 direction = RandomDirection(s + 3U);
         glm::vec3 p =
-            origin + direction * (look.speed * local) +
-            glm::vec3(0.0f, look.rise * local + 0.5f * look.gravity * local * local, 0.0f);
+            origin +
+            effect.spread *
+                (direction * (look.speed * local) +
+                 glm::vec3(0.0f, look.rise * local + 0.5f * look.gravity * local * local, 0.0f));
         if (effect.kind == ParticleKind::Trail) p += back * (local * 1.5f);
         if (effect.kind == ParticleKind::Bubbles)
             p.x += 0.03f * std::sin(local * 9.0f + static_cast<float>(i));

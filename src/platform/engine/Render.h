@@ -1,9 +1,8 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
 
@@ -67,6 +66,9 @@ public:
     glm::vec4 color{1.0f, 0.6f, 0.2f, 1.0f};
     float duration = 1.5f;
     float size = 0.5f;
+    // How far the particles travel, as a share of the kind's own reach: a burst on a grid
+    // square stays near the square.
+    float spread = 1.0f;
     bool loop = false;
     // Game time the effect began; negative until it plays.
     double startTime = -1.0;
