@@ -97,6 +97,21 @@ void BuildScreens(SceneParts& parts) {
                                              kBackButtonPosition, kGameButtonSize);
     parts.backButtonHud = &gameButtons.AddComponent<GameHud>();
     parts.backButtonHud->panels = {&back};
+    // After a game against the computer, another at the same difficulty in one press: what the
+    // back button and the difficulty's button do one after the other.
+    auto* menu = parts.menuController->GetComponent<MenuController>();
+    auto* leave = back.GetComponent<BackButtonPress>();
+    for (SceneObject* result : {parts.won, parts.lost}) {
+        std::function<void()> again = [menu, leave] {
+            leave->BeckToMenuPressed();
+            menu->StartNewGame(GlobalController::Instance->difficulty);
+        };
+        // Beside the won screen's score column; under the lost screen's note.
+        const glm::vec3 at = result == parts.won ? glm::vec3(0.33f, -0.24f, -0.03f)
+                                                 : glm::vec3(0.0f, -0.21f, -0.03f);
+        MakeButton(parts, result->name + "PlayAgainButton", result, at,
+                   glm::vec3(0.5f, 0.1f, 0.04f), "Play again", std::move(again));
+    }
     // The two no-connection screens lead back to the menu.
     MakeBackToMenuButton(parts, "NoConnectionBackButton", parts.noConnection,
                          glm::vec3(0.0f, -0.2f, -0.03f), kBackButtonSize);

@@ -304,6 +304,39 @@ TEST_F(SceneContractTest, TheBattleSaysWhoseTurnItIs) {
     EXPECT_EQ(turn->text, TurnIndicator::kTheirTurn);
 }
 
+// A finished game against the computer offers another at the same difficulty: one press gives a
+// fresh placement grid, the finished game's grids gone.
+TEST_F(SceneContractTest, PlayAgainStartsAFreshGameAtTheSameDifficulty) {
+    AutoplayBot::Options options;
+    options.difficulty = 1;
+    options.seed = 5;
+    options.games = 1;
+    AutoplayBot bot(scene, options);
+    SceneObject* won = scene.FindByName(SceneNames::kWonScreen);
+    SceneObject* lost = scene.FindByName(SceneNames::kLostScreen);
+    for (int frame = 0;
+         frame < 72 * 1200 && !won->activeInHierarchy() && !lost->activeInHierarchy(); ++frame) {
+        bot.Tick();
+        StepFrames(1);
+    }
+    SceneObject* result = won->activeInHierarchy() ? won : lost;
+    ASSERT_TRUE(result->activeInHierarchy()) << "the game did not end";
+    StepFrames(1);
+    Press((result->name + "PlayAgainButton").c_str());
+    StepFrames(2);
+    EXPECT_FALSE(won->activeInHierarchy());
+    EXPECT_FALSE(lost->activeInHierarchy());
+    EXPECT_TRUE(scene.FindByName(SceneNames::kPlacementScreen)->activeInHierarchy());
+    EXPECT_EQ(GlobalController::Instance->difficulty, 1);
+    BoardController* board = GlobalController::Instance->boardController;
+    EXPECT_EQ(board->placementSquares.size(), 100u);
+    EXPECT_TRUE(board->playerSquares.empty());
+    // The computer's new fleet hides on a grid no shot has touched.
+    EXPECT_EQ(board->enemnySquares.size(), 100u);
+    for (const auto& record : board->enemnySquares)
+        EXPECT_EQ(record.BoardSquare->currentStatus, 0) << record.col << "," << record.row;
+}
+
 TEST_F(SceneContractTest, MenuButtonsStartGamesAndOpenTheLeaderboard) {
     StepFrames(2);
     Press(SceneNames::kLeaderboardButton);
