@@ -151,6 +151,19 @@ TEST_F(DesktopInputTest, KeysPressTheirNamedButtonsThroughThePointer) {
     EXPECT_TRUE(log.Contains("DesktopInput::Apply: no active button named \"BackButton\""));
 }
 
+// A key that stands for buttons of several screens presses the one that shows.
+TEST_F(DesktopInputTest, ADigitPressesTheKeyOfThePinPadOnScreen) {
+    int created = 0;
+    int joined = 0;
+    SceneObject& create = AddButton("NewGamePinPadKey7", {-1.0f, 0.0f, 0.0f}, created);
+    AddButton("JoinPinPadKey7", {1.0f, 0.0f, 0.0f}, joined);
+    create.SetActive(false);
+    input.HandleEvent(Key(SDLK_7));
+    Frame();
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(joined, 1);
+}
+
 TEST_F(DesktopInputTest, F3ShowsAndHidesTheFrameRateReadout) {
     SceneObject& readout = scene.CreateObject(kFrameRateReadout);
     readout.SetActive(false);

@@ -27,6 +27,29 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
         {SDLK_BACKSPACE, "LeaderboardBackButton", "Backspace: back to the menu"},
         {SDLK_BACKSPACE, "NoConnectionBackButton", "Backspace: back to the menu"},
         {SDLK_BACKSPACE, "LostConnectionBackButton", "Backspace: back to the menu"},
+        // The PIN pads of the create and join screens; one shows at a time.
+        {SDLK_0, "NewGamePinPadKey0", "0-9: type a PIN"},
+        {SDLK_1, "NewGamePinPadKey1", "0-9: type a PIN"},
+        {SDLK_2, "NewGamePinPadKey2", "0-9: type a PIN"},
+        {SDLK_3, "NewGamePinPadKey3", "0-9: type a PIN"},
+        {SDLK_4, "NewGamePinPadKey4", "0-9: type a PIN"},
+        {SDLK_5, "NewGamePinPadKey5", "0-9: type a PIN"},
+        {SDLK_6, "NewGamePinPadKey6", "0-9: type a PIN"},
+        {SDLK_7, "NewGamePinPadKey7", "0-9: type a PIN"},
+        {SDLK_8, "NewGamePinPadKey8", "0-9: type a PIN"},
+        {SDLK_9, "NewGamePinPadKey9", "0-9: type a PIN"},
+        {SDLK_0, "JoinPinPadKey0", "0-9: type a PIN"},
+        {SDLK_1, "JoinPinPadKey1", "0-9: type a PIN"},
+        {SDLK_2, "JoinPinPadKey2", "0-9: type a PIN"},
+        {SDLK_3, "JoinPinPadKey3", "0-9: type a PIN"},
+        {SDLK_4, "JoinPinPadKey4", "0-9: type a PIN"},
+        {SDLK_5, "JoinPinPadKey5", "0-9: type a PIN"},
+        {SDLK_6, "JoinPinPadKey6", "0-9: type a PIN"},
+        {SDLK_7, "JoinPinPadKey7", "0-9: type a PIN"},
+        {SDLK_8, "JoinPinPadKey8", "0-9: type a PIN"},
+        {SDLK_9, "JoinPinPadKey9", "0-9: type a PIN"},
+        {SDLK_DELETE, "NewGamePinPadDelete", "Delete: remove the PIN's last digit"},
+        {SDLK_DELETE, "JoinPinPadDelete", "Delete: remove the PIN's last digit"},
     };
     return bindings;
 }
@@ -42,14 +65,14 @@ void AddKeyHints(Scene& scene, Camera& head, float aspect) {
     auto& text = hints.AddComponent<TextMesh>();
     text.text =
         "Right-drag: look around    Home: recentre    R: rotate    Enter: ready    "
-        "Backspace: menu    F3: frame rate";
+        "Backspace: menu    0-9: PIN    F3: frame rate";
     text.characterSize = 0.04f * halfHeight;
     text.color = {0.9f, 0.95f, 1.0f, 1.0f};
     // A dark band behind the line keeps it readable over the pale sand.
     SceneObject& band = scene.CreateObject("DesktopKeyHintsBand");
     band.transform().SetParent(&hints.transform(), false);
     band.transform().localPosition = {0.0f, 0.0f, 0.01f};
-    band.transform().localScale = {48.0f * text.characterSize, 1.6f * text.characterSize, 1.0f};
+    band.transform().localScale = {53.0f * text.characterSize, 1.6f * text.characterSize, 1.0f};
     auto& backing = band.AddComponent<MeshRenderer>();
     backing.mesh = PrimitiveMesh::Quad;
     backing.material =
