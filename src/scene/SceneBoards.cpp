@@ -198,6 +198,11 @@ void BuildBoards(SceneParts& parts) {
     parts.placement = &MakeGridScreen(parts, SceneNames::kPlacementScreen, "Place your fleet");
     parts.player = &MakeGridScreen(parts, SceneNames::kPlayerScreen, "Your fleet");
     parts.enemy = &MakeGridScreen(parts, SceneNames::kEnemyScreen, "Enemy waters");
+    // Laid over the enemy grid while it takes no shots.
+    parts.enemyGridShade = &MakeMesh(
+        parts, "EnemyGridShade", parts.enemy, PrimitiveMesh::Quad, parts.materials.gridShade,
+        glm::vec3(kGridHalfSpan, -kGridHalfSpan, -0.8f), glm::vec3(10.9f, 10.9f, 1.0f));
+    parts.enemyGridShade->SetActive(false);
     AddGridBuilder<BuildPlacementBoard>(*parts.placement, placementSquare);
     AddGridBuilder<BuildPlayerBoard>(*parts.player, playerSquare);
     AddGridBuilder<BuildEnemyBoard>(*parts.enemy, enemySquare);

@@ -99,21 +99,11 @@ void WireControllers(SceneParts& parts) {
     // Screens with a back button of their own show no second one.
     parts.backButtonHud->hiddenWith = {parts.mainMenu, parts.highScores, parts.noConnection,
                                        parts.lostConnection};
-    // Whose turn it is, above the sinkings in the right column; the enemy grid shaded while it
-    // takes no shots.
-    SceneObject* right = parts.scene.FindByName("RightStatusPanel");
-    if (SceneObject* sinkings = parts.scene.FindByName("Right1Text"))
-        sinkings->transform().localPosition.y = -0.07f;
     auto& turn = parts.scene.CreateObject("TurnIndicator").AddComponent<TurnIndicator>();
-    turn.text = &MakeText(parts, "TurnText", right, glm::vec3(0.0f, 0.08f, -0.01f), "", 0.075f,
-                          glm::vec4(1.0f, 0.9f, 0.35f, 1.0f));
+    turn.text = parts.turnText;
     turn.enemyScreen = parts.enemy;
     turn.playerScreen = parts.player;
-    const float span = (SceneLayout::kGridSize - 1) * SceneLayout::kSquareSpacing * 0.5f;
-    turn.shade = &MakeMesh(parts, "EnemyGridShade", parts.enemy, PrimitiveMesh::Quad,
-                           parts.materials.gridShade, glm::vec3(span, -span, -0.8f),
-                           glm::vec3(10.9f, 10.9f, 1.0f));
-    turn.shade->SetActive(false);
+    turn.shade = parts.enemyGridShade;
 
     // The game's name would cover a grid's title.
     SceneObject& titleWatch = parts.scene.CreateObject("MenuTitleHud");

@@ -97,6 +97,8 @@ struct SceneParts {
     SceneObject* wonRankText = nullptr;
     SceneObject* surrenderButton = nullptr;
     SceneObject* leaveGameButton = nullptr;
+    SceneObject* enemyGridShade = nullptr;
+    TextMesh* turnText = nullptr;
     // The watchers that show the side panels and the back button with the screens they serve.
     GameHud* statusHud = nullptr;
     GameHud* backButtonHud = nullptr;

@@ -36,7 +36,10 @@ void BuildTextPanels(SceneParts& parts, SceneObject* hud) {
         MakeScreen(parts, "RightStatusPanel", hud, glm::vec3(kRightColumnX, 2.25f, kPanelDepth),
                    {kColumnWidth, 0.35f}, "");
     TextMesh& right1 =
-        MakeText(parts, "Right1Text", &right, glm::vec3(0.0f, 0.0f, -0.01f), "", 0.07f);
+        MakeText(parts, "Right1Text", &right, glm::vec3(0.0f, -0.07f, -0.01f), "", 0.07f);
+    // Whose turn it is, above the sinkings.
+    parts.turnText = &MakeText(parts, "TurnText", &right, glm::vec3(0.0f, 0.08f, -0.01f), "",
+                               0.075f, glm::vec4(1.0f, 0.9f, 0.35f, 1.0f));
     auto* texts = parts.texts->GetComponent<TextScreensController>();
     texts->left1 = &left1;
     texts->left2 = &left2;

@@ -5,6 +5,7 @@
 
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopVrRuntime.h"
+#include "platform/desktop/WindowView.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Pointer.h"

@@ -15,6 +15,7 @@
 #include "desktop/XvfbChild.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopRunner.h"
+#include "platform/desktop/WindowView.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"

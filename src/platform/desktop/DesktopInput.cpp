@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/desktop/WindowView.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
@@ -18,39 +19,26 @@ constexpr float kMaxPitch = 80.0f;
 }  // namespace
 
 const std::vector<KeyBinding>& DesktopKeyBindings() {
-    static const std::vector<KeyBinding> bindings = {
-        {SDLK_r, "RotateButton", "R: rotate the ship being placed"},
-        {SDLK_RETURN, "ReadyButton", "Enter: confirm the fleet (ready)"},
-        {SDLK_KP_ENTER, "ReadyButton", "Keypad Enter: confirm the fleet (ready)"},
-        {SDLK_BACKSPACE, "BackButton", "Backspace: back to the menu"},
-        // Screens with a back button of their own.
-        {SDLK_BACKSPACE, "LeaderboardBackButton", "Backspace: back to the menu"},
-        {SDLK_BACKSPACE, "NoConnectionBackButton", "Backspace: back to the menu"},
-        {SDLK_BACKSPACE, "LostConnectionBackButton", "Backspace: back to the menu"},
+    static const std::vector<KeyBinding> bindings = [] {
+        std::vector<KeyBinding> keys = {
+            {SDLK_r, "RotateButton", "R: rotate the ship being placed"},
+            {SDLK_RETURN, "ReadyButton", "Enter: confirm the fleet (ready)"},
+            {SDLK_KP_ENTER, "ReadyButton", "Keypad Enter: confirm the fleet (ready)"},
+            {SDLK_BACKSPACE, "BackButton", "Backspace: back to the menu"},
+            // Screens with a back button of their own.
+            {SDLK_BACKSPACE, "LeaderboardBackButton", "Backspace: back to the menu"},
+            {SDLK_BACKSPACE, "NoConnectionBackButton", "Backspace: back to the menu"},
+            {SDLK_BACKSPACE, "LostConnectionBackButton", "Backspace: back to the menu"},
+        };
         // The PIN pads of the create and join screens; one shows at a time.
-        {SDLK_0, "NewGamePinPadKey0", "0-9: type a PIN"},
-        {SDLK_1, "NewGamePinPadKey1", "0-9: type a PIN"},
-        {SDLK_2, "NewGamePinPadKey2", "0-9: type a PIN"},
-        {SDLK_3, "NewGamePinPadKey3", "0-9: type a PIN"},
-        {SDLK_4, "NewGamePinPadKey4", "0-9: type a PIN"},
-        {SDLK_5, "NewGamePinPadKey5", "0-9: type a PIN"},
-        {SDLK_6, "NewGamePinPadKey6", "0-9: type a PIN"},
-        {SDLK_7, "NewGamePinPadKey7", "0-9: type a PIN"},
-        {SDLK_8, "NewGamePinPadKey8", "0-9: type a PIN"},
-        {SDLK_9, "NewGamePinPadKey9", "0-9: type a PIN"},
-        {SDLK_0, "JoinPinPadKey0", "0-9: type a PIN"},
-        {SDLK_1, "JoinPinPadKey1", "0-9: type a PIN"},
-        {SDLK_2, "JoinPinPadKey2", "0-9: type a PIN"},
-        {SDLK_3, "JoinPinPadKey3", "0-9: type a PIN"},
-        {SDLK_4, "JoinPinPadKey4", "0-9: type a PIN"},
-        {SDLK_5, "JoinPinPadKey5", "0-9: type a PIN"},
-        {SDLK_6, "JoinPinPadKey6", "0-9: type a PIN"},
-        {SDLK_7, "JoinPinPadKey7", "0-9: type a PIN"},
-        {SDLK_8, "JoinPinPadKey8", "0-9: type a PIN"},
-        {SDLK_9, "JoinPinPadKey9", "0-9: type a PIN"},
-        {SDLK_DELETE, "NewGamePinPadDelete", "Delete: remove the PIN's last digit"},
-        {SDLK_DELETE, "JoinPinPadDelete", "Delete: remove the PIN's last digit"},
-    };
+        for (const std::string pad : {"NewGamePinPad", "JoinPinPad"}) {
+            for (int digit = 0; digit <= 9; ++digit)
+                keys.push_back(
+                    {SDLK_0 + digit, pad + "Key" + std::to_string(digit), "0-9: type a PIN"});
+            keys.push_back({SDLK_DELETE, pad + "Delete", "Delete: remove the PIN's last digit"});
+        }
+        return keys;
+    }();
     return bindings;
 }
 
@@ -77,12 +65,6 @@ void AddKeyHints(Scene& scene, Camera& head, float aspect) {
     backing.mesh = PrimitiveMesh::Quad;
     backing.material =
         scene.CreateMaterial("DesktopKeyHintsBand", "Unlit", {0.0f, 0.04f, 0.08f, 0.7f});
-}
-
-float WindowFieldOfView(float fieldOfView, float aspect) {
-    if (aspect >= kLayoutAspect || aspect <= 0.0f) return fieldOfView;
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f) * kLayoutAspect / aspect;
-    return glm::degrees(2.0f * std::atan(tanHalf));
 }
 
 Camera* FindMainCamera(Scene& scene) {
@@ -175,10 +157,10 @@ void DesktopInput::Apply(Scene& scene, int width, int height) {
         pressedKeys_.erase(pressedKeys_.begin());
         // A key may stand for several buttons that are never on screen together: the first
         // that shows is pressed.
-        const char* first = nullptr;
+        const std::string* first = nullptr;
         for (const KeyBinding& binding : DesktopKeyBindings()) {
             if (binding.keycode != key) continue;
-            if (first == nullptr) first = binding.objectName;
+            if (first == nullptr) first = &binding.objectName;
             SceneObject* button = scene.FindByName(binding.objectName);
             if (button != nullptr && button->activeInHierarchy()) {
                 scene.Pointer().AimAt(*button);
@@ -186,7 +168,7 @@ void DesktopInput::Apply(Scene& scene, int width, int height) {
                 return;
             }
         }
-        Log("DesktopInput::Apply: no active button named \"" + std::string(first) + "\"");
+        Log("DesktopInput::Apply: no active button named \"" + *first + "\"");
         return;
     }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@ class DesktopVrRuntime;
 // pulls the trigger, as a player with a controller would.
 struct KeyBinding {
     int keycode;
-    const char* objectName;
+    std::string objectName;
     const char* help;
 };
 
@@ -56,12 +55,6 @@ private:
     float lookYaw_ = 0.0f;
     float lookPitch_ = 0.0f;
 };
-
-// The scene is laid out for a 16:9 view. A narrower window widens the vertical field of view of
-// the camera that draws to it, so that the side columns stay in sight; a wider one keeps the
-// camera's own. The renderer and the pointer ray both see through this.
-inline constexpr float kLayoutAspect = 16.0f / 9.0f;
-[[nodiscard]] float WindowFieldOfView(float fieldOfView, float aspect);
 
 // The first enabled camera that draws to the window (the player's head), or nullptr.
 [[nodiscard]] Camera* FindMainCamera(Scene& scene);

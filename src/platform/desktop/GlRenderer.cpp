@@ -11,10 +11,10 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <set>
 
-#include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/GlMeshLibrary.h"
 #include "platform/desktop/GlShaderSet.h"
 #include "platform/desktop/GlTextRenderer.h"
+#include "platform/desktop/WindowView.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
