@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/net/protocol/MessageCodec.h"
 #include "platform/net/protocol/ProtocolLimits.h"
@@ -80,6 +81,72 @@ TEST(MessageCodecTest, EveryMessageSurvivesTheRoundTrip) {
         ASSERT_TRUE(decoded) << decoded.Error();
         EXPECT_EQ(decoded.Value(), message);
     }
+}
+
+std::string Hex(const Bytes& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+// Recorded from a build that peers already run: the codec may change inside, never on the wire.
+TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
+    const std::vector<std::string> client = {
+        "920094a131a3616e6ec4200101010101010101010101010101010101010101010101010101010101"
+        "01010193a9616e6e4073616c766fc420020202020202020202020202020202020202020202020202"
+        "0202020202020202c440030303030303030303030303030303030303030303030303030303030303"
+        "03030303030303030303030303030303030303030303030303030303030303030303",
+        "920094a131a0c4200101010101010101010101010101010101010101010101010101010101010101"
+        "c0",
+        "920190",
+        "920294a431323334c2c302",
+        "920391a3616e6e",
+        "920490",
+        "920594cd07d102af4d756c7469706c617965724375626592930307009400000001",
+        "920691cd07d1",
+        "920793cd07d197c3a65431315431320307d2ffe17b80c2c292930307009400000001",
+        "920793cd03e990c0",
+        "92089407a4486172640101",
+        "92099208ad3130303a333a31303a48617264",
+        "920a9409a445617379d38000000000000000c3",
+        "920b91c4200404040404040404040404040404040404040404040404040404040404040404",
+        "920b91c400",
+    };
+    const std::vector<std::string> server = {
+        "920092c3c44005050505050505050505050505050505050505050505050505050505050505050505"
+        "050505050505050505050505050505050505050505050505050505050505",
+        "920190",
+        "9202919294a3616e6e0102c394a3626f620202c2",
+        "920396a3616e6ec30101919301a3616e6ec39194cd03e901af4d756c7469706c6179657243756265"
+        "92930000009400000001",
+        "92049201ad6120726f6f6d20657869737473",
+        "92059203a466756c6c",
+        "920690",
+        "9207919302a3626f62c2",
+        "9208919302a3626f62c3",
+        "92099102",
+        "920a94cd07d102af4d756c7469706c617965724375626592930307009400000001",
+        "920b91cd07d1",
+        "920c93cd07d197c3a00000ce001e847fc3c2c0",
+        "920d9202a3627965",
+        "920e9603c2a0929301cd1388a3616e6e9302fca3626f62c3a163",
+        "920e9604c3ad6e6f207375636820626f61726490c2a0",
+        "920f92c4200606060606060606060606060606060606060606060606060606060606060606c42007"
+        "07070707070707070707070707070707070707070707070707070707070707",
+        "921091c41008080808080808080808080808080808",
+    };
+    const std::vector<ClientMessage> clientMessages = EveryClientMessage();
+    ASSERT_EQ(clientMessages.size(), client.size());
+    for (std::size_t i = 0; i < client.size(); ++i)
+        EXPECT_EQ(Hex(EncodeClientMessage(clientMessages[i])), client[i]) << "client message " << i;
+    const std::vector<ServerMessage> serverMessages = EveryServerMessage();
+    ASSERT_EQ(serverMessages.size(), server.size());
+    for (std::size_t i = 0; i < server.size(); ++i)
+        EXPECT_EQ(Hex(EncodeServerMessage(serverMessages[i])), server[i]) << "server message " << i;
 }
 
 TEST(MessageCodecTest, EveryShortenedMessageIsRefused) {
