@@ -4,6 +4,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/net/NetworkView.h"
 
 namespace salvo {
 

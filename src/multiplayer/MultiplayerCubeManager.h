@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
-#include "platform/net/NetworkService.h"
+#include "platform/net/NetworkStream.h"
 
 namespace salvo {
 

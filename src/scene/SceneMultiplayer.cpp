@@ -1,6 +1,7 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkService.h"
+#include "platform/net/NetworkView.h"
 #include "presentation/TextBand.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"

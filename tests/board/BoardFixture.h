@@ -21,6 +21,7 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/NetworkView.h"
 #include "platform/net/OfflineNetworkService.h"
 #include "platform/services/LocalPlatformServices.h"
 #include "platform/vr/HeadlessVrRuntime.h"

@@ -1,5 +1,6 @@
 #include "BoardFixture.h"
 #include "board/BoardSquare.h"
+#include "platform/net/NetworkView.h"
 
 namespace salvo::testing {
 namespace {

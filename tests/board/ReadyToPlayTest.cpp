@@ -2,6 +2,7 @@
 
 #include "BoardFixture.h"
 #include "platform/engine/Random.h"
+#include "platform/net/NetworkView.h"
 
 namespace salvo::testing {
 namespace {

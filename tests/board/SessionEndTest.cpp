@@ -1,6 +1,7 @@
 #include "BoardFixture.h"
 #include "board/BoardSquare.h"
 #include "platform/engine/Pointer.h"
+#include "platform/net/NetworkView.h"
 
 namespace salvo::testing {
 namespace {

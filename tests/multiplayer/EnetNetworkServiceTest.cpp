@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/EnetNetworkService.h"
+#include "platform/net/NetworkView.h"
 #include "server/LoopbackFixture.h"
 
 namespace salvo {
@@ -141,8 +142,8 @@ TEST_F(EnetNetworkServiceTest, OwnCubeStreamsToThePeerAndThePeersStateIsApplied)
     }
     ASSERT_TRUE(tick.has_value());
     ASSERT_EQ(tick->values.size(), 7u);
-    EXPECT_EQ(tick->values[2], net::StreamValue(std::int32_t{3}));
-    EXPECT_EQ(tick->values[3], net::StreamValue(std::int32_t{8}));
+    EXPECT_EQ(tick->values[2], StreamValue(std::int32_t{3}));
+    EXPECT_EQ(tick->values[3], StreamValue(std::int32_t{8}));
     EXPECT_EQ(tick->transform->position.y, 8.0f);
 
     // The peer's cube: created here by name, tagged for the match flow, state and move applied.

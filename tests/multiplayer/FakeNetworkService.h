@@ -9,6 +9,8 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/net/NetworkService.h"
+#include "platform/net/NetworkStream.h"
+#include "platform/net/NetworkView.h"
 
 namespace salvo::testing {
 

@@ -3,6 +3,7 @@
 #include "multiplayer/MultiplayerCubeManager.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/NetworkView.h"
 
 namespace salvo {
 namespace {
@@ -103,10 +104,10 @@ TEST_F(MultiplayerCubeManagerTest, ATypeErrorStopsReadingAtThatValue) {
     }
 }
 
-TEST_F(MultiplayerCubeManagerTest, AbsentStringIsAcceptedAndShortTickIsAnError) {
+TEST_F(MultiplayerCubeManagerTest, EmptyStringIsAcceptedAndShortTickIsAnError) {
     MultiplayerCubeManager& peer = MakeCube(false);
     NetworkStream in(false,
-                     {true, std::monostate{}, int32_t{1}, int32_t{2}, int32_t{3}, false, false});
+                     {true, std::string(), int32_t{1}, int32_t{2}, int32_t{3}, false, false});
     peer.SerializeState(in, {});
     EXPECT_EQ(peer.shipPositions, "");
     EXPECT_EQ(peer.randomNumber, 3);

@@ -16,6 +16,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/net/NetworkView.h"
 #include "platform/vr/HeadlessVrRuntime.h"
 #include "presentation/BackButtonPress.h"
 #include "presentation/ButtonController.h"

@@ -34,18 +34,6 @@ void ApplyWire(Transform& transform, const net::Transform& wire) {
         glm::quat(wire.rotation.w, wire.rotation.x, wire.rotation.y, wire.rotation.z));
 }
 
-net::StreamValue ToWire(const StreamValue& value) {
-    if (const auto* b = std::get_if<bool>(&value)) return *b;
-    if (const auto* i = std::get_if<int32_t>(&value)) return *i;
-    if (const auto* s = std::get_if<std::string>(&value)) return *s;
-    // An absent string travels as the empty string.
-    return std::string();
-}
-
-StreamValue FromWire(const net::StreamValue& value) {
-    return std::visit([](const auto& v) -> StreamValue { return v; }, value);
-}
-
 DisconnectCause FromWire(net::DisconnectCause cause) {
     switch (cause) {
         case net::DisconnectCause::Timeout:
@@ -257,10 +245,7 @@ void EnetNetworkService::OnObjectState(const net::ObjectState& state) {
     const auto it = objects_.find(state.objectId);
     if (it == objects_.end() || it->second.view->isMine) return;
     NetworkView& view = *it->second.view;
-    std::vector<StreamValue> values;
-    values.reserve(state.values.size());
-    for (const net::StreamValue& value : state.values) values.push_back(FromWire(value));
-    NetworkStream stream(false, std::move(values));
+    NetworkStream stream(false, state.values);
     const MessageInfo info{scene_.Clock().time, view.ownerActor};
     try {
         for (NetworkObservable* observed : view.observed) observed->SerializeState(stream, info);
@@ -341,7 +326,7 @@ void EnetNetworkService::SendOwnedState() {
         for (NetworkObservable* observed : view.observed) observed->SerializeState(stream, info);
         net::ObjectState state;
         state.objectId = viewId;
-        for (const StreamValue& value : stream.Values()) state.values.push_back(ToWire(value));
+        state.values = stream.TakeValues();
         if (view.syncTransform) state.transform = ToWire(networked.object->transform());
         const bool changed =
             state.values != networked.lastValues || state.transform != networked.lastTransform;

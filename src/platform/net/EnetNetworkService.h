@@ -9,6 +9,8 @@
 
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkService.h"
+#include "platform/net/NetworkStream.h"
+#include "platform/net/NetworkView.h"
 
 namespace salvo {
 
@@ -66,7 +68,7 @@ private:
         SceneObject* object = nullptr;
         NetworkView* view = nullptr;
         // What the owner sent last, and when (steady clock, seconds).
-        std::vector<net::StreamValue> lastValues;
+        std::vector<StreamValue> lastValues;
         std::optional<net::Transform> lastTransform;
         double lastSendTime = -1.0;
     };

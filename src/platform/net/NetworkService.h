@@ -4,12 +4,8 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
-
-#include "platform/engine/Component.h"
 
 namespace salvo {
 
@@ -63,104 +59,6 @@ public:
     virtual void OnMasterClientSwitched(const NetPlayer& master) {}
     virtual void OnDisconnected(DisconnectCause cause) {}
 };
-
-// A value of a per-tick state stream. monostate is an absent string.
-using StreamValue = std::variant<std::monostate, bool, std::string, int32_t>;
-
-// Raised by a reader that meets a value of another type than it expects; the service's dispatch
-// catches it, and the values read before it stay applied.
-class StreamTypeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// One tick of an object's state: written by the owner, read on the peers, in the same order.
-class NetworkStream {
-public:
-    explicit NetworkStream(bool writing, std::vector<StreamValue> values = {})
-        : writing_(writing), values_(std::move(values)) {}
-
-    [[nodiscard]] bool IsWriting() const { return writing_; }
-    [[nodiscard]] bool IsReading() const { return !writing_; }
-
-    void SendNext(StreamValue value) { values_.push_back(std::move(value)); }
-    [[nodiscard]] StreamValue ReceiveNext();
-
-    bool ReceiveBool();
-    std::string ReceiveString();
-    int32_t ReceiveInt();
-
-    [[nodiscard]] const std::vector<StreamValue>& Values() const { return values_; }
-
-private:
-    bool writing_;
-    std::vector<StreamValue> values_;
-    std::size_t next_ = 0;
-};
-
-struct MessageInfo {
-    double sentTime = 0.0;
-    int senderActor = 0;
-};
-
-// A component whose state streams every serialisation tick.
-class NetworkObservable {
-public:
-    virtual ~NetworkObservable() = default;
-    virtual void SerializeState(NetworkStream& stream, const MessageInfo& info) = 0;
-    // A received tick has been applied whole, values and transform: several ticks may arrive
-    // between two frames, and this sees each of them.
-    virtual void OnStateApplied() {}
-};
-
-// Who a networked object belongs to.
-struct NetworkIdentity {
-    uint32_t viewId = 0;
-    int ownerActor = 0;
-    bool isMine = false;
-    std::string templateName;
-};
-
-// Held by a service while it builds a networked object from its template, so that creation
-// handlers running inside the build (components are awake the moment they are added) already
-// know the object's identity. Scopes nest; each thread has its own.
-class NetworkInstantiationScope {
-public:
-    explicit NetworkInstantiationScope(NetworkIdentity identity);
-    ~NetworkInstantiationScope();
-    NetworkInstantiationScope(const NetworkInstantiationScope&) = delete;
-    NetworkInstantiationScope& operator=(const NetworkInstantiationScope&) = delete;
-
-    // The identity of the object being built on this thread, or nullptr.
-    [[nodiscard]] static const NetworkIdentity* Current();
-
-private:
-    NetworkIdentity identity_;
-    const NetworkIdentity* previous_;
-};
-
-// Identity and ownership of a networked object; the service sets it before the template's
-// components see their creation handler. A view added while its object is being instantiated
-// takes its identity from the scope.
-class NetworkView : public Component {
-public:
-    uint32_t viewId = 0;
-    int ownerActor = 0;
-    bool isMine = false;
-    bool syncTransform = true;
-    std::vector<NetworkObservable*> observed;
-    std::string templateName;
-    // Set by the service that made the object, so that it forgets an object the scene destroys.
-    std::function<void(NetworkView&)> destroyed;
-
-    void Awake() override;
-    void OnDestroy() override;
-};
-
-// Whether the local player owns the networked object of this component: its view says so, or,
-// while the object is still being built, the instantiation scope does. False for objects that are
-// not networked.
-[[nodiscard]] bool IsMineNetworked(const Component& component);
 
 // The room-based real-time multiplayer service.
 class NetworkService {

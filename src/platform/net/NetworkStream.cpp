@@ -1,9 +1,10 @@
-#include "platform/net/NetworkService.h"
+#include "platform/net/NetworkStream.h"
 
 namespace salvo {
 
 StreamValue NetworkStream::ReceiveNext() {
-    if (next_ >= values_.size()) throw StreamTypeError("NetworkStream::ReceiveNext: no more values");
+    if (next_ >= values_.size())
+        throw StreamTypeError("NetworkStream::ReceiveNext: no more values");
     return values_[next_++];
 }
 
@@ -15,7 +16,6 @@ bool NetworkStream::ReceiveBool() {
 
 std::string NetworkStream::ReceiveString() {
     StreamValue value = ReceiveNext();
-    if (std::holds_alternative<std::monostate>(value)) return {};
     if (auto* s = std::get_if<std::string>(&value)) return *s;
     throw StreamTypeError("NetworkStream::ReceiveString: value is not a string");
 }

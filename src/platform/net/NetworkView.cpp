@@ -1,5 +1,6 @@
+#include "platform/net/NetworkView.h"
+
 #include "platform/engine/SceneObject.h"
-#include "platform/net/NetworkService.h"
 
 namespace salvo {
 

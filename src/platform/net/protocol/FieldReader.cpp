@@ -68,23 +68,6 @@ void FieldReader::String(std::string& value, std::size_t maxBytes, StringKind ki
     }
 }
 
-void FieldReader::OptionalString(std::optional<std::string>& value, std::size_t maxBytes,
-                                 StringKind kind, const char* what) {
-    const msgpack::object* object = NextAny(what);
-    if (object == nullptr) return;
-    if (object->type == msgpack::type::NIL) {
-        value.reset();
-        return;
-    }
-    if (object->type != msgpack::type::STR) {
-        Fail(std::string(what) + ": expected a string or nil");
-        return;
-    }
-    std::string read;
-    ReadString(*object, read, maxBytes, kind, what);
-    if (Ok()) value = std::move(read);
-}
-
 void FieldReader::Value(StreamValue& value, const char* what) {
     const msgpack::object* object = NextAny(what);
     if (object == nullptr) return;

@@ -5,6 +5,8 @@
 #include <msgpack.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,9 +18,9 @@ namespace salvo::net {
 // characters; texts and stream strings are free.
 enum class StringKind { Name, Text };
 
-// Reads the fields of one msgpack array in order: the reading half of the message codec. The
-// first problem is kept in a shared error string and turns every later read into a no-op, so a
-// decoder reads straight through and checks once at the end.
+// Reads the fields of one msgpack array in order: the reading half of the message codec, with
+// the shape of FieldWriter. The first problem is kept in a shared error string and turns every
+// later read into a no-op, so a decoder reads straight through and checks once at the end.
 class FieldReader {
 public:
     FieldReader(const msgpack::object* items, std::uint32_t count, std::string* error)
@@ -28,6 +30,10 @@ public:
     void Fail(std::string error);
     // Every field has been read, none is left over.
     void Finish();
+    // A check across fields, made once they are read.
+    void Require(bool condition, std::string_view error) {
+        if (Ok() && !condition) Fail(std::string(error));
+    }
 
     // The next field as a nested record of exactly `fields` fields.
     FieldReader Struct(std::uint32_t fields, const char* what);
@@ -35,21 +41,39 @@ public:
     void Bool(bool& value, const char* what);
     void Int(std::int64_t& value, std::int64_t min, std::int64_t max, const char* what);
     template <class T>
-    void Integer(T& value, T min, T max, const char* what) {
+    void Integer(T& value, std::type_identity_t<T> min, std::type_identity_t<T> max,
+                 const char* what) {
         std::int64_t read = 0;
-        Int(read, min, max, what);
+        Int(read, static_cast<std::int64_t>(min), static_cast<std::int64_t>(max), what);
         if (Ok()) value = static_cast<T>(read);
+    }
+    // An enumeration carried as its unsigned value, 0 to `last`.
+    template <class E>
+    void Enum(E& value, E last, const char* what) {
+        std::uint64_t read = 0;
+        Integer<std::uint64_t>(read, 0, static_cast<std::uint64_t>(last), what);
+        if (Ok()) value = static_cast<E>(read);
     }
     // Finite and within kMaxCoordinate.
     void Float(float& value, const char* what);
     void String(std::string& value, std::size_t maxBytes, StringKind kind, const char* what);
-    void OptionalString(std::optional<std::string>& value, std::size_t maxBytes, StringKind kind,
-                        const char* what);
     // Raw bytes, `minBytes` to `maxBytes` of them.
     void Bin(Bytes& value, std::size_t minBytes, std::size_t maxBytes, const char* what);
     void Value(StreamValue& value, const char* what);
     // True when the next field is nil, which is then consumed.
     bool SkipNil();
+
+    // Nil, or the record `each(reader, value)` reads.
+    template <class T, class F>
+    void Optional(std::optional<T>& value, const char* what, F&& each) {
+        if (SkipNil()) {
+            value.reset();
+            return;
+        }
+        T read{};
+        each(*this, read);
+        if (Ok()) value = std::move(read);
+    }
 
     // A list of at most `maxItems`; `each(reader, item)` reads one item from a reader over it.
     template <class T, class F>

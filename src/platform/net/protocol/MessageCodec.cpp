@@ -3,6 +3,7 @@
 #include <exception>
 #include <msgpack.hpp>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/net/protocol/FieldReader.h"
@@ -15,31 +16,23 @@ namespace {
 constexpr auto kName = StringKind::Name;
 constexpr auto kText = StringKind::Text;
 
+// Each record and message is described once, by a field function over a FieldReader or a
+// FieldWriter; the bounds are the reader's and sit on the field's own line.
+
 // --- records ---
 
-void Write(FieldWriter& w, const Vector3& v) {
-    w.Struct(3);
-    w.Float(v.x);
-    w.Float(v.y);
-    w.Float(v.z);
-}
-void Read(FieldReader& r, Vector3& v) {
-    FieldReader f = r.Struct(3, "vector");
+template <class Io>
+void Fields(Io& io, Vector3& v) {
+    auto f = io.Struct(3, "vector");
     f.Float(v.x, "x");
     f.Float(v.y, "y");
     f.Float(v.z, "z");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const Quaternion& q) {
-    w.Struct(4);
-    w.Float(q.x);
-    w.Float(q.y);
-    w.Float(q.z);
-    w.Float(q.w);
-}
-void Read(FieldReader& r, Quaternion& q) {
-    FieldReader f = r.Struct(4, "rotation");
+template <class Io>
+void Fields(Io& io, Quaternion& q) {
+    auto f = io.Struct(4, "rotation");
     f.Float(q.x, "x");
     f.Float(q.y, "y");
     f.Float(q.z, "z");
@@ -47,348 +40,212 @@ void Read(FieldReader& r, Quaternion& q) {
     f.Finish();
 }
 
-void Write(FieldWriter& w, const Transform& t) {
-    w.Struct(2);
-    Write(w, t.position);
-    Write(w, t.rotation);
-}
-void Read(FieldReader& r, Transform& t) {
-    FieldReader f = r.Struct(2, "transform");
-    Read(f, t.position);
-    Read(f, t.rotation);
+template <class Io>
+void Fields(Io& io, Transform& t) {
+    auto f = io.Struct(2, "transform");
+    Fields(f, t.position);
+    Fields(f, t.rotation);
     f.Finish();
 }
 
-void Write(FieldWriter& w, const StreamValue& value) {
-    std::visit(
-        [&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, bool>) {
-                w.Bool(v);
-            } else if constexpr (std::is_same_v<T, std::int32_t>) {
-                w.Int(v);
-            } else {
-                w.String(v);
-            }
-        },
-        value);
+template <class Io>
+void Values(Io& io, std::vector<StreamValue>& values) {
+    io.List(values, kMaxStreamValues, "values",
+            [](auto& item, StreamValue& value) { item.Value(value, "value"); });
 }
 
-void WriteValues(FieldWriter& w, const std::vector<StreamValue>& values) {
-    w.List(values, [](FieldWriter& iw, const StreamValue& v) { Write(iw, v); });
-}
-void ReadValues(FieldReader& r, std::vector<StreamValue>& values) {
-    r.List(values, kMaxStreamValues, "values",
-           [](FieldReader& ir, StreamValue& v) { ir.Value(v, "value"); });
-}
-
-void Write(FieldWriter& w, const Member& m) {
-    w.Struct(3);
-    w.Int(m.actor);
-    w.String(m.nickname);
-    w.Bool(m.verified);
-}
-void Read(FieldReader& r, Member& m) {
-    FieldReader f = r.Struct(3, "member");
-    f.Integer<std::int32_t>(m.actor, 1, INT32_MAX, "actor");
+template <class Io>
+void Fields(Io& io, Member& m) {
+    auto f = io.Struct(3, "member");
+    f.Integer(m.actor, 1, INT32_MAX, "actor");
     f.String(m.nickname, kMaxNicknameBytes, kName, "nickname");
     f.Bool(m.verified, "verified");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const RoomInfo& room) {
-    w.Struct(4);
-    w.String(room.name);
-    w.Int(room.playerCount);
-    w.Int(room.maxPlayers);
-    w.Bool(room.open);
-}
-void Read(FieldReader& r, RoomInfo& room) {
-    FieldReader f = r.Struct(4, "room");
+template <class Io>
+void Fields(Io& io, RoomInfo& room) {
+    auto f = io.Struct(4, "room");
     f.String(room.name, kMaxRoomNameBytes, kName, "room name");
-    f.Integer<std::int32_t>(room.playerCount, 0, kMaxPlayersPerRoom, "player count");
-    f.Integer<std::int32_t>(room.maxPlayers, 1, kMaxPlayersPerRoom, "max players");
+    f.Integer(room.playerCount, 0, kMaxPlayersPerRoom, "player count");
+    f.Integer(room.maxPlayers, 1, kMaxPlayersPerRoom, "max players");
     f.Bool(room.open, "open");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const LeaderboardEntry& e) {
-    w.Struct(3);
-    w.Int(e.rank);
-    w.Int(e.score);
-    w.String(e.userId);
-}
-void Read(FieldReader& r, LeaderboardEntry& e) {
-    FieldReader f = r.Struct(3, "entry");
-    f.Integer<std::int32_t>(e.rank, 0, INT32_MAX, "rank");
-    f.Int(e.score, INT64_MIN, INT64_MAX, "score");
+template <class Io>
+void Fields(Io& io, LeaderboardEntry& e) {
+    auto f = io.Struct(3, "entry");
+    f.Integer(e.rank, 0, INT32_MAX, "rank");
+    f.Integer(e.score, INT64_MIN, INT64_MAX, "score");
     f.String(e.userId, kMaxUserNameBytes, kName, "user id");
     f.Finish();
 }
+
+template <class Io>
+void Fields(Io& io, HelloIdentity& i) {
+    auto f = io.Struct(3, "identity");
+    f.String(i.userName, kMaxUserNameBytes, kName, "user name");
+    f.Bin(i.publicKey, kKeyBytes, kKeyBytes, "public key");
+    f.Bin(i.signature, kSignatureBytes, kSignatureBytes, "signature");
+    f.Finish();
+}
+
+template <class Io>
+void Fields(Io& io, Instantiate& m) {
+    auto f = io.Struct(4, "instantiate");
+    f.Integer(m.objectId, 1, UINT32_MAX, "object id");
+    f.Integer(m.owner, 1, INT32_MAX, "owner");
+    f.String(m.templateName, kMaxTemplateNameBytes, kName, "template name");
+    Fields(f, m.transform);
+    f.Finish();
+    f.Require(!m.templateName.empty(), "instantiate: empty template name");
+}
+
+// Hands a list item or an optional record to its own field function.
+constexpr auto kRecord = [](auto& io, auto& record) { Fields(io, record); };
 
 // --- messages ---
 
 template <class T>
 concept EmptyMessage = std::is_empty_v<T>;
 
-template <EmptyMessage T>
-void Write(FieldWriter& w, const T&) {
-    w.Struct(0);
-}
-template <EmptyMessage T>
-void Read(FieldReader& r, T&) {
-    r.Struct(0, "message").Finish();
+template <class Io, EmptyMessage T>
+void Fields(Io& io, T&) {
+    io.Struct(0, "message").Finish();
 }
 
-void Write(FieldWriter& w, const Hello& m) {
-    w.Struct(4);
-    w.String(m.gameVersion);
-    w.String(m.nickname);
-    w.Bin(m.clientNonce);
-    if (m.identity) {
-        w.Struct(3);
-        w.String(m.identity->userName);
-        w.Bin(m.identity->publicKey);
-        w.Bin(m.identity->signature);
-    } else {
-        w.Nil();
-    }
-}
-void Read(FieldReader& r, Hello& m) {
-    FieldReader f = r.Struct(4, "hello");
+template <class Io>
+void Fields(Io& io, Hello& m) {
+    auto f = io.Struct(4, "hello");
     f.String(m.gameVersion, kMaxGameVersionBytes, kName, "game version");
     f.String(m.nickname, kMaxNicknameBytes, kName, "nickname");
     f.Bin(m.clientNonce, kNonceBytes, kNonceBytes, "client nonce");
-    if (f.SkipNil()) {
-        m.identity.reset();
-    } else {
-        HelloIdentity identity;
-        FieldReader i = f.Struct(3, "identity");
-        i.String(identity.userName, kMaxUserNameBytes, kName, "user name");
-        i.Bin(identity.publicKey, kKeyBytes, kKeyBytes, "public key");
-        i.Bin(identity.signature, kSignatureBytes, kSignatureBytes, "signature");
-        i.Finish();
-        m.identity = std::move(identity);
-    }
+    f.Optional(m.identity, "identity", kRecord);
     f.Finish();
 }
 
-void Write(FieldWriter& w, const LegacyProof& m) {
-    w.Struct(1);
-    w.Bin(m.proof);
-}
-void Read(FieldReader& r, LegacyProof& m) {
-    FieldReader f = r.Struct(1, "legacy proof");
+template <class Io>
+void Fields(Io& io, LegacyProof& m) {
+    auto f = io.Struct(1, "legacy proof");
     // Empty: the client has no older secret to prove.
     f.Bin(m.proof, 0, kProofBytes, "proof");
     f.Finish();
-    if (f.Ok() && !m.proof.empty() && m.proof.size() != kProofBytes) {
-        f.Fail("proof: " + std::to_string(m.proof.size()) + " bytes, expected 0 or " +
-               std::to_string(kProofBytes));
-    }
+    f.Require(m.proof.empty() || m.proof.size() == kProofBytes,
+              "proof: " + std::to_string(m.proof.size()) + " bytes, expected 0 or " +
+                  std::to_string(kProofBytes));
 }
 
-void Write(FieldWriter& w, const Welcome& m) {
-    w.Struct(2);
-    w.Bool(m.verified);
-    w.Bin(m.signature);
-}
-void Read(FieldReader& r, Welcome& m) {
-    FieldReader f = r.Struct(2, "welcome");
+template <class Io>
+void Fields(Io& io, Welcome& m) {
+    auto f = io.Struct(2, "welcome");
     f.Bool(m.verified, "verified");
     f.Bin(m.signature, kSignatureBytes, kSignatureBytes, "signature");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const Challenge& m) {
-    w.Struct(2);
-    w.Bin(m.nonce);
-    w.Bin(m.serverKey);
-}
-void Read(FieldReader& r, Challenge& m) {
-    FieldReader f = r.Struct(2, "challenge");
+template <class Io>
+void Fields(Io& io, Challenge& m) {
+    auto f = io.Struct(2, "challenge");
     f.Bin(m.nonce, kNonceBytes, kNonceBytes, "nonce");
     f.Bin(m.serverKey, kKeyBytes, kKeyBytes, "server key");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const LegacyProofRequest& m) {
-    w.Struct(1);
-    w.Bin(m.salt);
-}
-void Read(FieldReader& r, LegacyProofRequest& m) {
-    FieldReader f = r.Struct(1, "legacy proof request");
+template <class Io>
+void Fields(Io& io, LegacyProofRequest& m) {
+    auto f = io.Struct(1, "legacy proof request");
     f.Bin(m.salt, 1, kMaxSaltBytes, "salt");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const CreateRoom& m) {
-    w.Struct(4);
-    w.String(m.name);
-    w.Bool(m.visible);
-    w.Bool(m.open);
-    w.Int(m.maxPlayers);
-}
-void Read(FieldReader& r, CreateRoom& m) {
-    FieldReader f = r.Struct(4, "create room");
+template <class Io>
+void Fields(Io& io, CreateRoom& m) {
+    auto f = io.Struct(4, "create room");
     f.String(m.name, kMaxRoomNameBytes, kName, "room name");
     f.Bool(m.visible, "visible");
     f.Bool(m.open, "open");
-    f.Integer<std::int32_t>(m.maxPlayers, INT32_MIN, INT32_MAX, "max players");
+    f.Integer(m.maxPlayers, INT32_MIN, INT32_MAX, "max players");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const JoinRoom& m) {
-    w.Struct(1);
-    w.String(m.name);
-}
-void Read(FieldReader& r, JoinRoom& m) {
-    FieldReader f = r.Struct(1, "join room");
+template <class Io>
+void Fields(Io& io, JoinRoom& m) {
+    auto f = io.Struct(1, "join room");
     f.String(m.name, kMaxRoomNameBytes, kName, "room name");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const Instantiate& m) {
-    w.Struct(4);
-    w.Uint(m.objectId);
-    w.Int(m.owner);
-    w.String(m.templateName);
-    Write(w, m.transform);
-}
-void Read(FieldReader& r, Instantiate& m) {
-    FieldReader f = r.Struct(4, "instantiate");
-    f.Integer<std::uint32_t>(m.objectId, 1, UINT32_MAX, "object id");
-    f.Integer<std::int32_t>(m.owner, 1, INT32_MAX, "owner");
-    f.String(m.templateName, kMaxTemplateNameBytes, kName, "template name");
-    Read(f, m.transform);
-    f.Finish();
-    if (f.Ok() && m.templateName.empty()) f.Fail("instantiate: empty template name");
-}
-
-void Write(FieldWriter& w, const DestroyObject& m) {
-    w.Struct(1);
-    w.Uint(m.objectId);
-}
-void Read(FieldReader& r, DestroyObject& m) {
-    FieldReader f = r.Struct(1, "destroy");
-    f.Integer<std::uint32_t>(m.objectId, 1, UINT32_MAX, "object id");
+template <class Io>
+void Fields(Io& io, DestroyObject& m) {
+    auto f = io.Struct(1, "destroy");
+    f.Integer(m.objectId, 1, UINT32_MAX, "object id");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const ObjectState& m) {
-    w.Struct(3);
-    w.Uint(m.objectId);
-    WriteValues(w, m.values);
-    if (m.transform) {
-        Write(w, *m.transform);
-    } else {
-        w.Nil();
-    }
-}
-void Read(FieldReader& r, ObjectState& m) {
-    FieldReader f = r.Struct(3, "state");
-    f.Integer<std::uint32_t>(m.objectId, 1, UINT32_MAX, "object id");
-    ReadValues(f, m.values);
-    if (!f.SkipNil()) {
-        Transform transform;
-        Read(f, transform);
-        if (f.Ok()) m.transform = transform;
-    }
+template <class Io>
+void Fields(Io& io, ObjectState& m) {
+    auto f = io.Struct(3, "state");
+    f.Integer(m.objectId, 1, UINT32_MAX, "object id");
+    Values(f, m.values);
+    f.Optional(m.transform, "transform", kRecord);
     f.Finish();
 }
 
-void Write(FieldWriter& w, const LeaderboardRead& m) {
-    w.Struct(4);
-    w.Uint(m.requestId);
-    w.String(m.board);
-    w.Uint(static_cast<std::uint8_t>(m.start));
-    w.Int(m.limit);
-}
-void Read(FieldReader& r, LeaderboardRead& m) {
-    FieldReader f = r.Struct(4, "leaderboard read");
-    f.Integer<std::uint32_t>(m.requestId, 0, UINT32_MAX, "request id");
+template <class Io>
+void Fields(Io& io, LeaderboardRead& m) {
+    auto f = io.Struct(4, "leaderboard read");
+    f.Integer(m.requestId, 0, UINT32_MAX, "request id");
     f.String(m.board, kMaxBoardNameBytes, kName, "board");
-    std::uint8_t start = 0;
-    f.Integer<std::uint8_t>(start, 0, 1, "start");
-    m.start = static_cast<LeaderboardStart>(start);
-    f.Integer<std::int32_t>(m.limit, 1, static_cast<std::int32_t>(kMaxLeaderboardEntries), "limit");
+    f.Enum(m.start, LeaderboardStart::CenteredOnUser, "start");
+    f.Integer(m.limit, 1, static_cast<std::int32_t>(kMaxLeaderboardEntries), "limit");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const LeaderboardReadNext& m) {
-    w.Struct(2);
-    w.Uint(m.requestId);
-    w.String(m.cursor);
-}
-void Read(FieldReader& r, LeaderboardReadNext& m) {
-    FieldReader f = r.Struct(2, "leaderboard next");
-    f.Integer<std::uint32_t>(m.requestId, 0, UINT32_MAX, "request id");
+template <class Io>
+void Fields(Io& io, LeaderboardReadNext& m) {
+    auto f = io.Struct(2, "leaderboard next");
+    f.Integer(m.requestId, 0, UINT32_MAX, "request id");
     f.String(m.cursor, kMaxCursorBytes, kText, "cursor");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const LeaderboardWrite& m) {
-    w.Struct(4);
-    w.Uint(m.requestId);
-    w.String(m.board);
-    w.Int(m.score);
-    w.Bool(m.force);
-}
-void Read(FieldReader& r, LeaderboardWrite& m) {
-    FieldReader f = r.Struct(4, "leaderboard write");
-    f.Integer<std::uint32_t>(m.requestId, 0, UINT32_MAX, "request id");
+template <class Io>
+void Fields(Io& io, LeaderboardWrite& m) {
+    auto f = io.Struct(4, "leaderboard write");
+    f.Integer(m.requestId, 0, UINT32_MAX, "request id");
     f.String(m.board, kMaxBoardNameBytes, kName, "board");
-    f.Int(m.score, INT64_MIN, INT64_MAX, "score");
+    f.Integer(m.score, INT64_MIN, INT64_MAX, "score");
     f.Bool(m.force, "force");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const RoomList& m) {
-    w.Struct(1);
-    w.List(m.rooms, [](FieldWriter& iw, const RoomInfo& room) { Write(iw, room); });
-}
-void Read(FieldReader& r, RoomList& m) {
-    FieldReader f = r.Struct(1, "room list");
-    f.List(m.rooms, kMaxListedRooms, "rooms",
-           [](FieldReader& ir, RoomInfo& room) { Read(ir, room); });
+template <class Io>
+void Fields(Io& io, RoomList& m) {
+    auto f = io.Struct(1, "room list");
+    f.List(m.rooms, kMaxListedRooms, "rooms", kRecord);
     f.Finish();
 }
 
-void Write(FieldWriter& w, const RoomJoined& m) {
-    w.Struct(6);
-    w.String(m.roomName);
-    w.Bool(m.created);
-    w.Int(m.localActor);
-    w.Int(m.masterActor);
-    w.List(m.members, [](FieldWriter& iw, const Member& member) { Write(iw, member); });
-    w.List(m.objects, [](FieldWriter& iw, const Instantiate& object) { Write(iw, object); });
-}
-void Read(FieldReader& r, RoomJoined& m) {
-    FieldReader f = r.Struct(6, "room joined");
+template <class Io>
+void Fields(Io& io, RoomJoined& m) {
+    auto f = io.Struct(6, "room joined");
     f.String(m.roomName, kMaxRoomNameBytes, kName, "room name");
     f.Bool(m.created, "created");
-    f.Integer<std::int32_t>(m.localActor, 1, INT32_MAX, "local actor");
-    f.Integer<std::int32_t>(m.masterActor, 1, INT32_MAX, "master actor");
-    f.List(m.members, static_cast<std::size_t>(kMaxPlayersPerRoom), "members",
-           [](FieldReader& ir, Member& member) { Read(ir, member); });
-    f.List(m.objects, kMaxObjectsPerRoom, "objects",
-           [](FieldReader& ir, Instantiate& object) { Read(ir, object); });
+    f.Integer(m.localActor, 1, INT32_MAX, "local actor");
+    f.Integer(m.masterActor, 1, INT32_MAX, "master actor");
+    f.List(m.members, static_cast<std::size_t>(kMaxPlayersPerRoom), "members", kRecord);
+    f.List(m.objects, kMaxObjectsPerRoom, "objects", kRecord);
     f.Finish();
 }
 
 template <class T>
 concept FailedMessage = std::is_same_v<T, CreateRoomFailed> || std::is_same_v<T, JoinRoomFailed>;
 
-template <FailedMessage T>
-void Write(FieldWriter& w, const T& m) {
-    w.Struct(2);
-    w.Int(m.code);
-    w.String(m.message);
-}
-template <FailedMessage T>
-void Read(FieldReader& r, T& m) {
-    FieldReader f = r.Struct(2, "room failure");
-    f.template Integer<std::int32_t>(m.code, INT32_MIN, INT32_MAX, "code");
+template <class Io, FailedMessage T>
+void Fields(Io& io, T& m) {
+    auto f = io.Struct(2, "room failure");
+    f.Integer(m.code, INT32_MIN, INT32_MAX, "code");
     f.String(m.message, kMaxMessageTextBytes, kText, "message");
     f.Finish();
 }
@@ -396,58 +253,35 @@ void Read(FieldReader& r, T& m) {
 template <class T>
 concept PlayerMessage = std::is_same_v<T, PlayerEntered> || std::is_same_v<T, PlayerLeft>;
 
-template <PlayerMessage T>
-void Write(FieldWriter& w, const T& m) {
-    w.Struct(1);
-    Write(w, m.player);
-}
-template <PlayerMessage T>
-void Read(FieldReader& r, T& m) {
-    FieldReader f = r.Struct(1, "player");
-    Read(f, m.player);
+template <class Io, PlayerMessage T>
+void Fields(Io& io, T& m) {
+    auto f = io.Struct(1, "player");
+    Fields(f, m.player);
     f.Finish();
 }
 
-void Write(FieldWriter& w, const MasterClientChanged& m) {
-    w.Struct(1);
-    w.Int(m.masterActor);
-}
-void Read(FieldReader& r, MasterClientChanged& m) {
-    FieldReader f = r.Struct(1, "master client");
-    f.Integer<std::int32_t>(m.masterActor, 1, INT32_MAX, "master actor");
+template <class Io>
+void Fields(Io& io, MasterClientChanged& m) {
+    auto f = io.Struct(1, "master client");
+    f.Integer(m.masterActor, 1, INT32_MAX, "master actor");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const Disconnect& m) {
-    w.Struct(2);
-    w.Uint(static_cast<std::uint32_t>(m.cause));
-    w.String(m.message);
-}
-void Read(FieldReader& r, Disconnect& m) {
-    FieldReader f = r.Struct(2, "disconnect");
-    std::uint32_t cause = 0;
-    f.Integer<std::uint32_t>(cause, 0, kLastDisconnectCause, "cause");
-    m.cause = static_cast<DisconnectCause>(cause);
+template <class Io>
+void Fields(Io& io, Disconnect& m) {
+    auto f = io.Struct(2, "disconnect");
+    f.Enum(m.cause, static_cast<DisconnectCause>(kLastDisconnectCause), "cause");
     f.String(m.message, kMaxMessageTextBytes, kText, "message");
     f.Finish();
 }
 
-void Write(FieldWriter& w, const LeaderboardAnswer& m) {
-    w.Struct(6);
-    w.Uint(m.requestId);
-    w.Bool(m.error);
-    w.String(m.errorText);
-    w.List(m.entries, [](FieldWriter& iw, const LeaderboardEntry& e) { Write(iw, e); });
-    w.Bool(m.hasNextPage);
-    w.String(m.cursor);
-}
-void Read(FieldReader& r, LeaderboardAnswer& m) {
-    FieldReader f = r.Struct(6, "leaderboard answer");
-    f.Integer<std::uint32_t>(m.requestId, 0, UINT32_MAX, "request id");
+template <class Io>
+void Fields(Io& io, LeaderboardAnswer& m) {
+    auto f = io.Struct(6, "leaderboard answer");
+    f.Integer(m.requestId, 0, UINT32_MAX, "request id");
     f.Bool(m.error, "error");
     f.String(m.errorText, kMaxMessageTextBytes, kText, "error text");
-    f.List(m.entries, kMaxLeaderboardEntries, "entries",
-           [](FieldReader& ir, LeaderboardEntry& e) { Read(ir, e); });
+    f.List(m.entries, kMaxLeaderboardEntries, "entries", kRecord);
     f.Bool(m.hasNextPage, "has next page");
     f.String(m.cursor, kMaxCursorBytes, kText, "cursor");
     f.Finish();
@@ -462,21 +296,30 @@ msgpack::unpack_limit Limits() {
     return msgpack::unpack_limit(kMaxArray, 0, kMaxPacketBytes, kMaxPacketBytes, 0, kMaxDepth);
 }
 
+// The field functions take what they write by non-const reference, as the reader fills it; the
+// writer only reads through it.
+template <class T>
+T& Writable(const T& value) {
+    return const_cast<T&>(value);
+}
+
 template <class Message>
 Bytes Encode(const Message& message) {
     Bytes out;
     out.reserve(64);
-    FieldWriter w(out);
-    w.Struct(2);
-    w.Uint(message.index());
-    std::visit([&](const auto& m) { Write(w, m); }, message);
+    ByteSink sink{out};
+    BytePacker packer(sink);
+    FieldWriter top(packer);
+    auto f = top.Struct(2, "message");
+    f.Integer<std::size_t>(message.index(), 0, 0, "message tag");
+    std::visit([&](const auto& m) { Fields(f, Writable(m)); }, message);
     return out;
 }
 
 template <class Message, std::size_t... I>
 Message ReadAlternative(std::size_t tag, FieldReader& r, std::index_sequence<I...>) {
     Message message;
-    ((tag == I ? (void)Read(r, message.template emplace<I>()) : (void)0), ...);
+    ((tag == I ? (void)Fields(r, message.template emplace<I>()) : (void)0), ...);
     return message;
 }
 
@@ -534,15 +377,17 @@ DecodeResult<ServerMessage> DecodeServerMessage(std::span<const std::uint8_t> by
 
 Bytes EncodeStreamValues(const std::vector<StreamValue>& values) {
     Bytes out;
-    FieldWriter w(out);
-    WriteValues(w, values);
+    ByteSink sink{out};
+    BytePacker packer(sink);
+    FieldWriter top(packer);
+    Values(top, Writable(values));
     return out;
 }
 
 DecodeResult<std::vector<StreamValue>> DecodeStreamValues(std::span<const std::uint8_t> bytes) {
     return DecodeObject<std::vector<StreamValue>>(bytes, [](FieldReader& top) {
         std::vector<StreamValue> values;
-        ReadValues(top, values);
+        Values(top, values);
         return values;
     });
 }

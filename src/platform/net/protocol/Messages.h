@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/net/protocol/StreamValue.h"
+
 namespace salvo::net {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -26,9 +28,6 @@ struct Transform {
     Quaternion rotation;
     bool operator==(const Transform&) const = default;
 };
-
-// One value of a per-tick state stream.
-using StreamValue = std::variant<bool, std::int32_t, std::string>;
 
 // Carried as the ENet disconnect data as well as in the Disconnect message. ENet reports a
 // time-out with data 0, hence Timeout is 0.
