@@ -144,7 +144,7 @@ void PrintTable(const std::string& title, const std::vector<LeaderboardEntry>& t
     std::size_t rank = 4, player = 6, score = 5;
     for (const LeaderboardEntry* row : rows) {
         rank = std::max(rank, Width(std::to_string(row->rank)));
-        player = std::max(player, Width(Shown(row->user.id)));
+        player = std::max(player, Width(Shown(row->userId)));
         score = std::max(score, Width(std::to_string(row->score)));
     }
     const auto line = [&](const std::string& r, const std::string& p, const std::string& s) {
@@ -152,10 +152,10 @@ void PrintTable(const std::string& title, const std::vector<LeaderboardEntry>& t
     };
     line("Rank", "Player", "Score");
     for (const LeaderboardEntry& entry : top)
-        line(std::to_string(entry.rank), Shown(entry.user.id), std::to_string(entry.score));
+        line(std::to_string(entry.rank), Shown(entry.userId), std::to_string(entry.score));
     if (own) {
         out << "Your Rank\n";
-        line(std::to_string(own->rank), Shown(own->user.id), std::to_string(own->score));
+        line(std::to_string(own->rank), Shown(own->userId), std::to_string(own->score));
     }
 }
 
@@ -180,7 +180,7 @@ std::string JsonString(const std::string& text) {
 
 std::string JsonEntry(const LeaderboardEntry& entry) {
     return "{\"rank\": " + std::to_string(entry.rank) +
-           ", \"player\": " + JsonString(entry.user.id) +
+           ", \"player\": " + JsonString(entry.userId) +
            ", \"score\": " + std::to_string(entry.score) + "}";
 }
 

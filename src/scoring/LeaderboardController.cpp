@@ -54,16 +54,16 @@ std::string LeaderboardController::LeaderboardName(int difficulty) {
 
 std::string LeaderboardController::FormatPlace(const std::string& place,
                                                const LeaderboardEntry& entry) {
-    return place + "\n" + entry.user.id + "  " + Points(entry.score);
+    return place + "\n" + entry.userId + "  " + Points(entry.score);
 }
 
 std::string LeaderboardController::FormatTopTen(int position, const LeaderboardEntry& entry) {
-    return std::to_string(position) + "th" + std::to_string(entry.rank) + "  " + entry.user.id +
+    return std::to_string(position) + "th" + std::to_string(entry.rank) + "  " + entry.userId +
            "  " + Points(entry.score);
 }
 
 std::string LeaderboardController::FormatRank(const LeaderboardEntry& entry) {
-    return "Your Rank\n" + std::to_string(entry.rank) + "  " + entry.user.id + "  " +
+    return "Your Rank\n" + std::to_string(entry.rank) + "  " + entry.userId + "  " +
            Points(entry.score);
 }
 

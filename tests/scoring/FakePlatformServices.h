@@ -50,7 +50,7 @@ public:
         PlatformMessage<LeaderboardPage> msg = ErrorOrEmpty(board);
         if (!msg.isError) {
             for (const LeaderboardEntry& entry : boards[board])
-                if (entry.user.id == userId) msg.data.entries.push_back(entry);
+                if (entry.userId == userId) msg.data.entries.push_back(entry);
         }
         scene_.Post([done, msg] { done(msg); });
     }

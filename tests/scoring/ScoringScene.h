@@ -91,7 +91,7 @@ struct ScoringScene {
         LeaderboardEntry entry;
         entry.rank = rank;
         entry.score = points;
-        entry.user.id = std::move(user);
+        entry.userId = std::move(user);
         return entry;
     }
 };

@@ -67,7 +67,7 @@ TEST_F(LocalPlatformServicesTest, WrittenScoresAreReadBackRankedFromTheTopAndAro
     ASSERT_EQ(top.data.entries.size(), 1u);
     EXPECT_EQ(top.data.entries[0].rank, 1);
     EXPECT_EQ(top.data.entries[0].score, 4350);
-    EXPECT_EQ(top.data.entries[0].user.id, "captain");
+    EXPECT_EQ(top.data.entries[0].userId, "captain");
     EXPECT_FALSE(top.data.hasNextPage);
 
     const Page mine = Read(services, "Easy", 1, LeaderboardStart::CenteredOnViewer);
@@ -94,7 +94,7 @@ TEST_F(LocalPlatformServicesTest, PagesContinueFromTheCursorOfThePreviousPage) {
     const Page next = Await(scene, second);
     ASSERT_EQ(next.data.entries.size(), 2u);
     EXPECT_EQ(next.data.entries[0].rank, 4);
-    EXPECT_EQ(next.data.entries[0].user.id, "player2");
+    EXPECT_EQ(next.data.entries[0].userId, "player2");
     EXPECT_FALSE(next.data.hasNextPage);
 }
 

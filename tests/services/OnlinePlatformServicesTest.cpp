@@ -218,9 +218,9 @@ TEST_F(OnlinePlatformServicesTest, WrittenScoresAreReadBackFromTheTopAndAroundTh
     ASSERT_EQ(top.data.entries.size(), 2u);
     EXPECT_EQ(top.data.entries[0].rank, 1);
     EXPECT_EQ(top.data.entries[0].score, 4350);
-    EXPECT_EQ(top.data.entries[0].user.id, "ann");
+    EXPECT_EQ(top.data.entries[0].userId, "ann");
     EXPECT_EQ(top.data.entries[1].rank, 2);
-    EXPECT_EQ(top.data.entries[1].user.id, "bob");
+    EXPECT_EQ(top.data.entries[1].userId, "bob");
     EXPECT_FALSE(top.data.hasNextPage);
 
     const Page bobsRank = Read(*bob, "Hard", 1, LeaderboardStart::CenteredOnViewer);
@@ -278,14 +278,14 @@ TEST_F(OnlinePlatformServicesTest, PagesFollowTheServersCursorToTheLastEntry) {
         const LeaderboardEntry& entry = load[position - 1];
         EXPECT_EQ(entry.rank, position);
         EXPECT_EQ(entry.score, 150 * (kPlayers + 1 - position));
-        EXPECT_EQ(entry.user.id, "player" + std::to_string(kPlayers + 1 - position));
+        EXPECT_EQ(entry.userId, "player" + std::to_string(kPlayers + 1 - position));
     }
-    EXPECT_EQ(load[70].user.id, "player5") << "the 71st of the load";
+    EXPECT_EQ(load[70].userId, "player5") << "the 71st of the load";
 
     const Page own = Read(*players[39], "Hard", 1, LeaderboardStart::CenteredOnViewer);
     ASSERT_EQ(own.data.entries.size(), 1u);
     EXPECT_EQ(own.data.entries[0].rank, 36);
-    EXPECT_EQ(own.data.entries[0].user.id, "player40");
+    EXPECT_EQ(own.data.entries[0].userId, "player40");
 
     const Page last = ReadNext(*reader, page.data);
     EXPECT_TRUE(last.isError) << "the last page has no next page";
@@ -314,7 +314,7 @@ TEST_F(OnlinePlatformServicesTest, AnotherSecretUnderTheSameNameIsRefusedAndTheB
     const Page top = Read(*impostor, "Hard", 10, LeaderboardStart::Top);
     ASSERT_EQ(top.data.entries.size(), 1u);
     EXPECT_EQ(top.data.entries[0].score, 4200);
-    EXPECT_EQ(top.data.entries[0].user.id, "ann");
+    EXPECT_EQ(top.data.entries[0].userId, "ann");
 }
 
 TEST_F(OnlinePlatformServicesTest, WithoutAnIdentityTheBoardsCanBeReadButNotWritten) {

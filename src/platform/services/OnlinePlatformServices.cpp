@@ -280,7 +280,7 @@ void OnlinePlatformServices::OnAnswer(const net::LeaderboardAnswer& answer) {
     PlatformMessage<LeaderboardPage> message;
     message.data.board = request.board;
     for (const net::LeaderboardEntry& entry : answer.entries)
-        message.data.entries.push_back({entry.rank, entry.score, PlatformUser{entry.userId}});
+        message.data.entries.push_back(entry);
     message.data.hasNextPage = answer.hasNextPage;
     message.data.next.token = answer.cursor;
     Complete(std::move(request), std::move(message));

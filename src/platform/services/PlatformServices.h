@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/store/LeaderboardEntry.h"
+
 namespace salvo {
 
 // The answer to an asynchronous platform request, delivered on the main thread.
@@ -25,11 +27,7 @@ struct PlatformUser {
     std::string id;
 };
 
-struct LeaderboardEntry {
-    int rank = 0;
-    int64_t score = 0;
-    PlatformUser user;
-};
+using LeaderboardEntry = store::LeaderboardEntry;
 
 enum class LeaderboardFilter { None };
 enum class LeaderboardStart { Top, CenteredOnViewer };

@@ -16,7 +16,7 @@ PlatformMessage<LeaderboardPage> ToMessage(const std::string& board,
     message.errorMessage = result.errorMessage;
     message.data.board = board;
     for (const store::LeaderboardEntry& entry : result.entries)
-        message.data.entries.push_back({entry.rank, entry.score, PlatformUser{entry.userId}});
+        message.data.entries.push_back(entry);
     message.data.hasNextPage = result.hasNextPage;
     message.data.next = {
         result.nextPage.score, result.nextPage.sequence, result.nextPage.limit, {}};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/net/protocol/StreamValue.h"
+#include "platform/services/store/LeaderboardEntry.h"
 
 namespace salvo::net {
 
@@ -267,12 +268,7 @@ struct Disconnect {
     bool operator==(const Disconnect&) const = default;
 };
 
-struct LeaderboardEntry {
-    std::int32_t rank = 0;
-    std::int64_t score = 0;
-    std::string userId;
-    bool operator==(const LeaderboardEntry&) const = default;
-};
+using LeaderboardEntry = store::LeaderboardEntry;
 
 // The answer to every leaderboard request; a write answers with no entries.
 struct LeaderboardAnswer {

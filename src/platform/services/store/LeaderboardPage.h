@@ -4,16 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/store/LeaderboardEntry.h"
+
 namespace salvo::store {
-
-// One user's best entry on a board, as a read delivers it.
-struct LeaderboardEntry {
-    std::int32_t rank = 0;
-    std::int64_t score = 0;
-    std::string userId;
-
-    bool operator==(const LeaderboardEntry&) const = default;
-};
 
 // Where the next page of a read starts: just below the last entry of the previous page.
 // Carries no secret, so a server may hand it to a client and take it back.
