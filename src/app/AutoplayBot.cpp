@@ -15,7 +15,6 @@ namespace {
 
 using namespace SceneNames;
 
-constexpr int kShipLengths[5] = {5, 4, 3, 3, 2};
 // The pointed square holds this part of the ship being placed, counted from its low end.
 constexpr int kShipAnchors[5] = {3, 2, 2, 2, 2};
 constexpr float kSquareSpacing = 1.15f;
@@ -125,7 +124,7 @@ void AutoplayBot::ResetGame() {
 }
 
 void AutoplayBot::ChoosePlacement(int ship) {
-    const int length = kShipLengths[ship];
+    const int length = kFleet[ship].length;
     const int anchor = kShipAnchors[ship];
     std::vector<Placement> fits;
     for (int orientation = 0; orientation < 2; ++orientation) {
@@ -160,7 +159,7 @@ void AutoplayBot::Place() {
         return;
     }
     int ship = -1;
-    for (int i = 0; i < 5; ++i)
+    for (std::size_t i = 0; i < kFleet.size(); ++i)
         if (Visible(kShipPanels[i])) ship = i;
     if (ship < 0) return;
 
@@ -226,13 +225,13 @@ void AutoplayBot::ReadEnemyGrid() {
 // A ship's name turning red tells that the last hit sank it; the hits in a line through that
 // square, as long as the ship, are then its squares and stop drawing fire.
 void AutoplayBot::NoteSinkings() {
-    for (int ship = 0; ship < 5; ++ship) {
+    for (std::size_t ship = 0; ship < kFleet.size(); ++ship) {
         if (sunk_[ship]) continue;
         const SceneObject* name = Find(kEnemyShipTexts[ship]);
         const auto* text = name ? name->GetComponent<TextMesh>() : nullptr;
         if (!text || !IsRed(text->color)) continue;
         sunk_[ship] = true;
-        const int length = kShipLengths[ship];
+        const int length = kFleet[ship].length;
         for (int orientation = 0; orientation < 2; ++orientation) {
             for (int start = 0; start < length; ++start) {
                 std::vector<std::pair<int, int>> line;
@@ -260,9 +259,9 @@ std::pair<int, int> AutoplayBot::ChooseTarget() {
             hunting = hunting || (cells_[r][c] == Cell::Hit && !resolved_[r][c]);
 
     std::array<std::array<double, kSize>, kSize> weight{};
-    for (int ship = 0; ship < 5; ++ship) {
+    for (std::size_t ship = 0; ship < kFleet.size(); ++ship) {
         if (sunk_[ship]) continue;
-        const int length = kShipLengths[ship];
+        const int length = kFleet[ship].length;
         for (int orientation = 0; orientation < 2; ++orientation) {
             for (int row = 0; row < kSize; ++row) {
                 for (int col = 0; col < kSize; ++col) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/GameRules.h"
+
 namespace salvo {
 
 class Scene;
@@ -56,7 +58,7 @@ public:
     [[nodiscard]] const std::vector<GameResult>& Results() const { return results_; }
 
 private:
-    static constexpr int kSize = 10;
+    static constexpr int kSize = kGridSize;
     static constexpr int kFramesAfterPress = 3;
     static constexpr int kFramesToReadResult = 72;
     enum class Cell { Unknown, Hit, Miss };

@@ -14,6 +14,7 @@
 #include "presentation/ButtonController.h"
 #include "presentation/ScreenController.h"
 #include "presentation/SoundController.h"
+#include "rules/GameRules.h"
 #include "scoring/LeaderboardController.h"
 #include "scoring/ScoreController.h"
 #include "scoring/WonScreen.h"
@@ -29,7 +30,7 @@ constexpr double kOnlineMissedSeconds = 1.0;
 // Untouched ship parts left on a grid.
 int CountUntouchedParts(const std::vector<BoardController::BoardSquareList>& squares) {
     return static_cast<int>(std::count_if(squares.begin(), squares.end(), [](const auto& square) {
-        return square.BoardSquare->currentStatus == 0 && square.BoardSquare->hasPart;
+        return square.BoardSquare->currentStatus == kSquareUntouched && square.BoardSquare->hasPart;
     }));
 }
 
@@ -54,8 +55,7 @@ PlayController::PlayController() {
 }
 
 void PlayController::Start() {
-    if (SceneObject* found = scene().FindWithTag("GlobalController"))
-        globalController = found->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) globalController = found;
 }
 
 void PlayController::PlayerTurn() {

@@ -11,8 +11,9 @@
 #include "platform/engine/Transform.h"
 #include "presentation/FleetIndicatorController.h"
 #include "presentation/SoundController.h"
-#include "presentation/TextScreensController.h"
+#include "rules/GameRules.h"
 #include "scoring/ScoreController.h"
+#include "scoring/TextScreensController.h"
 
 namespace salvo {
 
@@ -22,43 +23,33 @@ constexpr int kWhite = 1;
 constexpr float kExplosionStepSeconds = 0.5f;
 constexpr double kExplosionLifeSeconds = 3.0;
 
-// What a sinking of each ship plays, shows and moves.
-struct ShipVocabulary {
-    char letter;
+// What a sinking of each ship plays, shows and moves, in fleet order.
+struct ShipSinking {
     void (SoundController::*cue)();
     const char* enemySunkMessage;
-    const char* fleetDisplayName;
     const char* playerSunkMessage;
     SceneObject* BoardController::*modelPlayer;
     SceneObject* BoardController::*enviroment;
     const Template* PlayController::*wreckTemplate;
 };
 
-const std::array<ShipVocabulary, 5> kShips{{
-    {'T', &SoundController::TransportDestroyed, "You sank their transport", "Transport",
-     "They sank your transport", &BoardController::transportModelPlayer,
-     &BoardController::transportEnviroment, &PlayController::destroyedTransportTemplate},
-    {'B', &SoundController::BattleshipDestroyed, "You sank their battleship", "Battleship",
+const std::array<ShipSinking, kFleet.size()> kSinkings{{
+    {&SoundController::TransportDestroyed, "You sank their transport", "They sank your transport",
+     &BoardController::transportModelPlayer, &BoardController::transportEnviroment,
+     &PlayController::destroyedTransportTemplate},
+    {&SoundController::BattleshipDestroyed, "You sank their battleship",
      "They sank your battleship", &BoardController::battleshipModelPlayer,
      &BoardController::battleshipEnviroment, &PlayController::destroyedBattleshipTemplate},
-    {'C', &SoundController::CruiserDestroyed, "You sank their cruiser", "Cruiser",
-     "They sank your cruiser", &BoardController::cruiserModelPlayer,
-     &BoardController::cruiserEnviroment, &PlayController::destroyedCruiserTemplate},
-    {'S', &SoundController::SubmarineDestroyed, "You sank their submarine", "Submarine",
-     "They sank your submarine", &BoardController::submarineModelPlayer,
-     &BoardController::submarineEnviroment, &PlayController::destroyedSubmarineTemplate},
-    {'D', &SoundController::DestroyerDestroyed, "You sank their destroyer", "Destroyer",
-     "They sank your destroyer", &BoardController::destroyerModelPlayer,
-     &BoardController::destroyerEnviroment, &PlayController::destroyedDestroyerTemplate},
+    {&SoundController::CruiserDestroyed, "You sank their cruiser", "They sank your cruiser",
+     &BoardController::cruiserModelPlayer, &BoardController::cruiserEnviroment,
+     &PlayController::destroyedCruiserTemplate},
+    {&SoundController::SubmarineDestroyed, "You sank their submarine", "They sank your submarine",
+     &BoardController::submarineModelPlayer, &BoardController::submarineEnviroment,
+     &PlayController::destroyedSubmarineTemplate},
+    {&SoundController::DestroyerDestroyed, "You sank their destroyer", "They sank your destroyer",
+     &BoardController::destroyerModelPlayer, &BoardController::destroyerEnviroment,
+     &PlayController::destroyedDestroyerTemplate},
 }};
-
-const ShipVocabulary* FindShip(const std::string& letter) {
-    if (letter.size() != 1) return nullptr;
-    const auto it = std::find_if(kShips.begin(), kShips.end(), [&](const ShipVocabulary& ship) {
-        return ship.letter == letter[0];
-    });
-    return it == kShips.end() ? nullptr : &*it;
-}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
@@ -69,7 +60,7 @@ bool ShipAfloat(const std::vector<BoardController::BoardSquareList>& squares,
                 const std::string& letter) {
     return std::any_of(squares.begin(), squares.end(), [&](const auto& square) {
         return StartsWith(square.BoardSquare->shipPart, letter) &&
-               square.BoardSquare->currentStatus == 0;
+               square.BoardSquare->currentStatus == kSquareUntouched;
     });
 }
 
@@ -82,14 +73,15 @@ void SetShown(SceneObject* object, bool shown) {
 void PlayController::CheckForEnemySunkShip(const std::string& shipPart) {
     const std::string letter = shipPart.substr(0, 1);
     if (letter.empty() || ShipAfloat(*EnemySquares(), letter)) return;
-    const ShipVocabulary* ship = FindShip(letter);
-    if (!ship) return;
+    const ShipKind* kind = ShipOfPart(letter);
+    if (!kind) return;
+    const ShipSinking* ship = &kSinkings[FleetIndex(*kind)];
     if (SoundController* sound = globalController->sound) (sound->*ship->cue)();
     if (globalController->score) globalController->score->EnemyShipSunk();
     if (globalController->text)
         globalController->text->SetRight1Text(ship->enemySunkMessage, kWhite);
     if (globalController->fleetIndicators)
-        globalController->fleetIndicators->UpdateEnemyShipText(ship->fleetDisplayName);
+        globalController->fleetIndicators->UpdateEnemyShipText(std::string(kind->name));
     PlayMiniExplosionsForDestroyedShip(letter, false);
 }
 
@@ -101,8 +93,9 @@ void PlayController::CheckForSunkShip(const std::string& shipPart) {
     }
     const std::string letter = shipPart.substr(0, 1);
     if (letter.empty() || ShipAfloat(*PlayerSquares(), letter)) return;
-    const ShipVocabulary* ship = FindShip(letter);
-    if (!ship) return;
+    const ShipKind* kind = ShipOfPart(letter);
+    if (!kind) return;
+    const ShipSinking* ship = &kSinkings[FleetIndex(*kind)];
     SoundController* sound = globalController->sound;
     if (sound) (sound->*ship->cue)();
     if (globalController->score) globalController->score->PlayerShipSunk();

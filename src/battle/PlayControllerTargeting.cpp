@@ -9,22 +9,16 @@
 #include "control/GlobalController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "rules/GameRules.h"
 
 namespace salvo {
 
 namespace {
 
-constexpr int kEasy = 1;
-constexpr int kRegular = 2;
-constexpr int kHard = 3;
 constexpr int kEasySkipDrawRange = 4;
 constexpr int kEasySkipValue = 1;
-constexpr int kGridSize = 10;
 
 using SquareList = std::vector<BoardController::BoardSquareList>;
-
-const std::array<std::pair<const char*, int>, 5> kFleet{
-    {{"T", 5}, {"B", 4}, {"C", 3}, {"S", 3}, {"D", 2}}};
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
@@ -70,7 +64,7 @@ bool WindowFits(const SquareList& squares, const BoardController::BoardSquareLis
     int run = 0;
     bool fits = false;
     WalkWindow(squares, target, alongRow, longest, [&](const BoardSquare& square) {
-        run = square.currentStatus == 2 ? 0 : run + 1;
+        run = square.currentStatus == kSquareMissed ? 0 : run + 1;
         if (run >= shortest) fits = true;
     });
     return fits;
@@ -82,7 +76,7 @@ int WindowHitLine(const SquareList& squares, const BoardController::BoardSquareL
     int run = 0;
     int longestRun = 0;
     WalkWindow(squares, target, alongRow, longest, [&](const BoardSquare& square) {
-        if (square.currentStatus == 1 && StartsWith(square.shipPart, letter)) {
+        if (square.currentStatus == kSquareHit && StartsWith(square.shipPart, letter)) {
             ++run;
             longestRun = std::max(longestRun, run);
         } else {
@@ -114,7 +108,7 @@ BoardSquare* PlayController::GetEnemySquare() {
         if (!ship.partSunk) continue;
         for (const auto& square : squares)
             if (StartsWith(square.BoardSquare->shipPart, ship.shipInitial) &&
-                square.BoardSquare->currentStatus == 1)
+                square.BoardSquare->currentStatus == kSquareHit)
                 hitTargets.push_back(square);
     }
     int longestShipLength = 0;
@@ -133,25 +127,27 @@ BoardSquare* PlayController::GetEnemySquare() {
 
 std::vector<PlayController::AIShips> PlayController::AIBuildShipList() {
     std::vector<AIShips> ships;
-    for (const auto& [letter, length] : kFleet)
-        ships.push_back(
-            {letter, length, AICheckIfShipSunk(letter), AICheckIfPartSunk(letter, length)});
+    for (const ShipKind& ship : kFleet) {
+        const std::string initial(ship.initial);
+        ships.push_back({initial, ship.length, AICheckIfShipSunk(initial),
+                         AICheckIfPartSunk(initial, ship.length)});
+    }
     return ships;
 }
 
 bool PlayController::AICheckIfShipSunk(const std::string& shipInitial) {
-    return CountParts(*PlayerSquares(), shipInitial, 0) == 0;
+    return CountParts(*PlayerSquares(), shipInitial, kSquareUntouched) == 0;
 }
 
 bool PlayController::AICheckIfPartSunk(const std::string& shipInitial, int shipLength) {
-    const int hits = CountParts(*PlayerSquares(), shipInitial, 1);
+    const int hits = CountParts(*PlayerSquares(), shipInitial, kSquareHit);
     return hits > 0 && hits < shipLength;
 }
 
 std::vector<BoardController::BoardSquareList> PlayController::GetHitableSquares() {
     SquareList hitable;
     for (const auto& square : *PlayerSquares())
-        if (square.BoardSquare->currentStatus == 0) hitable.push_back(square);
+        if (square.BoardSquare->currentStatus == kSquareUntouched) hitable.push_back(square);
     return hitable;
 }
 
@@ -211,7 +207,8 @@ void PlayController::AddRegularCandidates(std::vector<BoardSquare*>& result,
 
 void PlayController::AddNeighbour(std::vector<BoardSquare*>& result, int col, int row) const {
     const auto* square = SquareAt(*PlayerSquares(), col, row);
-    if (square && square->BoardSquare->currentStatus == 0) result.push_back(square->BoardSquare);
+    if (square && square->BoardSquare->currentStatus == kSquareUntouched)
+        result.push_back(square->BoardSquare);
 }
 
 BoardSquare* PlayController::GetProbabilityBoardSquare() {
@@ -236,7 +233,8 @@ BoardSquare* PlayController::GetProbabilityBoardSquare() {
         // Only untouched squares: with every ship afloat on untouched squares the best count is
         // at least 1 and fired-at squares, counted 0, never reach it anyway.
         for (const auto& square : squares)
-            if (square.probablilityCount == best && square.BoardSquare->currentStatus == 0)
+            if (square.probablilityCount == best &&
+                square.BoardSquare->currentStatus == kSquareUntouched)
                 candidates.push_back(square);
         return DrawUniform(candidates);
     }
@@ -253,7 +251,7 @@ void PlayController::ScorePlacements() {
     for (auto& square : squares) square.probablilityCount = 0;
     const auto untouched = [&](int col, int row) {
         const auto* square = SquareAt(squares, col, row);
-        return square && square->BoardSquare->currentStatus == 0;
+        return square && square->BoardSquare->currentStatus == kSquareUntouched;
     };
     const auto cover = [&](int col, int row) {
         SquareAt(squares, col, row)->probablilityCount += 1;

@@ -12,8 +12,7 @@ BoardController::BoardController() {
 
 void BoardController::Start() {
     canPlace = false;
-    if (SceneObject* object = scene().FindWithTag("GlobalController"))
-        globalController = object->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) globalController = found;
 }
 
 BoardController::BoardSquareList* BoardController::FindSquare(std::vector<BoardSquareList>& squares,

@@ -1,7 +1,7 @@
 #include "battle/PlayController.h"
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
-#include "board/BuildPlacementBoard.h"
+#include "board/GridBuilder.h"
 #include "control/GlobalController.h"
 #include "multiplayer/MultiplayerCubeManager.h"
 #include "multiplayer/MultiplayerGameManager.h"
@@ -11,8 +11,8 @@
 #include "presentation/FleetIndicatorController.h"
 #include "presentation/MoveSamToLocation.h"
 #include "presentation/ScreenController.h"
-#include "presentation/TextScreensController.h"
 #include "scoring/ScoreController.h"
+#include "scoring/TextScreensController.h"
 
 namespace salvo {
 namespace {

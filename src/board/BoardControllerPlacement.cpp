@@ -1,46 +1,42 @@
+#include <array>
 #include <string>
 
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
-#include "board/BuildEnemyBoard.h"
+#include "board/GridBuilder.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#include "rules/GameRules.h"
 
 namespace salvo {
 namespace {
 
-constexpr int kGridSize = 10;
 constexpr int kAlongRow = 1;
 constexpr int kAlongColumn = 2;
 const glm::vec3 kQuarterTurn{0.0f, 0.0f, -90.0f};
 
-struct ShipKind {
-    const char* initial;
-    int length;
-};
-
-// The catalogue, in the order every fleet is handled.
-constexpr ShipKind kFleet[] = {{"T", 5}, {"B", 4}, {"C", 3}, {"S", 3}, {"D", 2}};
-
-// One row of the manual placement sequence: leaving the ship `from` for the ship `next`.
-struct PlacementStep {
-    const char* from;
-    SceneObject* BoardController::*hide;
-    SceneObject* BoardController::*show;
-    int length;
-    const char* next;
+// What manual placement shows of each ship, in fleet order: its panel, its model, and the part
+// the pointed square holds.
+struct PlacementShip {
+    SceneObject* BoardController::*screen;
+    SceneObject* BoardController::*model;
     int anchor;
 };
 
-constexpr PlacementStep kPlacementSteps[] = {
-    {"", nullptr, &BoardController::transportScreen, 5, "T", 3},
-    {"T", &BoardController::transportScreen, &BoardController::battleshipScreen, 4, "B", 2},
-    {"B", &BoardController::battleshipScreen, &BoardController::cruiserScreen, 3, "C", 2},
-    {"C", &BoardController::cruiserScreen, &BoardController::submarineScreen, 3, "S", 2},
-    {"S", &BoardController::submarineScreen, &BoardController::destroyerScreen, 2, "D", 2},
-    {"D", &BoardController::destroyerScreen, nullptr, 0, "", 0},
-};
+constexpr std::array<PlacementShip, kFleet.size()> kPlacementShips{{
+    {&BoardController::transportScreen, &BoardController::transportModel, 3},
+    {&BoardController::battleshipScreen, &BoardController::battleshipModel, 2},
+    {&BoardController::cruiserScreen, &BoardController::cruiserModel, 2},
+    {&BoardController::submarineScreen, &BoardController::submarineModel, 2},
+    {&BoardController::destroyerScreen, &BoardController::destroyerModel, 2},
+}};
+
+// The fleet's ship of this initial; nullptr for any other string, the empty one included.
+const ShipKind* ShipWithInitial(const std::string& initial) {
+    const ShipKind* ship = ShipOfPart(initial);
+    return ship != nullptr && ship->initial == initial ? ship : nullptr;
+}
 
 bool LiesAlongRow(int shipRotation) { return shipRotation == 1 || shipRotation == 3; }
 
@@ -97,33 +93,34 @@ void WriteShip(std::vector<BoardController::BoardSquareList>& squares,
 }  // namespace
 
 SceneObject* BoardController::PlacementModelFor(const std::string& initial) const {
-    if (initial == "T") return transportModel;
-    if (initial == "B") return battleshipModel;
-    if (initial == "C") return cruiserModel;
-    if (initial == "S") return submarineModel;
-    if (initial == "D") return destroyerModel;
-    return nullptr;
+    const ShipKind* ship = ShipWithInitial(initial);
+    return ship != nullptr ? this->*kPlacementShips[FleetIndex(*ship)].model : nullptr;
 }
 
 void BoardController::SelectNextShip() {
-    for (const PlacementStep& step : kPlacementSteps) {
-        if (currentShipInitial != step.from) continue;
-        if (step.hide) (this->*step.hide)->SetActive(false);
-        if (step.show) (this->*step.show)->SetActive(true);
-        currentShipLength = step.length;
-        currentShipInitial = step.next;
-        shipPart = step.anchor;
-        canPlace = false;
-        if (step.from[0] == '\0') shipRotation = 1;
-        if (step.next[0] == '\0') {
-            shipRotation = 0;
-            readyButton->SetActive(true);
-            rotateButton->SetActive(false);
-            for (BoardSquareList& record : placementSquares)
-                if (auto* trigger = record.GO->GetComponent<PointerTrigger>())
-                    trigger->enabled = false;
-        }
-        return;
+    // The empty initial is before the first ship; the sequence runs in fleet order.
+    const ShipKind* current = ShipWithInitial(currentShipInitial);
+    if (current == nullptr && !currentShipInitial.empty()) return;
+    const std::size_t next = current != nullptr ? FleetIndex(*current) + 1 : 0;
+    if (current != nullptr) (this->*kPlacementShips[FleetIndex(*current)].screen)->SetActive(false);
+    if (next < kFleet.size()) {
+        (this->*kPlacementShips[next].screen)->SetActive(true);
+        currentShipLength = kFleet[next].length;
+        currentShipInitial = std::string(kFleet[next].initial);
+        shipPart = kPlacementShips[next].anchor;
+    } else {
+        currentShipLength = 0;
+        currentShipInitial.clear();
+        shipPart = 0;
+    }
+    canPlace = false;
+    if (current == nullptr) shipRotation = 1;
+    if (next == kFleet.size()) {
+        shipRotation = 0;
+        readyButton->SetActive(true);
+        rotateButton->SetActive(false);
+        for (BoardSquareList& record : placementSquares)
+            if (auto* trigger = record.GO->GetComponent<PointerTrigger>()) trigger->enabled = false;
     }
 }
 
@@ -196,7 +193,7 @@ void BoardController::PlaceShip(int col, int row) {
 
 void BoardController::UpdatePlayerEventTriggers(bool active) {
     for (BoardSquareList& record : enemnySquares) {
-        if (record.BoardSquare->currentStatus != 0) continue;
+        if (record.BoardSquare->currentStatus != kSquareUntouched) continue;
         if (auto* trigger = record.GO->GetComponent<PointerTrigger>()) trigger->enabled = active;
     }
 }
@@ -235,11 +232,11 @@ void BoardController::SetPlayerPosition(const std::string& shipInitial, int ship
 
 void BoardController::BuildEnemyBoard() {
     enemyScreen->GetComponent<salvo::BuildEnemyBoard>()->BuildGrid();
-    for (const ShipKind& ship : kFleet) PlaceEnemyShip(ship.initial, ship.length);
+    for (const ShipKind& ship : kFleet) PlaceEnemyShip(std::string(ship.initial), ship.length);
 }
 
 void BoardController::BuildPlayerBoard() {
-    for (const ShipKind& ship : kFleet) PlacePlayerShip(ship.initial, ship.length);
+    for (const ShipKind& ship : kFleet) PlacePlayerShip(std::string(ship.initial), ship.length);
 }
 
 }  // namespace salvo

@@ -6,8 +6,7 @@
 #include "battle/PlayController.h"
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
-#include "board/BuildEnemyBoard.h"
-#include "board/BuildPlayerBoard.h"
+#include "board/GridBuilder.h"
 #include "control/GlobalController.h"
 #include "multiplayer/MultiplayerCubeManager.h"
 #include "multiplayer/MultiplayerGameManager.h"
@@ -15,11 +14,11 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "rules/GameRules.h"
 
 namespace salvo {
 namespace {
 
-constexpr int kGridSize = 10;
 constexpr std::size_t kPieceLength = 6;
 constexpr std::size_t kLoggedPieceLength = 16;
 constexpr float kSceneryStep = 0.1f;

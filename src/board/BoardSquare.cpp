@@ -13,14 +13,13 @@
 #include "presentation/MissedMissile.h"
 #include "presentation/MoveSamToLocation.h"
 #include "presentation/SoundController.h"
+#include "rules/GameRules.h"
 
 namespace salvo {
 namespace {
 
 constexpr double kMissileFlightTime = 2.1;
 constexpr double kEffectLifetime = 3.0;
-constexpr int kStatusHit = 1;
-constexpr int kStatusMissed = 2;
 
 void SwitchOffTrigger(SceneObject& square) {
     if (auto* trigger = square.GetComponent<PointerTrigger>()) trigger->enabled = false;
@@ -35,8 +34,7 @@ BoardSquare::BoardSquare() {
 void BoardSquare::Start() { LookUp(); }
 
 void BoardSquare::LookUp() {
-    if (SceneObject* object = scene().FindWithTag("GlobalController"))
-        globalController = object->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) globalController = found;
     rend = gameObject().GetComponent<MeshRenderer>();
     if (SceneObject* sam = scene().FindWithTag("SAM")) SAM = sam->GetComponent<MoveSamToLocation>();
 }
@@ -77,7 +75,7 @@ void BoardSquare::setAsHit() {
         explosionParticle->SetActive(true);
         scene().Destroy(explosionParticle, kEffectLifetime);
     }
-    currentStatus = kStatusHit;
+    currentStatus = kSquareHit;
     if (rend) rend->enabled = false;
     PlayController* playController = globalController->playController;
     if (player) {
@@ -97,7 +95,7 @@ void BoardSquare::setAsMissed() {
         missedParticle->SetActive(true);
         scene().Destroy(missedParticle, kEffectLifetime);
     }
-    currentStatus = kStatusMissed;
+    currentStatus = kSquareMissed;
     if (rend) rend->enabled = false;
     PlayController* playController = globalController->playController;
     if (player) {
@@ -112,7 +110,7 @@ void BoardSquare::SetMaterial(Material* material) {
     // Placement previews can reach a square built earlier in the same frame, before its start.
     if (!rend) rend = gameObject().GetComponent<MeshRenderer>();
     if (rend) rend->material = material;
-    currentStatus = 0;
+    currentStatus = kSquareUntouched;
 }
 
 void BoardSquare::setToBase() { SetMaterial(baseMaterial); }

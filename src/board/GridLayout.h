@@ -1,16 +1,15 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
-#include "board/BoardController.h"
 #include "platform/engine/Scene.h"
 
 namespace salvo {
 
-// The layout shared by every grid builder: one copy of the template per square, row by row,
-// (c, r) at ((c - 1) * space, -(r - 1) * space, 0) under the builder's object. The bounds and the
-// spacing are read at every step, as the builders' fields may change between squares.
+// The layout shared by every grid builder and the network board: one copy of the template per
+// square, row by row, (c, r) at ((c - 1) * space, -(r - 1) * space, 0) under the builder's object.
+// The bounds and the spacing are read at every step, as the builders' fields may change between
+// squares.
 inline void LayOutGrid(SceneObject& parent, const Template* square, const int& rows,
                        const int& cols, const float& space,
                        const std::function<void(SceneObject& copy, int col, int row)>& onSquare) {
@@ -26,16 +25,5 @@ inline void LayOutGrid(SceneObject& parent, const Template* square, const int& r
         y -= space;
     }
 }
-
-class GlobalController;
-
-// The global controller found by its tag, or nullptr.
-[[nodiscard]] GlobalController* FindGlobalController(Scene& scene);
-
-// The build of the three game grids: every square is numbered, recorded and appended to the
-// board controller's list named by `list`, reached through the global controller found anew.
-void BuildGameGrid(SceneObject& builder, GlobalController*& globalController,
-                   const Template* square, const int& rows, const int& cols, const float& space,
-                   std::vector<BoardController::BoardSquareList> BoardController::*list);
 
 }  // namespace salvo

@@ -12,9 +12,9 @@
 #include "platform/vr/VrRuntime.h"
 #include "presentation/FleetIndicatorController.h"
 #include "presentation/SoundController.h"
-#include "presentation/TextScreensController.h"
 #include "scoring/LeaderboardController.h"
 #include "scoring/ScoreController.h"
+#include "scoring/TextScreensController.h"
 
 namespace salvo {
 namespace {
@@ -29,6 +29,11 @@ void FindByTagIfUnset(Scene& scene, T*& field, const char* tag) {
 }
 
 }  // namespace
+
+GlobalController* FindGlobalController(const Scene& scene) {
+    SceneObject* object = scene.FindWithTag("GlobalController");
+    return object != nullptr ? object->GetComponent<GlobalController>() : nullptr;
+}
 
 GlobalController::GlobalController() {
     RegisterInvokable("ShowHeadsetPointer", [this] { ShowHeadsetPointer(); });

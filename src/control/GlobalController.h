@@ -72,4 +72,7 @@ private:
     bool duplicate_ = false;
 };
 
+// The scene's global controller, found by its tag; nullptr when there is none.
+[[nodiscard]] GlobalController* FindGlobalController(const Scene& scene);
+
 }  // namespace salvo

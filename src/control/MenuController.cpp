@@ -6,8 +6,7 @@
 namespace salvo {
 
 void MenuController::Start() {
-    if (SceneObject* object = scene().FindWithTag("GlobalController"))
-        globalController = object->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) globalController = found;
 }
 
 void MenuController::StartNewGame(int difficulty) {

@@ -6,6 +6,7 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/SceneObject.h"
+#include "rules/GameRules.h"
 
 namespace salvo {
 
@@ -15,7 +16,9 @@ bool TurnIndicator::EnemyGridTakesShots() const {
     // The grid's open squares are switched off together while a missile flies.
     for (const auto& record : global->boardController->enemnySquares) {
         if (record.GO == nullptr || record.BoardSquare == nullptr) continue;
-        if (record.BoardSquare->currentStatus != 0 || !record.GO->activeInHierarchy()) continue;
+        if (record.BoardSquare->currentStatus != kSquareUntouched ||
+            !record.GO->activeInHierarchy())
+            continue;
         const auto* trigger = record.GO->GetComponent<PointerTrigger>();
         return trigger != nullptr && trigger->enabled;
     }

@@ -48,8 +48,7 @@ void MultiplayerGameManager::Awake() {
 }
 
 void MultiplayerGameManager::Start() {
-    if (SceneObject* global = scene().FindWithTag("GlobalController"))
-        globalController = global->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) globalController = found;
     if (!instance) instance = this;
     // The program may hand the scene its networking service after building it.
     if (!registeredWith_ && scene().seams.network) {

@@ -1,6 +1,9 @@
 #include "presentation/FleetIndicatorController.h"
 
+#include <array>
+
 #include "platform/engine/Render.h"
+#include "rules/GameRules.h"
 
 namespace salvo {
 
@@ -22,13 +25,10 @@ MeshRenderer* FleetIndicatorController::IndicatorFor(const std::string& shipPart
 }
 
 TextMesh* FleetIndicatorController::ShipTextFor(const std::string& shipName) const {
-    const std::pair<const char*, TextMesh*> names[] = {{"Transport", EnemyTransport},
-                                                       {"Battleship", EnemyBattleship},
-                                                       {"Cruiser", EnemyCruiser},
-                                                       {"Submarine", EnemySubmarine},
-                                                       {"Destroyer", EnemyDestroyer}};
-    for (const auto& [name, text] : names)
-        if (shipName == name) return text;
+    const std::array<TextMesh*, kFleet.size()> texts = {
+        EnemyTransport, EnemyBattleship, EnemyCruiser, EnemySubmarine, EnemyDestroyer};
+    for (const ShipKind& ship : kFleet)
+        if (shipName == ship.name) return texts[FleetIndex(ship)];
     return nullptr;
 }
 

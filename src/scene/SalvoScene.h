@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "rules/GameRules.h"
+
 namespace salvo {
 
 class Scene;
@@ -54,12 +56,12 @@ inline constexpr const char* kHitPin = "HitPin";
 inline constexpr const char* kMissedPin = "MissedPin";
 
 // The placement panel of each ship, in fleet order; the one shown names the ship to place.
-inline constexpr const char* kShipPanels[5] = {"TransportPanel", "BattleshipPanel", "CruiserPanel",
-                                               "SubmarinePanel", "DestroyerPanel"};
+inline constexpr const char* kShipPanels[kFleet.size()] = {
+    "TransportPanel", "BattleshipPanel", "CruiserPanel", "SubmarinePanel", "DestroyerPanel"};
 // The opponent's ship names on the fleet panel, in fleet order; a sunk ship's name turns red.
-inline constexpr const char* kEnemyShipTexts[5] = {"EnemyTransportText", "EnemyBattleshipText",
-                                                   "EnemyCruiserText", "EnemySubmarineText",
-                                                   "EnemyDestroyerText"};
+inline constexpr const char* kEnemyShipTexts[kFleet.size()] = {
+    "EnemyTransportText", "EnemyBattleshipText", "EnemyCruiserText", "EnemySubmarineText",
+    "EnemyDestroyerText"};
 inline constexpr const char* kScoreText = "Left2Text";
 inline constexpr const char* kFinalScoreText = "FinalScoreText";
 }  // namespace SceneNames

@@ -139,27 +139,18 @@ void AddGridBuilder(SceneObject& screen, const Template* square) {
     builder.space = kSquareSpacing;
 }
 
-struct ShipPanel {
-    const char* name;
-    const char* text;
-};
-
 void BuildPlacementControls(SceneParts& parts) {
-    static constexpr ShipPanel kPanels[] = {
-        {"TransportPanel", "Place your Transport\n5 squares"},
-        {"BattleshipPanel", "Place your Battleship\n4 squares"},
-        {"CruiserPanel", "Place your Cruiser\n3 squares"},
-        {"SubmarinePanel", "Place your Submarine\n3 squares"},
-        {"DestroyerPanel", "Place your Destroyer\n2 squares"},
-    };
     // Ship to place, then the two buttons, then the help, down the right column.
     constexpr float kUnits = 1.0f / kGridScale;
-    SceneObject* panels[5] = {};
-    for (int i = 0; i < 5; ++i) {
-        panels[i] = &MakeScreen(parts, kPanels[i].name, parts.placement,
-                                RightColumnInGrid(1.8f, 0.0f), {kColumnWidth * kUnits, 2.6f}, "");
-        MakeText(parts, std::string(kPanels[i].name) + "Text", panels[i],
-                 glm::vec3(0.0f, 0.0f, -0.2f), kPanels[i].text, 0.5f);
+    SceneObject* panels[kFleet.size()] = {};
+    for (std::size_t i = 0; i < kFleet.size(); ++i) {
+        const char* name = SceneNames::kShipPanels[i];
+        panels[i] = &MakeScreen(parts, name, parts.placement, RightColumnInGrid(1.8f, 0.0f),
+                                {kColumnWidth * kUnits, 2.6f}, "");
+        const std::string text = "Place your " + std::string(kFleet[i].name) + "\n" +
+                                 std::to_string(kFleet[i].length) + " squares";
+        MakeText(parts, std::string(name) + "Text", panels[i], glm::vec3(0.0f, 0.0f, -0.2f), text,
+                 0.5f);
         panels[i]->SetActive(false);
     }
     MakeText(parts, "PlacementHelp", parts.placement, RightColumnInGrid(0.45f, -0.2f),

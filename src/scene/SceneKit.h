@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/Render.h"
+#include "rules/GameRules.h"
 
 namespace salvo {
 
@@ -120,7 +121,6 @@ inline constexpr float kColumnWidth = 1.1f;
 // Grid frames are scaled so that ten squares 1.15 apart make a grid about 2.2 m wide.
 inline constexpr float kGridScale = 0.19f;
 inline constexpr float kSquareSpacing = 1.15f;
-inline constexpr int kGridSize = 10;
 // The sea-floor fleet is authored at 0.1 per square and scaled up by this.
 inline constexpr float kSceneryScale = 3.0f;
 inline constexpr float kGroundHeight = -1.0f;

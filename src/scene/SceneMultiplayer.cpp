@@ -99,8 +99,8 @@ void BuildLobbyRadar(SceneParts& parts, SceneObject* screen) {
         MakeObject(parts, "LobbyRadar", screen, glm::vec3(-0.7f, -0.2f, -0.01f), glm::vec3(0.03f));
     auto& board = radar.AddComponent<NetworkBoard>();
     board.square = tile;
-    board.rows = SceneLayout::kGridSize;
-    board.cols = SceneLayout::kGridSize;
+    board.rows = kGridSize;
+    board.cols = kGridSize;
 }
 
 void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {

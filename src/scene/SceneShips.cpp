@@ -1,6 +1,9 @@
+#include <array>
+
 #include "platform/engine/Audio.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Scene.h"
+#include "rules/GameRules.h"
 #include "scene/SceneGame.h"
 #include "scene/SceneKit.h"
 
@@ -19,26 +22,25 @@ const glm::vec3 kSceneryOrigin(3.0f, kGroundHeight + 0.4f, 8.5f);
 const glm::vec3 kSceneryTilt(90.0f, 0.0f, 0.0f);
 const glm::vec3 kParked(-100.0f, -100.0f, -100.0f);
 
-struct ShipShape {
-    const char* name;
-    int length;
-    // Where the ship's middle lies from the model's pivot, in squares along the ship: the pivot
-    // stands on the pointed part while placing and on the anchor part on the player's grid.
-    float placementCentre;
-    float playerCentre;
+// Where each ship's middle lies from its model's pivot, in squares along the ship, in fleet
+// order: the pivot stands on the pointed part while placing and on the anchor part on the
+// player's grid.
+struct ShipCentres {
+    float placement;
+    float player;
 };
 
-constexpr ShipShape kShips[] = {
-    {"Transport", 5, 0.0f, 0.0f},    // pivot on T3 in both
-    {"Battleship", 4, -0.5f, 0.5f},  // pointed square holds B3; anchor B2
-    {"Cruiser", 3, 0.0f, 0.0f},      // C2 in both
-    {"Submarine", 3, 0.0f, 0.0f},    // S2 in both
-    {"Destroyer", 2, 0.5f, -0.5f},   // pointed square holds D1; anchor D2
-};
+constexpr std::array<ShipCentres, kFleet.size()> kCentres{{
+    {0.0f, 0.0f},   // Transport: pivot on T3 in both
+    {-0.5f, 0.5f},  // Battleship: pointed square holds B3; anchor B2
+    {0.0f, 0.0f},   // Cruiser: C2 in both
+    {0.0f, 0.0f},   // Submarine: S2 in both
+    {0.5f, -0.5f},  // Destroyer: pointed square holds D1; anchor D2
+}};
 
 // A ship model on a grid screen, in grid units; the pivot is the object's own origin.
 SceneObject& MakeGridModel(SceneParts& parts, const std::string& name, SceneObject* screen,
-                           const ShipShape& ship, float centre) {
+                           const ShipKind& ship, float centre) {
     SceneObject& model = MakeObject(parts, name, screen, glm::vec3(0.0f));
     const float middle = centre * kSquareSpacing;
     SceneObject& hull = MakeMesh(parts, name + "Hull", &model, PrimitiveMesh::Capsule,
@@ -53,7 +55,7 @@ SceneObject& MakeGridModel(SceneParts& parts, const std::string& name, SceneObje
 }
 
 SceneObject& MakeHull(SceneParts& parts, const std::string& name, SceneObject* parent,
-                      const ShipShape& ship, Material* material) {
+                      const ShipKind& ship, Material* material) {
     SceneObject& hull = MakeObject(parts, name, parent, glm::vec3(0.0f));
     MakeMesh(parts, name + "Body", &hull, PrimitiveMesh::Capsule, material, glm::vec3(0.0f),
              glm::vec3(ship.length * kSceneryStep - 0.02f, 0.07f, 0.045f));
@@ -64,7 +66,7 @@ SceneObject& MakeHull(SceneParts& parts, const std::string& name, SceneObject* p
 }
 
 // The sea-floor ship of the scenery: a physics body that thuds when it meets the ground.
-SceneObject& MakeSceneryShip(SceneParts& parts, SceneObject* scenery, const ShipShape& ship,
+SceneObject& MakeSceneryShip(SceneParts& parts, SceneObject* scenery, const ShipKind& ship,
                              AudioClip* groundThud) {
     SceneObject& hull = MakeHull(parts, std::string(ship.name) + "Enviroment", scenery, ship,
                                  parts.materials.shipHull);
@@ -79,8 +81,8 @@ SceneObject& MakeSceneryShip(SceneParts& parts, SceneObject* scenery, const Ship
     return hull;
 }
 
-const Template* RegisterWreck(SceneParts& parts, const ShipShape& ship) {
-    const std::string name = std::string("Destroyed") + ship.name;
+const Template* RegisterWreck(SceneParts& parts, const ShipKind& ship) {
+    const std::string name = "Destroyed" + std::string(ship.name);
     Material* material = parts.materials.wreck;
     const int length = ship.length;
     return parts.scene.RegisterTemplate(
@@ -106,20 +108,21 @@ const Template* RegisterWreck(SceneParts& parts, const ShipShape& ship) {
 }  // namespace
 
 void BuildShips(SceneParts& parts) {
-    SceneObject* placementModels[5] = {};
-    SceneObject* playerModels[5] = {};
-    SceneObject* scenery[5] = {};
-    const Template* wrecks[5] = {};
+    constexpr std::size_t kShips = kFleet.size();
+    SceneObject* placementModels[kShips] = {};
+    SceneObject* playerModels[kShips] = {};
+    SceneObject* scenery[kShips] = {};
+    const Template* wrecks[kShips] = {};
     SceneObject& seaFloorFleet =
         MakeObject(parts, "FleetScenery", nullptr, kSceneryOrigin, glm::vec3(kSceneryScale));
     seaFloorFleet.transform().SetLocalEulerAngles(kSceneryTilt);
     AudioClip* groundThud = MakeClip(parts, "shipHitsGround", "sounds/ship_hits_ground.wav", 1.0f);
-    for (int i = 0; i < 5; ++i) {
-        const ShipShape& ship = kShips[i];
+    for (std::size_t i = 0; i < kShips; ++i) {
+        const ShipKind& ship = kFleet[i];
         placementModels[i] = &MakeGridModel(parts, std::string(ship.name) + "Model",
-                                            parts.placement, ship, ship.placementCentre);
+                                            parts.placement, ship, kCentres[i].placement);
         playerModels[i] = &MakeGridModel(parts, std::string(ship.name) + "ModelPlayer",
-                                         parts.player, ship, ship.playerCentre);
+                                         parts.player, ship, kCentres[i].player);
         scenery[i] = &MakeSceneryShip(parts, &seaFloorFleet, ship, groundThud);
         wrecks[i] = RegisterWreck(parts, ship);
     }
@@ -132,7 +135,7 @@ void BuildShips(SceneParts& parts) {
     SceneObject** enviroments[] = {&board->transportEnviroment, &board->battleshipEnviroment,
                                    &board->cruiserEnviroment, &board->submarineEnviroment,
                                    &board->destroyerEnviroment};
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < kShips; ++i) {
         *models[i] = placementModels[i];
         *modelsPlayer[i] = playerModels[i];
         *enviroments[i] = scenery[i];
@@ -144,7 +147,7 @@ void BuildShips(SceneParts& parts) {
         &play->destroyedTransportTemplate, &play->destroyedBattleshipTemplate,
         &play->destroyedCruiserTemplate, &play->destroyedSubmarineTemplate,
         &play->destroyedDestroyerTemplate};
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < kShips; ++i) {
         *bodies[i] = scenery[i]->GetComponent<Rigidbody>();
         *wreckFields[i] = wrecks[i];
     }

@@ -1,4 +1,5 @@
 #include "platform/engine/Scene.h"
+#include "rules/GameRules.h"
 #include "scene/GameHud.h"
 #include "scene/SceneGame.h"
 #include "scene/SceneKit.h"
@@ -11,17 +12,6 @@ using namespace SceneLayout;
 
 const glm::vec4 kGreen(0.0f, 1.0f, 0.0f, 1.0f);
 const glm::vec4 kHeading(0.7f, 0.85f, 1.0f, 1.0f);
-
-struct FleetRow {
-    const char* initial;
-    const char* name;
-    int length;
-};
-
-constexpr FleetRow kFleet[] = {
-    {"T", "Transport", 5}, {"B", "Battleship", 4}, {"C", "Cruiser", 3},
-    {"S", "Submarine", 3}, {"D", "Destroyer", 2},
-};
 
 // The status texts: last scoring event and running score on the left, sinkings on the right.
 void BuildTextPanels(SceneParts& parts, SceneObject* hud) {
@@ -55,10 +45,10 @@ void BuildFleetPanel(SceneParts& parts, SceneObject* hud) {
              0.055f, kHeading);
     MakeText(parts, "FleetPanelEnemyHeading", &panel, glm::vec3(0.24f, 0.36f, -0.01f), "Theirs",
              0.055f, kHeading);
-    MeshRenderer* indicators[17] = {};
-    TextMesh* enemyNames[5] = {};
+    MeshRenderer* indicators[kFleetSquares] = {};
+    TextMesh* enemyNames[kFleet.size()] = {};
     int next = 0;
-    for (int ship = 0; ship < 5; ++ship) {
+    for (std::size_t ship = 0; ship < kFleet.size(); ++ship) {
         const float y = 0.24f - ship * 0.16f;
         for (int part = 1; part <= kFleet[ship].length; ++part) {
             SceneObject& block = MakeMesh(
@@ -68,15 +58,15 @@ void BuildFleetPanel(SceneParts& parts, SceneObject* hud) {
             indicators[next++] = block.GetComponent<MeshRenderer>();
         }
         enemyNames[ship] =
-            &MakeText(parts, std::string("Enemy") + kFleet[ship].name + "Text", &panel,
-                      glm::vec3(0.24f, y, -0.01f), kFleet[ship].name, 0.075f, kGreen);
+            &MakeText(parts, "Enemy" + std::string(kFleet[ship].name) + "Text", &panel,
+                      glm::vec3(0.24f, y, -0.01f), std::string(kFleet[ship].name), 0.075f, kGreen);
     }
     auto* fleet = parts.fleetIndicators->GetComponent<FleetIndicatorController>();
-    MeshRenderer** fields[17] = {&fleet->T1, &fleet->T2, &fleet->T3, &fleet->T4, &fleet->T5,
-                                 &fleet->B1, &fleet->B2, &fleet->B3, &fleet->B4, &fleet->C1,
-                                 &fleet->C2, &fleet->C3, &fleet->S1, &fleet->S2, &fleet->S3,
-                                 &fleet->D1, &fleet->D2};
-    for (int i = 0; i < 17; ++i) *fields[i] = indicators[i];
+    MeshRenderer** fields[kFleetSquares] = {
+        &fleet->T1, &fleet->T2, &fleet->T3, &fleet->T4, &fleet->T5, &fleet->B1,
+        &fleet->B2, &fleet->B3, &fleet->B4, &fleet->C1, &fleet->C2, &fleet->C3,
+        &fleet->S1, &fleet->S2, &fleet->S3, &fleet->D1, &fleet->D2};
+    for (int i = 0; i < kFleetSquares; ++i) *fields[i] = indicators[i];
     fleet->baseMaterial = parts.materials.indicatorBase;
     fleet->hitMaterial = parts.materials.indicatorHit;
     fleet->EnemyTransport = enemyNames[0];

@@ -28,8 +28,7 @@ LeaderboardController::LeaderboardController() {
 }
 
 void LeaderboardController::Awake() {
-    if (SceneObject* object = scene().FindWithTag("GlobalController"))
-        globalController = object->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) globalController = found;
 }
 
 void LeaderboardController::Start() {

@@ -3,7 +3,7 @@
 #include "battle/PlayController.h"
 #include "control/GlobalController.h"
 #include "platform/engine/Scene.h"
-#include "presentation/TextScreensController.h"
+#include "scoring/TextScreensController.h"
 
 namespace salvo {
 
@@ -17,12 +17,6 @@ constexpr int kSinkPoints = 1000;
 
 constexpr int kGreen = 2;
 constexpr int kRed = 3;
-
-GlobalController* FindGlobalController(Scene& scene) {
-    if (SceneObject* object = scene.FindWithTag("GlobalController"))
-        return object->GetComponent<GlobalController>();
-    return nullptr;
-}
 
 }  // namespace
 

@@ -9,8 +9,7 @@
 namespace salvo {
 
 void WonScreen::Awake() {
-    if (SceneObject* object = scene().FindWithTag("GlobalController"))
-        globalController = object->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) globalController = found;
 }
 
 std::string WonScreen::FormatFinalScoreText(int score, int difficulty, int finalScore) {

@@ -18,9 +18,9 @@
 #include "presentation/MissedMissile.h"
 #include "presentation/MoveSamToLocation.h"
 #include "presentation/SoundController.h"
-#include "presentation/TextScreensController.h"
 #include "scoring/LeaderboardController.h"
 #include "scoring/ScoreController.h"
+#include "scoring/TextScreensController.h"
 #include "scoring/WonScreen.h"
 
 namespace salvo {

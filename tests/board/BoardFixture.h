@@ -9,9 +9,7 @@
 #include "battle/PlayController.h"
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
-#include "board/BuildEnemyBoard.h"
-#include "board/BuildPlacementBoard.h"
-#include "board/BuildPlayerBoard.h"
+#include "board/GridBuilder.h"
 #include "control/GlobalController.h"
 #include "multiplayer/MultiplayerCubeManager.h"
 #include "multiplayer/MultiplayerGameManager.h"
@@ -30,8 +28,8 @@
 #include "presentation/MoveSamToLocation.h"
 #include "presentation/ScreenController.h"
 #include "presentation/SoundController.h"
-#include "presentation/TextScreensController.h"
 #include "scoring/ScoreController.h"
+#include "scoring/TextScreensController.h"
 
 namespace salvo::testing {
 

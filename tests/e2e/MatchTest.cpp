@@ -10,6 +10,7 @@
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
 #include "control/GlobalController.h"
+#include "control/Surrender.h"
 #include "e2e/OnlinePlayer.h"
 #include "multiplayer/ConnectivityProbe.h"
 #include "multiplayer/MultiplayerCubeManager.h"
@@ -23,7 +24,6 @@
 #include "platform/vr/HeadlessVrRuntime.h"
 #include "presentation/ButtonController.h"
 #include "presentation/ScreenController.h"
-#include "presentation/Surrender.h"
 #include "scene/SalvoScene.h"
 #include "store/TempDir.h"
 

@@ -10,9 +10,9 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
-#include "presentation/TextScreensController.h"
 #include "scoring/LeaderboardController.h"
 #include "scoring/ScoreController.h"
+#include "scoring/TextScreensController.h"
 #include "scoring/WonScreen.h"
 
 namespace salvo::testing {

@@ -4,8 +4,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
-#include "presentation/TextScreensController.h"
 #include "scoring/ScoreController.h"
+#include "scoring/TextScreensController.h"
 
 namespace salvo {
 namespace {

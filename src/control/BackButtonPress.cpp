@@ -1,4 +1,4 @@
-#include "presentation/BackButtonPress.h"
+#include "control/BackButtonPress.h"
 
 #include "board/BoardController.h"
 #include "control/GlobalController.h"
@@ -17,8 +17,7 @@ void BackButtonPress::BeckToMenuPressed() {
         if (NetworkService* network = scene().seams.network) network->Disconnect();
     }
     GlobalController* global = GlobalController::Instance;
-    if (SceneObject* object = scene().FindWithTag("GlobalController"))
-        global = object->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) global = found;
     global->boardController->ClearBoards();
     global->isMultiplayer = false;
     ScreenController::Instance->BackToMain();

@@ -1,4 +1,4 @@
-#include "presentation/TextScreensController.h"
+#include "scoring/TextScreensController.h"
 
 #include <string>
 
@@ -18,8 +18,7 @@ constexpr int kRed = 3;
 }  // namespace
 
 void TextScreensController::Awake() {
-    if (SceneObject* object = scene().FindWithTag("GlobalController"))
-        globalController = object->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) globalController = found;
 }
 
 void TextScreensController::SetLeft1Text(const std::string& text, int colour) {

@@ -1,4 +1,4 @@
-#include "presentation/Surrender.h"
+#include "control/Surrender.h"
 
 #include "battle/PlayController.h"
 #include "control/GlobalController.h"
@@ -29,8 +29,7 @@ void Surrender::ProcessSurrender() {
     }
     cube->hasSurrendered = true;
     GlobalController* global = GlobalController::Instance;
-    if (SceneObject* object = scene().FindWithTag("GlobalController"))
-        global = object->GetComponent<GlobalController>();
+    if (GlobalController* found = FindGlobalController(scene())) global = found;
     global->playController->ComputerWins();
     Invoke("TurnOffSurrender", kSignalSeconds);
 }
