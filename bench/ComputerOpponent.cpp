@@ -11,14 +11,12 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 72.0;
-
 // The whole headless scene with the program's own wiring.
 struct HeadlessGame {
     HeadlessGame() {
         SetLogToStderr(false);
         Random::Seed(42);
-        scene.Step(kFrame);
+        scene.Step(kFrameSeconds);
         global = GlobalController::Instance;
     }
 
@@ -41,9 +39,9 @@ void BM_GetEnemySquare(benchmark::State& state) {
     game.global->difficulty = static_cast<int>(state.range(0));
     game.global->targetTests = 1000000;
     game.global->StartTestGame(1);
-    while (game.global->moveCount < 40) game.scene.Step(kFrame);
+    while (game.global->moveCount < 40) game.scene.Step(kFrameSeconds);
     game.global->playController->vsComputer = false;
-    game.scene.Step(kFrame);
+    game.scene.Step(kFrameSeconds);
     for (auto _ : state) {
         game.global->playController->firstShotsCount = 3;
         benchmark::DoNotOptimize(game.global->playController->GetEnemySquare());
@@ -60,7 +58,7 @@ void BM_SelfPlayGames(benchmark::State& state) {
     int64_t games = 0;
     for (auto _ : state) {
         const int before = game.global->gameCount;
-        while (game.global->gameCount == before) game.scene.Step(kFrame);
+        while (game.global->gameCount == before) game.scene.Step(kFrameSeconds);
         ++games;
     }
     state.counters["games_per_second"] =

@@ -25,7 +25,6 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 72.0;
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // A few lit cubes, a text panel and a camera: the renderer's fixed cost.
@@ -83,7 +82,7 @@ void RunFrames(benchmark::State& state, Scene& scene, const char* screenshot) {
     const int height = display.window->Height();
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        scene.Step(kFrame);
+        scene.Step(kFrameSeconds);
         const auto t1 = Clock::now();
         display.renderer.Render(scene, width, height);
         const auto t2 = Clock::now();

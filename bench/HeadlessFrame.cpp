@@ -12,8 +12,6 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 72.0;
-
 Settings BenchSettings() {
     Settings settings = DefaultSettings();
     settings.headless = true;
@@ -26,8 +24,8 @@ void BM_MenuFrame(benchmark::State& state) {
     SetLogToStderr(false);
     Random::Seed(1);
     GameSession session(BenchSettings());
-    for (int i = 0; i < 10; ++i) session.scene().Step(kFrame);
-    for (auto _ : state) session.scene().Step(kFrame);
+    for (int i = 0; i < 10; ++i) session.scene().Step(kFrameSeconds);
+    for (auto _ : state) session.scene().Step(kFrameSeconds);
     SetLogToStderr(true);
 }
 BENCHMARK(BM_MenuFrame);
@@ -39,7 +37,7 @@ void BM_BattleFrame(benchmark::State& state) {
     AutoplayBot bot(session.scene(), {1000000, 3, 2, 3600.0});
     for (auto _ : state) {
         bot.Tick();
-        session.scene().Step(kFrame);
+        session.scene().Step(kFrameSeconds);
     }
     state.counters["games"] = static_cast<double>(bot.Results().size());
     SetLogToStderr(true);

@@ -66,7 +66,7 @@ int RunWindow(GameSession& session, const CommandLineOptions& options, const Set
     desktop.fullscreen = options.fullscreen;
     desktop.showFrameRate = options.showFrameRate;
     // A picture of frame N shows the same moment however fast the machine draws.
-    if (!desktop.screenshotPath.empty()) desktop.fixedStep = 1.0 / 72.0;
+    if (!desktop.screenshotPath.empty()) desktop.fixedStep = kFrameSeconds;
     std::shared_ptr<AutoplayBot> bot;
     if (options.autoplay) {
         bot = std::make_shared<AutoplayBot>(session.scene(), BotOptions(options, settings));

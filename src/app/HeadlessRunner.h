@@ -3,6 +3,8 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/engine/Scene.h"
+
 namespace salvo {
 
 class Scene;
@@ -12,7 +14,6 @@ class Scene;
 class HeadlessRunner {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr double kFrameSeconds = 1.0 / 72.0;
 
     struct Options {
         double frameSeconds = kFrameSeconds;

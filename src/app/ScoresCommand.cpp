@@ -13,12 +13,12 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/protocol/TextSafety.h"
+#include "rules/GameRules.h"
 #include "scoring/LeaderboardController.h"
 
 namespace salvo {
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 72.0;
 constexpr auto kPatience = std::chrono::seconds(30);
 
 // Counts the requests still waiting for their completion, so the command knows when the
@@ -199,7 +199,8 @@ TextMesh* Panel(Scene& scene, Transform& parent, const std::string& name) {
 
 int RunScoresCommand(const std::string& board, const Settings& settings, bool json,
                      std::ostream& out, std::ostream& err) {
-    if (board != "Easy" && board != "Regular" && board != "Hard") {
+    if (board != DifficultyName(kEasy) && board != DifficultyName(kRegular) &&
+        board != DifficultyName(kHard)) {
         err << "salvo scores: unknown board \"" << board << "\" (choose Easy, Regular or Hard)\n";
         return 2;
     }

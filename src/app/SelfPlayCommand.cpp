@@ -25,7 +25,7 @@ bool StartsWith(const std::string& line, const char* prefix) { return line.rfind
 int SelfPlayCommand::Run(HeadlessRunner& runner, std::ostream& out, std::ostream& progress) {
     LogCapture capture;
     // One frame lets the controllers start and the menu open.
-    HeadlessRunner(scene_, {HeadlessRunner::kFrameSeconds, false, 1}).Run();
+    HeadlessRunner(scene_, {kFrameSeconds, false, 1}).Run();
     auto* global = GlobalController::Instance;
     SceneObject* control = scene_.FindByName(SceneNames::kSelfPlayButton);
     if (!global || !control || !control->activeInHierarchy()) {

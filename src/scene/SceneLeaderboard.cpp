@@ -6,12 +6,6 @@
 
 namespace salvo {
 
-namespace {
-
-constexpr const char* kBoards[] = {"Easy", "Regular", "Hard"};
-
-}  // namespace
-
 void BuildLeaderboard(SceneParts& parts) {
     parts.highScores = &MakeCentreScreen(parts, SceneNames::kLeaderboardScreen, {1.6f, 1.3f}, "");
     SceneObject* screen = parts.highScores;
@@ -29,15 +23,14 @@ void BuildLeaderboard(SceneParts& parts) {
         MakeText(parts, "PlayerPositionText", screen, glm::vec3(0.45f, -0.15f, -0.01f), "", 0.045f);
 
     // One control per board, each loading its own table.
-    for (int i = 0; i < 3; ++i) {
+    for (int difficulty = kEasy; difficulty <= kHard; ++difficulty) {
+        const std::string board(DifficultyName(difficulty));
         std::function<void()> load;
         auto* leaderboard = parts.leaderboard->GetComponent<LeaderboardController>();
-        load = [leaderboard, board = std::string(kBoards[i])] {
-            leaderboard->LoadHighScoreTables(board);
-        };
-        MakeButton(parts, std::string(kBoards[i]) + "BoardButton", screen,
-                   glm::vec3(-0.45f + i * 0.45f, -0.4f, -0.03f), glm::vec3(0.38f, 0.12f, 0.04f),
-                   kBoards[i], std::move(load));
+        load = [leaderboard, board] { leaderboard->LoadHighScoreTables(board); };
+        MakeButton(parts, board + "BoardButton", screen,
+                   glm::vec3(-0.45f + (difficulty - kEasy) * 0.45f, -0.4f, -0.03f),
+                   glm::vec3(0.38f, 0.12f, 0.04f), board, std::move(load));
     }
     SceneObject& back =
         MakeButton(parts, SceneNames::kLeaderboardBackButton, screen,

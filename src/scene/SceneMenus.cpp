@@ -14,23 +14,23 @@ const glm::vec3 kDifficultyButton(0.38f, 0.14f, 0.04f);
 
 struct DifficultyChoice {
     const char* name;
-    const char* label;
+    std::string_view label;
     int difficulty;
     float x;
 };
 
 void AddDifficultyButtons(SceneParts& parts) {
     static constexpr DifficultyChoice kChoices[] = {
-        {SceneNames::kEasyButton, "Easy", 1, -0.45f},
-        {SceneNames::kRegularButton, "Regular", 2, 0.0f},
-        {SceneNames::kHardButton, "Hard", 3, 0.45f},
+        {SceneNames::kEasyButton, DifficultyName(kEasy), kEasy, -0.45f},
+        {SceneNames::kRegularButton, DifficultyName(kRegular), kRegular, 0.0f},
+        {SceneNames::kHardButton, DifficultyName(kHard), kHard, 0.45f},
     };
     for (const DifficultyChoice& choice : kChoices) {
         std::function<void()> start;
         auto* menu = parts.menuController->GetComponent<MenuController>();
         start = [menu, difficulty = choice.difficulty] { menu->StartNewGame(difficulty); };
         MakeButton(parts, choice.name, parts.mainMenu, glm::vec3(choice.x, 0.3f, kButtonsInFront),
-                   kDifficultyButton, choice.label, std::move(start));
+                   kDifficultyButton, std::string(choice.label), std::move(start));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "rules/GameRules.h"
 #include "scoring/ScoreController.h"
 
 namespace salvo {
@@ -39,16 +40,7 @@ void LeaderboardController::Start() {
 void LeaderboardController::OnDestroy() { *alive_ = false; }
 
 std::string LeaderboardController::LeaderboardName(int difficulty) {
-    switch (difficulty) {
-        case 1:
-            return "Easy";
-        case 2:
-            return "Regular";
-        case 3:
-            return "Hard";
-        default:
-            return "";
-    }
+    return std::string(DifficultyName(difficulty));
 }
 
 std::string LeaderboardController::FormatPlace(const std::string& place,

@@ -10,6 +10,7 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "scene/SalvoScene.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -120,7 +121,7 @@ TEST(AutoplayBotTest, SinksAFleetInFarFewerShotsThanFiringAtRandom) {
         AutoplayBot bot(waters.scene, {.games = 1, .difficulty = 3, .seed = seed});
         for (int frame = 0; frame < 20000 && !bot.Done(); ++frame) {
             bot.Tick();
-            waters.scene.Step(1.0 / 72.0);
+            waters.scene.Step(kFrame);
         }
         ASSERT_TRUE(waters.Won());
         ASSERT_TRUE(bot.Done());

@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "scene/SceneGame.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -33,7 +34,7 @@ TEST(GameSessionTest, SettingsReachTheSeamsAndTheGame) {
         const auto probes = scene.FindAll<ConnectivityProbe>();
         ASSERT_EQ(probes.size(), 1u);
         EXPECT_EQ(probes[0]->probeUrl, "https://probe.test/");
-        for (int i = 0; i < 10; ++i) scene.Step(1.0 / 72.0);
+        for (int i = 0; i < 10; ++i) scene.Step(kFrame);
         ASSERT_NE(GlobalController::Instance, nullptr);
         // The configured name is the logged-in user, and so the player's name.
         EXPECT_EQ(GlobalController::Instance->PlayerName, "grace");

@@ -3,6 +3,7 @@
 #include "app/HeadlessRunner.h"
 #include "platform/engine/Scene.h"
 #include "platform/vr/HeadlessVrRuntime.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -11,7 +12,7 @@ using Clock = HeadlessRunner::Clock;
 
 TEST(HeadlessRunnerTest, SimulatedClockRunsTheFrameLimitWithoutWaiting) {
     Scene scene;
-    HeadlessRunner runner(scene, {HeadlessRunner::kFrameSeconds, false, 144});
+    HeadlessRunner runner(scene, {kFrameSeconds, false, 144});
     int sleeps = 0;
     runner.sleepUntil = [&sleeps](Clock::time_point) { ++sleeps; };
     EXPECT_EQ(runner.Run(), 144);
@@ -23,7 +24,7 @@ TEST(HeadlessRunnerTest, SimulatedClockRunsTheFrameLimitWithoutWaiting) {
 
 TEST(HeadlessRunnerTest, RealtimeWaitsForEachFrameDeadlineCountedFromTheStart) {
     Scene scene;
-    HeadlessRunner runner(scene, {HeadlessRunner::kFrameSeconds, true, 4});
+    HeadlessRunner runner(scene, {kFrameSeconds, true, 4});
     Clock::time_point fakeNow{};
     std::vector<Clock::time_point> deadlines;
     runner.now = [&fakeNow] { return fakeNow; };
@@ -33,14 +34,14 @@ TEST(HeadlessRunnerTest, RealtimeWaitsForEachFrameDeadlineCountedFromTheStart) {
     };
     EXPECT_EQ(runner.Run(), 4);
     const auto frame =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 72.0));
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
     ASSERT_EQ(deadlines.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(deadlines[i], Clock::time_point{} + frame * (i + 1));
 }
 
 TEST(HeadlessRunnerTest, RealtimeDoesNotWaitWhenBehind) {
     Scene scene;
-    HeadlessRunner runner(scene, {HeadlessRunner::kFrameSeconds, true, 3});
+    HeadlessRunner runner(scene, {kFrameSeconds, true, 3});
     Clock::time_point fakeNow{};
     int sleeps = 0;
     // Every frame takes a whole second of wall time.

@@ -22,6 +22,7 @@
 #include "scoring/ScoreController.h"
 #include "scoring/TextScreensController.h"
 #include "scoring/WonScreen.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 
@@ -37,11 +38,9 @@ inline std::ostream& operator<<(std::ostream& out, const Square& square) {
 
 // A small battle scene: the tagged controllers, both battle grids built square by square, the
 // screens, the two missile effects, the wreck and explosion templates.
-class BattleFixture : public ::testing::Test {
+class BattleFixture : public ::testing::Test, protected SceneSteps {
 protected:
-    static constexpr double kFrame = 1.0 / 72.0;
-
-    BattleFixture() {
+    BattleFixture() : SceneSteps(scene) {
         SetLogToStderr(false);
         Random::Seed(20240611);
         global = &Tagged("GlobalController").AddComponent<GlobalController>();
@@ -141,15 +140,6 @@ protected:
             if (square.BoardSquare->hasPart && square.BoardSquare != spared)
                 square.BoardSquare->currentStatus = 1;
     }
-
-    void StepFrames(int frames) {
-        for (int i = 0; i < frames; ++i) scene.Step(kFrame);
-    }
-    // Steps until the clock reaches the given game time.
-    void StepUntil(double time) {
-        while (scene.Clock().time + 1e-9 < time) scene.Step(kFrame);
-    }
-    void StepFor(double seconds) { StepUntil(scene.Clock().time + seconds); }
 
     int Plays(const AudioClip* clip) const {
         int count = 0;

@@ -6,6 +6,7 @@
 #include "platform/services/LocalPlatformServices.h"
 #include "platform/vr/HeadlessVrRuntime.h"
 #include "scene/SalvoScene.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -99,7 +100,6 @@ protected:
         return lines;
     }
 
-    static constexpr double kFrame = 1.0 / 72.0;
     Scene scene;
     HeadlessVrRuntime vr;
     LocalPlatformServices services{scene, "tester"};

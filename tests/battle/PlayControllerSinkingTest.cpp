@@ -43,7 +43,7 @@ TEST_F(PlayControllerSinkingTest, LastEnemyPartIsAnnouncedAtOnceAndTheWinFollows
     EXPECT_NE(fleet->EnemyDestroyer->color, fleet->EnemyCruiser->color) << "its name turned red";
     EXPECT_EQ(score->score - before, 100 + 1000) << "the hit with its run bonus, then the sinking";
     EXPECT_FALSE(wonScreen->activeSelf());
-    StepFor(2.13);
+    StepSeconds(2.13);
     EXPECT_TRUE(wonScreen->activeSelf());
 }
 
@@ -107,10 +107,10 @@ TEST_F(PlayControllerSinkingTest, MiniExplosionsSitOnTheShipsSquaresInBoardOrder
     Mark(Player(9, 8));
     Mark(Player(9, 9));
     play->CheckForSunkShip("D1");
-    StepFor(0.53);
+    StepSeconds(0.53);
     ASSERT_EQ(Explosions().size(), 1u);
     EXPECT_EQ(&Explosions()[0]->transform().Parent()->Object(), &Player(9, 8)->gameObject());
-    StepFor(0.5);
+    StepSeconds(0.5);
     ASSERT_EQ(Explosions().size(), 2u);
     EXPECT_EQ(&Explosions()[1]->transform().Parent()->Object(), &Player(9, 9)->gameObject());
 }
@@ -118,10 +118,10 @@ TEST_F(PlayControllerSinkingTest, MiniExplosionsSitOnTheShipsSquaresInBoardOrder
 TEST_F(PlayControllerSinkingTest, ExplosionsOfAGameLeftMidwayDoNotReachItsRemovedSquares) {
     for (int col = 1; col <= 5; ++col) Mark(Enemy(col, 1));
     play->CheckForEnemySunkShip("T1");
-    StepFor(0.7);
+    StepSeconds(0.7);
     ASSERT_EQ(Explosions().size(), 1u);
     board->ClearBoards();
-    StepFor(3.0);
+    StepSeconds(3.0);
     EXPECT_TRUE(Explosions().empty());
     EXPECT_EQ(Plays(sound->miniExplosion), 1);
 }
@@ -134,7 +134,7 @@ TEST_F(PlayControllerSinkingTest, UnknownPartCodeAnnouncesNothing) {
     play->CheckForEnemySunkShip("");
     EXPECT_EQ(texts->right1->text, "");
     EXPECT_TRUE(play->destroyedShips.empty());
-    StepFor(1.0);
+    StepSeconds(1.0);
     EXPECT_TRUE(Explosions().empty());
 }
 

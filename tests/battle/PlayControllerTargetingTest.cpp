@@ -24,6 +24,9 @@ struct HuntCase {
     std::vector<Square> expected;
 };
 
+// Names the case in test listings, which would otherwise show its bytes.
+void PrintTo(const HuntCase& c, std::ostream* out) { *out << c.name; }
+
 class PlayControllerTargetingTest : public BattleFixture {
 protected:
     void Fire(const Shot& shot) {

@@ -17,6 +17,9 @@ struct TurnCase {
     double delay;          // 0 for at once
 };
 
+// Names the case in test listings, which would otherwise show its bytes.
+void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
+
 class PlayControllerTurnTest : public BattleFixture,
                                public ::testing::WithParamInterface<TurnCase> {
 protected:
@@ -103,9 +106,9 @@ TEST_P(PlayControllerTurnTest, StepFollowsAfterItsDelay) {
         return;
     }
     EXPECT_EQ(Seen(), "") << "at once";
-    StepFor(c.delay - 0.03);
+    StepSeconds(c.delay - 0.03);
     EXPECT_EQ(Seen(), "") << "just before " << c.delay << " s";
-    StepFor(0.06);
+    StepSeconds(0.06);
     EXPECT_EQ(Seen(), c.expected) << "just after " << c.delay << " s";
 }
 
@@ -160,9 +163,9 @@ TEST_F(PlayControllerTurnLoopTest, ComputerAimsOneSecondBeforeItsShot) {
     EXPECT_EQ(Plays(sound->enemyFiring), 1);
     auto* camera = play->missedSam->cameraScreen;
     camera->SetActive(false);
-    StepFor(0.97);
+    StepSeconds(0.97);
     EXPECT_FALSE(camera->activeSelf()) << "no shot before 1.0 s";
-    StepFor(0.06);
+    StepSeconds(0.06);
     EXPECT_TRUE(camera->activeSelf()) << "the incoming missile view starts with the shot";
 }
 
@@ -171,12 +174,12 @@ TEST_F(PlayControllerTurnLoopTest, ComputerHitGivesItTheNextShotAfterFlightAndAi
     camera->SetActive(false);
     Mark(Player(1, 1));
     play->CheckForEnemyWin(true);
-    StepFor(2.13);
+    StepSeconds(2.13);
     EXPECT_TRUE(board->playerScreen->activeSelf()) << "the player's grid stays shown";
     EXPECT_FALSE(camera->activeSelf());
-    StepFor(0.94);
+    StepSeconds(0.94);
     EXPECT_FALSE(camera->activeSelf()) << "no shot before 2.1 s + 1.0 s";
-    StepFor(0.06);
+    StepSeconds(0.06);
     EXPECT_TRUE(camera->activeSelf());
 }
 
@@ -222,7 +225,7 @@ TEST_F(PlayControllerTurnLoopTest, PlayerWinShowsFinalScoreAfterFlightTime) {
     play->CheckForPlayerWin(true);
     EXPECT_EQ(score->score, 100);
     EXPECT_FALSE(wonScreen->activeSelf());
-    StepFor(2.13);
+    StepSeconds(2.13);
     EXPECT_TRUE(wonScreen->activeSelf());
     EXPECT_EQ(score->finalScore, 200);
     EXPECT_TRUE(log.Contains("Submitting Highscore"));
@@ -246,7 +249,7 @@ TEST_F(PlayControllerPendingStepTest, EnemyTurnAfterBackButtonIsSkipped) {
     play->CheckForPlayerWin(false);
     board->playerScreen->SetActive(false);
     board->ClearBoards();
-    StepFor(3.5);
+    StepSeconds(3.5);
     EXPECT_FALSE(board->playerScreen->activeSelf());
     EXPECT_EQ(Plays(sound->enemyFiring), 0);
     EXPECT_TRUE(
@@ -257,7 +260,7 @@ TEST_F(PlayControllerPendingStepTest, EnemyTurnAfterBackButtonIsSkipped) {
 TEST_F(PlayControllerPendingStepTest, ComputerShotAfterNewGameIsSkipped) {
     play->EnemyTurn();
     ReplaceGrids();
-    StepFor(4.0);
+    StepSeconds(4.0);
     for (auto& square : board->playerSquares)
         EXPECT_EQ(square.BoardSquare->currentStatus, 0) << "the new game's grid is not fired at";
     EXPECT_TRUE(
@@ -269,7 +272,7 @@ TEST_F(PlayControllerPendingStepTest, WinOfAnOldGameIsNotShownInTheNewOne) {
     MarkAllPartsBut(board->enemnySquares, nullptr);
     play->CheckForPlayerWin(true);
     ReplaceGrids();
-    StepFor(2.5);
+    StepSeconds(2.5);
     EXPECT_FALSE(wonScreen->activeSelf());
     EXPECT_EQ(score->finalScore, 0);
 }
@@ -280,15 +283,15 @@ TEST_F(PlayControllerPendingStepTest, StepOfAFinishedGameIsSkipped) {
     play->CheckForPlayerWin(false);
     play->ComputerWins();  // the local player surrenders meanwhile
     board->playerScreen->SetActive(false);
-    StepFor(1.5);
+    StepSeconds(1.5);
     EXPECT_FALSE(board->playerScreen->activeSelf()) << "MissedDelay does not cover the result";
 }
 
 TEST_F(PlayControllerPendingStepTest, StepsOfTheCurrentGameStillRun) {
     play->EnemyTurn();
-    StepFor(0.5);
+    StepSeconds(0.5);
     Mark(Enemy(10, 10));
-    StepFor(3.0);
+    StepSeconds(3.0);
     int fired = 0;
     for (auto& square : board->playerSquares) fired += square.BoardSquare->currentStatus != 0;
     EXPECT_EQ(fired, 1);

@@ -30,6 +30,7 @@
 #include "presentation/SoundController.h"
 #include "scoring/ScoreController.h"
 #include "scoring/TextScreensController.h"
+#include "support/SceneSteps.h"
 
 namespace salvo::testing {
 
@@ -38,11 +39,9 @@ using Squares = std::vector<BoardController::BoardSquareList>;
 // A small scene with the global and board controllers, the three grid screens with their
 // builders and square templates, and the board's panels, models, scenery and buttons. Tests that
 // fire shots or start games add the other controllers with AddCollaborators().
-class BoardFixture : public ::testing::Test {
+class BoardFixture : public ::testing::Test, protected SceneSteps {
 protected:
-    static constexpr double kFrame = 1.0 / 72.0;
-
-    BoardFixture() {
+    BoardFixture() : SceneSteps(scene) {
         SetLogToStderr(false);
         scene.seams.vr = &vr;
         scene.seams.services = &services;
@@ -265,14 +264,6 @@ protected:
 
     static Material* MaterialOf(BoardSquare& square) {
         return square.gameObject().GetComponent<MeshRenderer>()->material;
-    }
-
-    void StepFrames(int frames) {
-        for (int i = 0; i < frames; ++i) scene.Step(kFrame);
-    }
-    // The fewest whole frames that cover the time.
-    void StepSeconds(double seconds) {
-        StepFrames(static_cast<int>(std::ceil(seconds / kFrame - 1e-6)));
     }
 
     Scene scene;

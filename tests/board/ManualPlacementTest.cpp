@@ -55,6 +55,9 @@ struct PreviewCase {
     std::vector<std::pair<int, int>> shown;  // squares in the OK or the error colour
 };
 
+// Names the case in test listings, which would otherwise show its bytes.
+void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.name; }
+
 class PreviewTest : public ManualPlacementTest,
                     public ::testing::WithParamInterface<PreviewCase> {};
 

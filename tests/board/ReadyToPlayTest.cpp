@@ -1,3 +1,5 @@
+#include <cctype>
+#include <string>
 #include <tuple>
 
 #include "BoardFixture.h"
@@ -135,6 +137,17 @@ struct ParseCase {
     std::size_t skipped;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
+// The placement string as a test name: letters and digits kept, a comma as "_", anything else as
+// "x".
+std::string CaseName(const ::testing::TestParamInfo<ParseCase>& info) {
+    std::string name = "Text";
+    for (const char* c = info.param.text; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : *c == ',' ? '_' : 'x';
+    return name + "_" + std::to_string(info.index);
+}
+
 class ParsePlacementStringTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParsePlacementStringTest, ReadsWellFormedPiecesAndReportsTheRest) {
@@ -155,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"T10101", {{"T1", 1, 1}}, 0}, ParseCase{"B40909extra,", {{"B4", 9, 9}}, 0},
         ParseCase{"T10101,,D20203", {{"T1", 1, 1}, {"D2", 2, 3}}, 0}, ParseCase{"T1010", {}, 1},
         ParseCase{"T1 1 1", {}, 1}, ParseCase{"T1+101", {}, 1}, ParseCase{"T10011", {}, 1},
-        ParseCase{"T11101,T10100", {}, 2}, ParseCase{"T19901", {}, 1}));
+        ParseCase{"T11101,T10100", {}, 2}, ParseCase{"T19901", {}, 1}),
+    CaseName);
 
 TEST_F(ReadyToPlayTest, WriterAndReaderAgreeOnARandomFleet) {
     placementBuilder->BuildGrid();

@@ -12,16 +12,15 @@
 #include "platform/services/LocalPlatformServices.h"
 #include "platform/vr/HeadlessVrRuntime.h"
 #include "scene/SalvoScene.h"
+#include "support/SceneSteps.h"
 
 namespace salvo::testing {
 namespace {
 
-constexpr double kFrame = 1.0 / 72.0;
-
 // The whole scene, driven the way a player does: point, pull the trigger.
-class SalvoSceneFlowTest : public ::testing::Test {
+class SalvoSceneFlowTest : public ::testing::Test, protected SceneSteps {
 protected:
-    SalvoSceneFlowTest() {
+    SalvoSceneFlowTest() : SceneSteps(scene) {
         SetLogToStderr(false);
         scene.seams.vr = &vr;
         scene.seams.services = &services;
@@ -36,10 +35,6 @@ protected:
     ~SalvoSceneFlowTest() override {
         for (SceneObject* object : scene.Objects()) scene.Destroy(object);
         scene.Step(kFrame);
-    }
-
-    void StepFrames(int frames) {
-        for (int i = 0; i < frames; ++i) scene.Step(kFrame);
     }
 
     void Press(SceneObject& object) {

@@ -11,15 +11,14 @@
 #include "platform/net/OfflineNetworkService.h"
 #include "platform/services/LocalPlatformServices.h"
 #include "platform/vr/HeadlessVrRuntime.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 72.0;
-
-class GlobalControllerTest : public ::testing::Test {
+class GlobalControllerTest : public ::testing::Test, protected SceneSteps {
 protected:
-    GlobalControllerTest() {
+    GlobalControllerTest() : SceneSteps(scene) {
         SetLogToStderr(false);
         scene.seams.vr = &vr;
         scene.seams.services = &services;
@@ -30,10 +29,6 @@ protected:
         SceneObject& object = scene.CreateObject(name);
         object.tag = "GlobalController";
         return object.AddComponent<GlobalController>();
-    }
-
-    void StepFrames(int frames) {
-        for (int i = 0; i < frames; ++i) scene.Step(kFrame);
     }
 
     Scene scene;
@@ -102,6 +97,14 @@ struct RefreshCase {
     float expected;
 };
 
+// "Rates_60_72_From_90": the offered rates and the one the headset runs at.
+std::string CaseName(const RefreshCase& c) {
+    std::string name = "Rates";
+    for (float rate : c.rates) name += "_" + std::to_string(static_cast<int>(rate));
+    return name + "_From_" + std::to_string(static_cast<int>(c.current));
+}
+void PrintTo(const RefreshCase& c, std::ostream* out) { *out << CaseName(c); }
+
 class RefreshRateTest : public GlobalControllerTest,
                         public ::testing::WithParamInterface<RefreshCase> {};
 
@@ -118,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Rates, RefreshRateTest,
                          ::testing::Values(RefreshCase{{60.0f, 72.0f}, 60.0f, 72.0f},
                                            RefreshCase{{72.0f, 60.0f}, 60.0f, 72.0f},
                                            RefreshCase{{60.0f, 72.0f}, 90.0f, 90.0f},
-                                           RefreshCase{{72.0f}, 72.0f, 72.0f}));
+                                           RefreshCase{{72.0f}, 72.0f, 72.0f}),
+                         [](const auto& info) { return CaseName(info.param); });
 
 TEST_F(GlobalControllerTest, EmptyRateListKeepsTheRoutineWaitingUntilRatesAppear) {
     vr.rates = {};

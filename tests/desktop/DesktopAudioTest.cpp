@@ -7,6 +7,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -23,7 +24,7 @@ protected:
         source = &speaker.AddComponent<AudioSource>();
         call = scene.CreateClip("OrcaCall", "sounds/orca_call.wav", 3.0f);
         thud = scene.CreateClip("Thud", "sounds/ship_hits_ground.wav", 1.0f);
-        scene.Step(1.0 / 72.0);
+        scene.Step(kFrame);
     }
     void TearDown() override {
         audio.reset();

@@ -11,11 +11,11 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 72.0;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 

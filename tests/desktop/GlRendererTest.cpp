@@ -14,6 +14,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "support/SceneSteps.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -146,7 +147,7 @@ TEST_F(GlRendererTest, ScreenshotShowsEveryKindOfRenderComponent) {
                                  : "/tmp/salvo_render_test_" + std::to_string(::getpid()) + ".png";
     DesktopOptions options;
     options.frames = 5;
-    options.fixedStep = 1.0 / 72.0;
+    options.fixedStep = kFrame;
     options.vsync = false;
     options.width = kWidth;
     options.height = kHeight;
@@ -183,7 +184,7 @@ TEST_F(GlRendererTest, MaterialChangesAndSwitchesShowInTheNextFrame) {
     ASSERT_TRUE(renderer.Initialise(kFont));
     Scene scene;
     BuildTestScene(scene);
-    scene.Step(1.0 / 72.0);
+    scene.Step(kFrame);
     const auto frame = [&] {
         renderer.Render(scene, window->Width(), window->Height());
         Image image{window->Width(), window->Height(),
@@ -237,7 +238,7 @@ TEST_F(GlRendererTest, AWideSeeThroughSurfaceBehindATextIsDrawnBeforeIt) {
             {200.0f, 1.0f, 200.0f})
         .transform()
         .SetEulerAngles({180.0f, 0.0f, 0.0f});
-    scene.Step(1.0 / 72.0);
+    scene.Step(kFrame);
     renderer.Render(scene, window->Width(), window->Height());
     const Image image{window->Width(), window->Height(),
                       renderer.ReadPixels(window->Width(), window->Height())};

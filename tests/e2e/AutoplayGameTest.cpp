@@ -9,20 +9,12 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
+#include "rules/GameRules.h"
 #include "scene/SalvoScene.h"
+#include "support/SessionFixture.h"
 
 namespace salvo {
 namespace {
-
-Settings TestSettings(uint64_t seed) {
-    Settings settings = DefaultSettings();
-    settings.seed = seed;
-    settings.playerName = "autoplay";
-    settings.dataDir =
-        (std::filesystem::temp_directory_path() / ("salvo-e2e-" + std::to_string(::getpid())))
-            .string();
-    return settings;
-}
 
 int CountActive(Scene& scene, const char* screen, const char* pin) {
     int count = 0;
@@ -36,11 +28,12 @@ int CountActive(Scene& scene, const char* screen, const char* pin) {
 
 // A whole game against the computer, played only through pointer events, ends on the won or
 // the lost screen with one side's fleet fully hit.
-TEST(AutoplayGameTest, WholeGameThroughThePointerEndsWonOrLost) {
-    SetLogToStderr(false);
-    LogCapture log;
-    GameSession session(TestSettings(7));
-    Scene& scene = session.scene();
+class AutoplayGameTest : public SessionFixture {
+protected:
+    AutoplayGameTest() : SessionFixture(TestSettings(7, "autoplay")) {}
+};
+
+TEST_F(AutoplayGameTest, WholeGameThroughThePointerEndsWonOrLost) {
     AutoplayBot bot(scene, {.games = 1, .difficulty = 3, .seed = 7});
     HeadlessRunner runner(scene, {});
     runner.Run([&bot](Scene&) {
@@ -54,12 +47,12 @@ TEST(AutoplayGameTest, WholeGameThroughThePointerEndsWonOrLost) {
     const char* endScreen = won ? SceneNames::kWonScreen : SceneNames::kLostScreen;
     EXPECT_TRUE(scene.FindByName(endScreen)->activeInHierarchy());
     if (won)
-        EXPECT_EQ(CountActive(scene, SceneNames::kEnemyScreen, SceneNames::kHitPin), 17);
+        EXPECT_EQ(CountActive(scene, SceneNames::kEnemyScreen, SceneNames::kHitPin), kFleetSquares);
     else
-        EXPECT_EQ(CountActive(scene, SceneNames::kPlayerScreen, SceneNames::kHitPin), 17);
+        EXPECT_EQ(CountActive(scene, SceneNames::kPlayerScreen, SceneNames::kHitPin),
+                  kFleetSquares);
     EXPECT_TRUE(
         log.ContainsPrefix(won ? "Autoplay game 1: won, score " : "Autoplay game 1: lost, score "));
-    SetLogToStderr(true);
 }
 
 }  // namespace

@@ -12,45 +12,33 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "rules/GameRules.h"
 #include "scene/SalvoScene.h"
+#include "support/SessionFixture.h"
 
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 72.0;
+class LostGameTest : public SessionFixture {
+protected:
+    LostGameTest() : SessionFixture(TestSettings(11, "loser")) {}
+};
 
 // A player who only ever misses, through the pointer on the real scene: the computer sinks the
 // whole fleet, the lost screen comes up, and the computer's untouched ships are revealed.
-TEST(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
-    SetLogToStderr(false);
-    LogCapture log;
-    Settings settings = DefaultSettings();
-    settings.seed = 11;
-    settings.playerName = "loser";
-    settings.dataDir =
-        (std::filesystem::temp_directory_path() / ("salvo-lost-" + std::to_string(::getpid())))
-            .string();
-    GameSession session(settings);
-    Scene& scene = session.scene();
-    auto press = [&](const SceneObject& object) {
-        scene.Pointer().AimAt(object);
-        scene.Pointer().Click();
-        scene.Step(kFrame);
-        scene.Pointer().ClearRay();  // the next aim is a fresh pointer-enter
-        scene.Step(kFrame);
-    };
-    for (int i = 0; i < 3; ++i) scene.Step(kFrame);
-    press(*FindSceneObject(scene, SceneNames::kEasyButton));
+TEST_F(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
+    StepFrames(3);
+    Press(SceneNames::kEasyButton);
 
     BoardController& board = *GlobalController::Instance->boardController;
     auto square = [](std::vector<BoardController::BoardSquareList>& list, int col, int row) {
-        return list[(row - 1) * 10 + (col - 1)].GO;
+        return list[(row - 1) * kGridSize + (col - 1)].GO;
     };
     // Along rows, pointed at the square the anchor table puts each ship on.
     const int pointed[5][2] = {{3, 1}, {3, 3}, {2, 5}, {2, 7}, {1, 9}};
-    for (const auto& at : pointed) press(*square(board.placementSquares, at[0], at[1]));
+    for (const auto& at : pointed) Press(*square(board.placementSquares, at[0], at[1]));
     ASSERT_EQ(board.currentShipInitial, "") << "all five ships placed";
-    press(*FindSceneObject(scene, SceneNames::kReadyButton));
+    Press(*FindSceneObject(scene, SceneNames::kReadyButton));
 
     SceneObject* lost = FindSceneObject(scene, SceneNames::kLostScreen);
     SceneObject* enemyScreen = FindSceneObject(scene, SceneNames::kEnemyScreen);
@@ -60,8 +48,9 @@ TEST(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
             for (auto& record : board.enemnySquares) {
                 BoardSquare& target = *record.BoardSquare;
                 auto* trigger = record.GO->GetComponent<PointerTrigger>();
-                if (target.hasPart || target.currentStatus != 0 || !trigger->enabled) continue;
-                press(*record.GO);
+                if (target.hasPart || target.currentStatus != kSquareUntouched || !trigger->enabled)
+                    continue;
+                Press(*record.GO);
                 ++shots;
                 break;
             }
@@ -73,7 +62,7 @@ TEST(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
     int revealed = 0;
     for (auto& record : board.enemnySquares) {
         BoardSquare& target = *record.BoardSquare;
-        EXPECT_EQ(target.currentStatus, 0) << "the reveal returns every square to status 0";
+        EXPECT_EQ(target.currentStatus, kSquareUntouched) << "the reveal clears every square";
         if (target.hasPart) {
             auto* tile = record.GO->GetComponent<MeshRenderer>();
             ASSERT_NE(tile, nullptr);
@@ -81,11 +70,11 @@ TEST(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
             ++revealed;
         }
     }
-    EXPECT_EQ(revealed, 17) << "not one of their ships was hit";
+    EXPECT_EQ(revealed, kFleetSquares) << "not one of their ships was hit";
     int sunkHits = 0;
-    for (auto& record : board.playerSquares) sunkHits += record.BoardSquare->currentStatus == 1;
-    EXPECT_EQ(sunkHits, 17);
-    SetLogToStderr(true);
+    for (auto& record : board.playerSquares)
+        sunkHits += record.BoardSquare->currentStatus == kSquareHit;
+    EXPECT_EQ(sunkHits, kFleetSquares);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ protected:
         return clock_.StepUntil({alice.get(), bob.get()}, done, gameSeconds);
     }
 
-    void StepFor(double gameSeconds) {
+    void StepSeconds(double gameSeconds) {
         StepUntil([] { return false; }, gameSeconds);
     }
 
@@ -151,11 +151,11 @@ TEST_F(MatchTest, TwoClientsPlayAMatchRematchAndSurrender) {
     EXPECT_FALSE(second.Manager().CanPlaceShips);
 
     // Rematch: the request shows on the other side; both start again and fight anew.
-    StepFor(3.0);
+    StepSeconds(3.0);
     first.Run([&] { first.Board().StartRematch(); });
     ASSERT_TRUE(StepUntil([&] { return second.Feedback() == "Enemy requests a rematch"; }, 3.0));
     second.Run([&] { second.Board().StartRematch(); });
-    StepFor(3.0);
+    StepSeconds(3.0);
     PlaceFleets();
     if (HasFatalFailure()) return;
 
@@ -174,7 +174,7 @@ TEST_F(MatchTest, TwoClientsPlayAMatchRematchAndSurrender) {
     quitter.Run([&] { quitter.Manager().LeaveRoom(); });
     ASSERT_TRUE(StepUntil(
         [&] { return winner.Feedback().find(" has left the game") != std::string::npos; }, 5.0));
-    StepFor(0.5);
+    StepSeconds(0.5);
     EXPECT_EQ(quitter.network.NetworkedObjectCount(), 0u);
     EXPECT_EQ(winner.network.NetworkedObjectCount(), 0u);
     EXPECT_TRUE(winner.statics.screens->main->activeSelf());

@@ -22,11 +22,10 @@
 #include "presentation/ButtonController.h"
 #include "presentation/ScreenController.h"
 #include "scene/SalvoScene.h"
+#include "support/SceneSteps.h"
 #include "support/TestKeys.h"
 
 namespace salvo::testing {
-
-inline constexpr double kFrame = 1.0 / 72.0;
 
 // The class-wide single instances of one game scene. Two scenes share a process in these
 // tests, so each side's set is put in place while that side runs.

@@ -130,7 +130,7 @@ protected:
     bool StepUntil(const std::function<bool()>& done, double gameSeconds) {
         return clock_.StepUntil(Running(), done, gameSeconds);
     }
-    void StepFor(double gameSeconds) {
+    void StepSeconds(double gameSeconds) {
         StepUntil([] { return false; }, gameSeconds);
     }
 
@@ -195,7 +195,7 @@ protected:
         if (phase == Phase::Placement) return;
         if (phase == Phase::ReadyBeforeThePeer) {
             ConfirmFleet(*alice);
-            StepFor(0.5);
+            StepSeconds(0.5);
             return;
         }
         StartBattle(*alice, *bob);
@@ -209,7 +209,7 @@ protected:
             case Phase::MissileInFlight:
                 GiveTurnTo(*alice, *bob);
                 ASSERT_TRUE(alice->Fire(true));
-                StepFor(0.2);
+                StepSeconds(0.2);
                 return;
             case Phase::Won:
             case Phase::RematchPending:
@@ -217,11 +217,11 @@ protected:
                 ASSERT_TRUE(
                     StepUntil([&] { return alice->Screens().multiplayerWon->activeSelf(); }, 10.0));
                 // The surrender's 2 s signal has ended before anything else happens.
-                StepFor(2.5);
+                StepSeconds(2.5);
                 if (phase == Phase::RematchPending) {
                     ASSERT_TRUE(
                         alice->Press(alice->Screens().multiplayerWon->name + "RematchButton"));
-                    StepFor(0.5);
+                    StepSeconds(0.5);
                     ASSERT_TRUE(alice->Board().shipPlacementScreen->activeSelf());
                 }
                 return;
@@ -229,7 +229,7 @@ protected:
                 ASSERT_TRUE(alice->Press(SceneNames::kSurrenderButton));
                 ASSERT_TRUE(
                     StepUntil([&] { return bob->Screens().multiplayerWon->activeSelf(); }, 10.0));
-                StepFor(2.5);
+                StepSeconds(2.5);
                 return;
             default:
                 return;
@@ -334,12 +334,12 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
     // leaves room for a machine with two busy cores, where a frame takes longer than its share.
     const bool settled = StepUntil([&] { return seen != Seen::Unchanged && Sees(seen); },
                                    seen == Seen::Unchanged ? 30.0 : 120.0);
-    if (seen == Seen::Unchanged) StepFor(4.0);
+    if (seen == Seen::Unchanged) StepSeconds(4.0);
     ASSERT_TRUE(seen == Seen::Unchanged ? Sees(seen) : settled)
         << "feedback: \"" << alice->Feedback() << "\"";
 
     // A missile still on its way lands; it opens no grid and sends no shot after the end.
-    StepFor(3.0);
+    StepSeconds(3.0);
     if (seen != Seen::Unchanged) {
         EXPECT_TRUE(alice->OpenEnemySquares().empty());
         if (MultiplayerCubeManager* cube = alice->LocalCube())
@@ -353,7 +353,7 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
     for (const std::string& button : buttons) {
         SCOPED_TRACE(button);
         alice->Press(button);
-        StepFor(0.5);
+        StepSeconds(0.5);
     }
 
     // A fresh online game: back to the menu, a new room, a new peer, a battle and one shot.
@@ -361,7 +361,7 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
     if (HasFatalFailure()) return;
     alice->PressControllerBack();
     alice->Press("PanelBackButton");
-    StepFor(0.5);
+    StepSeconds(0.5);
     ASSERT_TRUE(StepUntil([&] { return !alice->network.IsConnected(); }, 10.0));
     Connect(*alice);
     Connect(*bob);

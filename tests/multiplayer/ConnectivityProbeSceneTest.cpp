@@ -17,11 +17,10 @@
 #include "platform/vr/HeadlessVrRuntime.h"
 #include "presentation/ScreenController.h"
 #include "scene/SalvoScene.h"
+#include "support/SceneSteps.h"
 
 namespace salvo::testing {
 namespace {
-
-constexpr double kFrame = 1.0 / 72.0;
 
 // A page that answers only when the test opens the gate, as a slow network would.
 class GatedHttpClient : public HttpClient {

@@ -6,6 +6,7 @@
 #include "platform/net/EnetNetworkService.h"
 #include "platform/net/NetworkView.h"
 #include "server/LoopbackFixture.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override {
         scene.Load([](Scene&) {});
-        scene.Step(1.0 / 72.0);
+        scene.Step(kFrame);
         service.reset();
         MultiplayerCubeManager::LocalPlayerInstance = nullptr;
         LoopbackServerTest::TearDown();
@@ -67,7 +68,7 @@ protected:
 
     bool StepUntil(const std::function<bool()>& done, int frames = 400) {
         for (int i = 0; i < frames && !done(); ++i) {
-            scene.Step(1.0 / 72.0);
+            scene.Step(kFrame);
             peer.Settle(std::chrono::milliseconds(5));
         }
         return done();
@@ -137,7 +138,7 @@ TEST_F(EnetNetworkServiceTest, OwnCubeStreamsToThePeerAndThePeersStateIsApplied)
     std::optional<net::ObjectState> tick;
     for (int i = 0; i < 50 && !(tick && tick->transform && tick->transform->position.x == 3.0f);
          ++i) {
-        scene.Step(1.0 / 72.0);
+        scene.Step(kFrame);
         if (auto next = peer.Next<net::ObjectState>(std::chrono::milliseconds(20))) tick = next;
     }
     ASSERT_TRUE(tick.has_value());
@@ -179,12 +180,12 @@ TEST_F(EnetNetworkServiceTest, OwnCubeStreamsToThePeerAndThePeersStateIsApplied)
     // The peer leaves: its cube goes, ours stays until we leave too.
     peer.Send(net::LeaveRoom{});
     ASSERT_TRUE(StepUntil([&] { return events.Saw("left bob (unverified)"); }));
-    scene.Step(1.0 / 72.0);
+    scene.Step(kFrame);
     EXPECT_EQ(scene.FindWithTag("EnemyTargetCube"), nullptr);
     EXPECT_EQ(service->NetworkedObjectCount(), 1u);
     service->Disconnect();
     ASSERT_TRUE(StepUntil([&] { return events.Saw("disconnected"); }));
-    scene.Step(1.0 / 72.0);
+    scene.Step(kFrame);
     EXPECT_EQ(service->NetworkedObjectCount(), 0u);
     EXPECT_EQ(MultiplayerCubeManager::LocalPlayerInstance, nullptr);
 }

@@ -4,6 +4,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkView.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -36,7 +37,7 @@ TEST_F(MultiplayerCubeManagerTest, OwnCubeRegistersAndUntagsItselfThePeersKeepsT
     EXPECT_EQ(peer.randomNumber, 0);
 
     scene.Destroy(&own.gameObject());
-    scene.Step(1.0 / 72.0);
+    scene.Step(kFrame);
     EXPECT_EQ(MultiplayerCubeManager::LocalPlayerInstance, nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/engine/Render.h"
 #include "presentation/ButtonController.h"
 #include "presentation/ScreenController.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -63,7 +64,7 @@ protected:
         launcher->multiplayerGameManager = manager;
         launcher->roomListTemplate = entryTemplate;
         launcher->roomListParent = &scene.CreateObject("RoomList");
-        scene.Step(1.0 / 72.0);
+        scene.Step(kFrame);
     }
 
     void TearDown() override { SetLogToStderr(true); }
@@ -198,7 +199,7 @@ TEST_F(MultiplayerLauncherTest, RoomListSkipsEmptyAndFullRoomsAndReplacesOldEntr
     EXPECT_EQ(EntryName(0), "waiting");
     EXPECT_FLOAT_EQ(launcher->roomListGOs[0]->transform().localPosition.y, 0.0f);
     EXPECT_EQ(log.Count("Found Empty Room"), 2);
-    scene.Step(1.0 / 72.0);
+    scene.Step(kFrame);
     for (SceneObject* entry : old) EXPECT_EQ(scene.FindByName("RoomEntry") == entry, false);
 
     launcher->OnRoomListUpdate({});
@@ -279,14 +280,14 @@ TEST_F(MultiplayerLauncherTest, CubeCreationNeedsATemplateAndHappensOnce) {
 
     // The service removes the cube on leaving; the next room gets a fresh one.
     network.RemoveAllObjects();
-    scene.Step(1.0 / 72.0);
+    scene.Step(kFrame);
     EXPECT_EQ(MultiplayerCubeManager::LocalPlayerInstance, nullptr);
     manager->CreateMultiplayerNetworkCube();
     EXPECT_NE(MultiplayerCubeManager::LocalPlayerInstance, nullptr);
 
     manager->multiplayerCubeTemplate = nullptr;
     network.RemoveAllObjects();
-    scene.Step(1.0 / 72.0);
+    scene.Step(kFrame);
     manager->CreateMultiplayerNetworkCube();
     EXPECT_EQ(MultiplayerCubeManager::LocalPlayerInstance, nullptr);
     EXPECT_TRUE(log.ContainsPrefix("MultiplayerGameManager::CreateMultiplayerNetworkCube:"));

@@ -20,28 +20,21 @@
 #include "presentation/ShipManager.h"
 #include "presentation/StartGameDecent.h"
 #include "presentation/StartOnPath.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 72.0;
-
-class AmbientTest : public ::testing::Test {
+class AmbientTest : public ::testing::Test, protected SceneSteps {
 protected:
+    AmbientTest() : SceneSteps(scene) {}
+
     void SetUp() override {
         SetLogToStderr(false);
         scene.DefinePath("SwimPath", {{0, 0, 0}, {10, 0, 0}});
         scene.DefinePath("SharkPath", {{0, 0, 0}, {0, 0, 30}});
     }
     void TearDown() override { SetLogToStderr(true); }
-
-    void StepFrames(int frames) {
-        for (int i = 0; i < frames; ++i) scene.Step(kFrame);
-    }
-    void StepSeconds(double seconds) {
-        const double end = scene.Clock().time + seconds - 1e-9;
-        while (scene.Clock().time < end) scene.Step(kFrame);
-    }
 
     StartOnPath& Animal(const std::string& name, glm::vec3 start, bool loop = true) {
         SceneObject& object = scene.CreateObject(name);

@@ -4,6 +4,7 @@
 #include "platform/vr/HeadlessVrRuntime.h"
 #include "presentation/ButtonController.h"
 #include "presentation/ExitGame.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -13,7 +14,7 @@ TEST(ButtonControllerTest, FirstHolderStaysAndIsClearedWithItsScene) {
         Scene scene;
         auto& first = scene.CreateObject("Buttons").AddComponent<ButtonController>();
         auto& second = scene.CreateObject("MoreButtons").AddComponent<ButtonController>();
-        scene.Step(1.0 / 72.0);
+        scene.Step(kFrame);
         EXPECT_EQ(ButtonController::Instance, &first);
         EXPECT_NE(ButtonController::Instance, &second);
     }

@@ -5,11 +5,10 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "presentation/CustomRayCaster.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
-
-constexpr double kFrame = 1.0 / 72.0;
 
 void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);

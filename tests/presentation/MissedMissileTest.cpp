@@ -5,11 +5,10 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "presentation/MissedMissile.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
-
-constexpr double kFrame = 1.0 / 72.0;
 
 void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -19,9 +18,9 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
 
 // The missile-camera view: a grid-sized parent holding the target marker and the missile, a
 // camera above it and the screen in the main scene.
-class MissedMissileTest : public ::testing::Test {
+class MissedMissileTest : public ::testing::Test, protected SceneSteps {
 protected:
-    MissedMissileTest() {
+    MissedMissileTest() : SceneSteps(scene) {
         SetLogToStderr(false);
         SceneObject& view = scene.CreateObject("MissileView");
         view.transform().SetPosition({100.0f, 200.0f, 0.0f});
@@ -47,10 +46,6 @@ protected:
         SceneObject& object = scene.CreateObject(name, parent);
         object.SetActive(false);
         return &object;
-    }
-
-    void StepUntil(double time) {
-        while (scene.Clock().time < time - 1e-9) scene.Step(kFrame);
     }
 
     Scene scene;

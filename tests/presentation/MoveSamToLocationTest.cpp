@@ -7,11 +7,10 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "presentation/MoveSamToLocation.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
-
-constexpr double kFrame = 1.0 / 72.0;
 
 void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -19,9 +18,9 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-class MoveSamToLocationTest : public ::testing::Test {
+class MoveSamToLocationTest : public ::testing::Test, protected SceneSteps {
 protected:
-    MoveSamToLocationTest() {
+    MoveSamToLocationTest() : SceneSteps(scene) {
         SetLogToStderr(false);
         SceneObject& missile = scene.CreateObject("SAM");
         missile.tag = "SAM";
@@ -36,10 +35,6 @@ protected:
         target = &scene.CreateObject("Square");
         target->transform().SetPosition(kTarget);
         scene.Step(kFrame);
-    }
-
-    void StepUntil(double time) {
-        while (scene.Clock().time < time - 1e-9) scene.Step(kFrame);
     }
 
     static constexpr glm::vec3 kRest{0.0f, 2.0f, -1.0f};

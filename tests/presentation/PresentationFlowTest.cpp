@@ -27,11 +27,10 @@
 #include "scoring/LeaderboardController.h"
 #include "scoring/ScoreController.h"
 #include "scoring/WonScreen.h"
+#include "support/SceneSteps.h"
 
 namespace salvo::testing {
 namespace {
-
-constexpr double kFrame = 1.0 / 72.0;
 
 class PresentationFlowTest : public ::testing::Test {
 protected:

@@ -2,12 +2,12 @@
 
 #include "platform/engine/Scene.h"
 #include "presentation/SAMScreen.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
 
 TEST(SAMScreenTest, SwapsMissileForExplosion2Point3SecondsAfterStart) {
-    constexpr double kFrame = 1.0 / 72.0;
     Scene scene;
     scene.Step(kFrame);
     auto& screen = scene.CreateObject("Screen").AddComponent<SAMScreen>();

@@ -8,11 +8,10 @@
 #include "platform/engine/Scene.h"
 #include "platform/vr/HeadlessVrRuntime.h"
 #include "presentation/ScreenController.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
-
-constexpr double kFrame = 1.0 / 72.0;
 
 class ScreenControllerTest : public ::testing::Test {
 protected:

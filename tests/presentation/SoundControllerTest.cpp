@@ -6,6 +6,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Scene.h"
 #include "presentation/SoundController.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(SoundControllerTest, EachCuePlaysItsOwnClipAsAOneShot) {
 }
 
 TEST_F(SoundControllerTest, TwoCuesInOneFrameBothSoundLayered) {
-    scene.Step(1.0 / 72.0);
+    scene.Step(kFrame);
     sound->SubmarineDestroyed();
     sound->Alarm();
     const auto& history = sound->source->History();

@@ -4,11 +4,10 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Scene.h"
 #include "presentation/SoundOnCollission.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
-
-constexpr double kFrame = 1.0 / 72.0;
 
 class SoundOnCollissionTest : public ::testing::Test {
 protected:

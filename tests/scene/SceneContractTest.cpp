@@ -13,43 +13,12 @@
 #include "platform/engine/Scene.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
+#include "support/SessionFixture.h"
 
 namespace salvo {
 namespace {
 
-class SceneContractTest : public ::testing::Test {
-protected:
-    static Settings TestSettings() {
-        Settings settings = DefaultSettings();
-        settings.seed = 11;
-        settings.playerName = "contract";
-        settings.dataDir =
-            (std::filesystem::temp_directory_path() / ("salvo-scene-" + std::to_string(::getpid())))
-                .string();
-        return settings;
-    }
-
-    void SetUp() override { SetLogToStderr(false); }
-    void TearDown() override { SetLogToStderr(true); }
-
-    void StepFrames(int frames) {
-        for (int i = 0; i < frames; ++i) scene.Step(1.0 / 72.0);
-    }
-
-    // Points at the object as a player would and pulls the trigger.
-    void Press(const char* name) {
-        SceneObject* object = scene.FindByName(name);
-        ASSERT_NE(object, nullptr) << name;
-        scene.Pointer().AimAt(*object);
-        scene.Pointer().Click();
-        StepFrames(1);
-        scene.Pointer().ClearRay();
-    }
-
-    LogCapture log;
-    GameSession session{TestSettings()};
-    Scene& scene = session.scene();
-};
+class SceneContractTest : public SessionFixture {};
 
 TEST_F(SceneContractTest, EveryTagNamesExactlyOneActiveObject) {
     StepFrames(1);

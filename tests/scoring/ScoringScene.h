@@ -14,10 +14,9 @@
 #include "scoring/ScoreController.h"
 #include "scoring/TextScreensController.h"
 #include "scoring/WonScreen.h"
+#include "support/SceneSteps.h"
 
 namespace salvo::testing {
-
-inline constexpr double kFrame = 1.0 / 72.0;
 
 // The scoring controllers with the peers they reach: the global controller, the battle
 // controller (for its hit run) with its boards, the status texts, the won screen and the

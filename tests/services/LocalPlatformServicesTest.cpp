@@ -8,6 +8,7 @@
 #include "platform/services/LocalPlatformServices.h"
 #include "platform/services/StoreLeaderboardBackend.h"
 #include "store/TempDir.h"
+#include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 template <typename Message>
 Message Await(Scene& scene, std::optional<Message>& slot) {
     for (int i = 0; i < 2000 && !slot; ++i) {
-        scene.Step(1.0 / 72.0);
+        scene.Step(kFrame);
         if (!slot) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(slot.has_value()) << "no completion arrived";
@@ -73,8 +74,8 @@ TEST_F(LocalPlatformServicesTest, WrittenScoresAreReadBackRankedFromTheTopAndAro
     const Page mine = Read(services, "Easy", 1, LeaderboardStart::CenteredOnViewer);
     ASSERT_EQ(mine.data.entries.size(), 1u);
     EXPECT_EQ(mine.data.entries[0].score, -250);
-    EXPECT_TRUE(Read(services, "Regular", 1, LeaderboardStart::CenteredOnViewer)
-                    .data.entries.empty());
+    EXPECT_TRUE(
+        Read(services, "Regular", 1, LeaderboardStart::CenteredOnViewer).data.entries.empty());
 }
 
 TEST_F(LocalPlatformServicesTest, PagesContinueFromTheCursorOfThePreviousPage) {
@@ -109,8 +110,7 @@ TEST_F(LocalPlatformServicesTest, AnUnreadableDatabaseAnswersEveryRequestWithAnE
     services.SetLeaderboardBackend(std::make_unique<StoreLeaderboardBackend>(scene, dir.Path()));
     const Page answer = Read(services, "Hard", 70, LeaderboardStart::Top);
     EXPECT_TRUE(answer.isError);
-    EXPECT_NE(answer.errorMessage.find("not a database"), std::string::npos)
-        << answer.errorMessage;
+    EXPECT_NE(answer.errorMessage.find("not a database"), std::string::npos) << answer.errorMessage;
     EXPECT_TRUE(log.ContainsPrefix("LeaderboardStore::"));
 
     LocalPlatformServices none(scene, "captain");

@@ -20,6 +20,7 @@
 #include "platform/services/store/SecretFile.h"
 #include "server/LoopbackFixture.h"
 #include "store/TempDir.h"
+#include "support/SceneSteps.h"
 #include "support/TestKeys.h"
 
 namespace salvo {
@@ -154,7 +155,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + kWaitBound;
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
-            scene.Step(1.0 / 72.0);
+            scene.Step(kFrame);
             std::this_thread::sleep_for(1ms);
         }
         return true;
@@ -351,7 +352,7 @@ TEST_F(OnlinePlatformServicesTest, ARequestWaitsForAServerThatComesUpInTime) {
     std::optional<Page> answer;
     ann->GetLeaderboardEntries("Hard", 10, LeaderboardFilter::None, LeaderboardStart::Top,
                                [&](const Page& page) { answer = page; });
-    for (int frame = 0; frame < 20; ++frame) scene.Step(1.0 / 72.0);
+    for (int frame = 0; frame < 20; ++frame) scene.Step(kFrame);
     EXPECT_FALSE(answer) << "not failed at once";
     RestartServer();
     ASSERT_EQ(port_, port);
@@ -417,7 +418,7 @@ TEST_F(OnlinePlatformServicesTest, DestroyedServicesLeaveTheSceneRunning) {
     ann->GetLeaderboardEntries("Hard", 10, LeaderboardFilter::None, LeaderboardStart::Top,
                                [&](const Page&) { called = true; });
     ann.reset();
-    for (int frame = 0; frame < 30; ++frame) scene.Step(1.0 / 72.0);
+    for (int frame = 0; frame < 30; ++frame) scene.Step(kFrame);
     EXPECT_FALSE(called) << "nothing is delivered for services that are gone";
 }
 

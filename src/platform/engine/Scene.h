@@ -27,6 +27,9 @@ class Rigidbody;
 struct Material;
 struct AudioClip;
 
+// The frame of a run without a display to pace it, and of the tests: the headset's 72 Hz.
+inline constexpr double kFrameSeconds = 1.0 / 72.0;
+
 // Game time of the running scene, in seconds.
 struct GameClock {
     double time = 0.0;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/GameSession.h"
+#include "app/Settings.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "support/SceneSteps.h"
+
+namespace salvo {
+
+// The settings a test runs the program with: a fixed seed, a player, and a data folder of this
+// process under the temporary directory, so that parallel test programs keep apart.
+inline Settings TestSettings(std::uint64_t seed, const std::string& player) {
+    Settings settings = DefaultSettings();
+    settings.seed = seed;
+    settings.playerName = player;
+    settings.dataDir = (std::filesystem::temp_directory_path() /
+                        ("salvo-" + player + "-" + std::to_string(::getpid())))
+                           .string();
+    return settings;
+}
+
+// The program's own session — scene, seams and game, built and torn down in the program's order
+// — with the log captured, the frame stepping, and the pointer as a player uses it.
+class SessionFixture : public ::testing::Test, protected SceneSteps {
+protected:
+    explicit SessionFixture(Settings settings = TestSettings(11, "tester"))
+        : session(std::move(settings)), scene(session.scene()) {
+        SetLogToStderr(false);
+        StepOn(scene);
+    }
+    ~SessionFixture() override { SetLogToStderr(true); }
+
+    // Points at the object, pulls the trigger, and lets the ray go, so the next aim is a fresh
+    // pointer-enter.
+    void Press(const SceneObject& object) {
+        scene.Pointer().AimAt(object);
+        scene.Pointer().Click();
+        StepFrames(1);
+        scene.Pointer().ClearRay();
+        StepFrames(1);
+    }
+    void Press(const char* name) {
+        const SceneObject* object = scene.FindByName(name);
+        ASSERT_NE(object, nullptr) << name;
+        Press(*object);
+    }
+
+    LogCapture log;
+    GameSession session;
+    Scene& scene;
+};
+
+}  // namespace salvo
