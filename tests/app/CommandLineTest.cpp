@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/SalvoProcess.h"
+#include "support/SalvoProcess.h"
 
 namespace salvo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "app/SalvoProcess.h"
+#include "support/SalvoProcess.h"
 
 namespace salvo {
 namespace {

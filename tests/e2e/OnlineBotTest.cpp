@@ -20,8 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/ChildProcess.h"
-#include "app/SalvoProcess.h"
+#include "support/ChildProcess.h"
+#include "support/LocalHttpsServer.h"
+#include "support/SalvoProcess.h"
 #include "support/UdpRelay.h"
 
 namespace salvo::testing {
@@ -36,48 +37,6 @@ using namespace std::chrono_literals;
 const std::string kTimeScale = "4";
 constexpr auto kMatchPatience = 150s;
 
-// The probe's page: a local HTTPS server with a certificate for "localhost" from a CA made for
-// the test, so the bots pass the connectivity probe without leaving the machine.
-class ProbePage {
-public:
-    explicit ProbePage(const fs::path& dir) : dir_(dir) {
-        const std::string d = dir.string();
-        const std::string quiet = " >/dev/null 2>&1";
-        std::ofstream(dir / "ext.cnf") << "subjectAltName=DNS:localhost\n";
-        ok_ = std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=SalvoCA"
-                           " -keyout " +
-                           d + "/ca.key -out " + d + "/ca.pem" + quiet)
-                              .c_str()) == 0 &&
-              std::system(("openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout " + d +
-                           "/server.key -out " + d + "/server.csr" + quiet)
-                              .c_str()) == 0 &&
-              std::system(("openssl x509 -req -in " + d + "/server.csr -CA " + d +
-                           "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -days 1 -extfile " + d +
-                           "/ext.cnf -out " + d + "/server.pem" + quiet)
-                              .c_str()) == 0;
-        if (!ok_) return;
-        // s_server answers over TCP; a free UDP port number is as good a guess as any.
-        port_ = FreeUdpPort();
-        server_ = std::make_unique<Child>(
-            std::vector<std::string>{"/usr/bin/openssl", "s_server", "-quiet", "-www", "-accept",
-                                     std::to_string(port_), "-cert", d + "/server.pem", "-key",
-                                     d + "/server.key"},
-            dir / "probe.log");
-        std::this_thread::sleep_for(500ms);
-    }
-    [[nodiscard]] bool Ready() const { return ok_; }
-    [[nodiscard]] std::string Url() const {
-        return "https://localhost:" + std::to_string(port_) + "/";
-    }
-    [[nodiscard]] std::string CaFile() const { return (dir_ / "ca.pem").string(); }
-
-private:
-    fs::path dir_;
-    bool ok_ = false;
-    std::uint16_t port_ = 0;
-    std::unique_ptr<Child> server_;
-};
-
 class OnlineBotTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,7 +45,7 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "probe");
-        probe_ = std::make_unique<ProbePage>(dir_ / "probe");
+        probe_ = std::make_unique<LocalHttpsServer>(dir_ / "probe");
         ASSERT_TRUE(probe_->Ready()) << "openssl could not make the probe's certificates";
         server_ = std::make_unique<SalvoServerProcess>(dir_);
         ASSERT_TRUE(server_->Start()) << server_->Log();
@@ -143,7 +102,7 @@ protected:
     }
 
     fs::path dir_;
-    std::unique_ptr<ProbePage> probe_;
+    std::unique_ptr<LocalHttpsServer> probe_;
     std::unique_ptr<SalvoServerProcess> server_;
     std::unique_ptr<UdpRelay> proxy_;
     std::vector<std::unique_ptr<Child>> bots_;

@@ -8,9 +8,9 @@
 #include <functional>
 #include <regex>
 
-#include "app/ChildProcess.h"
-#include "app/SalvoProcess.h"
 #include "store/TempDir.h"
+#include "support/ChildProcess.h"
+#include "support/SalvoProcess.h"
 
 namespace salvo {
 namespace {
@@ -124,9 +124,9 @@ TEST(ScoresCommandTest, AServerWhoseKeyChangedIsRefusedNamingTheFileToEdit) {
     store::TempDir home;
     testing::SalvoServerProcess server(serverDir.Path());
     ASSERT_TRUE(server.Start()) << server.Log();
-    const std::vector<std::string> read = {
-        "scores", "Easy", "--server", "127.0.0.1:" + std::to_string(server.Port()), "--player",
-        "ann"};
+    const std::vector<std::string> read = {"scores",   "Easy",
+                                           "--server", "127.0.0.1:" + std::to_string(server.Port()),
+                                           "--player", "ann"};
     const auto first = testing::RunSalvoBinaryIn(home.Path(), read);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.out, "Highscores Easy\nNo scores yet\n");

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 namespace salvo::testing {
 namespace {

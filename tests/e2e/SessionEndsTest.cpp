@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ChildProcess.h"
 #include "e2e/OnlinePlayer.h"
 #include "platform/engine/Log.h"
+#include "support/ChildProcess.h"
 
 namespace salvo::testing {
 namespace {

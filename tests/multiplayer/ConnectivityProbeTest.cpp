@@ -12,11 +12,19 @@
 #include "multiplayer/ConnectivityProbe.h"
 #include "platform/engine/Log.h"
 #include "platform/http/CurlHttpClient.h"
+#include "support/LocalHttpsServer.h"
 
 namespace salvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LocalHttpsServer;
+
+fs::path ServerFolder() {
+    return fs::temp_directory_path() /
+           ("salvo-probe-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
 
 // Answers with a fixed response, so each status and body case of the probe can be set up.
 class ScriptedHttpClient : public HttpClient {
@@ -64,78 +72,8 @@ TEST(ConnectivityProbeTest, FailedRequestLogsItsMessage) {
     EXPECT_TRUE(log.ContainsPrefix("ConnectivityProbe::HasInternet: CurlHttpClient::Get: SSL"));
 }
 
-// A local HTTPS server with a certificate for "localhost" signed by a CA made for the test.
-class LocalHttpsServer {
-public:
-    // With `files`, the server sends the files of its folder by name instead of a status page.
-    explicit LocalHttpsServer(bool files = false) {
-        dir_ = fs::temp_directory_path() / ("salvo-probe-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        const std::string d = dir_.string();
-        const std::string quiet = " >/dev/null 2>&1";
-        ok_ = std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=SalvoTestCA"
-                           " -keyout " +
-                           d + "/ca.key -out " + d + "/ca.pem" + quiet)
-                              .c_str()) == 0 &&
-              std::system(("openssl req -newkey rsa:2048 -nodes -subj /CN=localhost -keyout " + d +
-                           "/server.key -out " + d + "/server.csr" + quiet)
-                              .c_str()) == 0;
-        std::ofstream(dir_ / "ext.cnf") << "subjectAltName=DNS:localhost\n";
-        ok_ = ok_ &&
-              std::system(("openssl x509 -req -in " + d + "/server.csr -CA " + d +
-                           "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -days 1 -extfile " + d +
-                           "/ext.cnf -out " + d + "/server.pem" + quiet)
-                              .c_str()) == 0;
-        if (!ok_) return;
-        port_ = 20000 + getpid() % 20000;
-        pid_ = fork();
-        if (pid_ == 0) {
-            const std::string accept = std::to_string(port_);
-            const std::string cert = d + "/server.pem";
-            const std::string key = d + "/server.key";
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-            if (files && chdir(d.c_str()) != 0) _exit(127);
-            execlp("openssl", "openssl", "s_server", "-quiet", files ? "-WWW" : "-www", "-accept",
-                   accept.c_str(), "-cert", cert.c_str(), "-key", key.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // s_server needs a moment to bind; a plain connect attempt tells when it listens.
-        for (int i = 0; i < 50 && !Listening(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-
-    ~LocalHttpsServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    [[nodiscard]] bool Ready() const { return ok_ && pid_ > 0; }
-    [[nodiscard]] std::string Url(const std::string& host) const {
-        return "https://" + host + ":" + std::to_string(port_) + "/";
-    }
-    [[nodiscard]] std::string CaFile() const { return (dir_ / "ca.pem").string(); }
-    [[nodiscard]] fs::path Folder() const { return dir_; }
-
-private:
-    bool Listening() const {
-        CurlHttpClient client({CaFile(), 2, 1});
-        return client.Get(Url("localhost")).completed;
-    }
-
-    fs::path dir_;
-    bool ok_ = false;
-    int port_ = 0;
-    pid_t pid_ = -1;
-};
-
 TEST(CurlHttpClientTest, ValidatesTheServerCertificate) {
-    LocalHttpsServer server;
+    LocalHttpsServer server(ServerFolder());
     ASSERT_TRUE(server.Ready());
 
     CurlHttpClient trusting({server.CaFile(), 5, 2});
@@ -158,7 +96,7 @@ TEST(CurlHttpClientTest, ValidatesTheServerCertificate) {
 
 // The probe needs the status and the first line: a page past the client's bound still answers.
 TEST(CurlHttpClientTest, APageLargerThanTheBoundStillAnswersWithItsStart) {
-    LocalHttpsServer server(true);
+    LocalHttpsServer server(ServerFolder(), true);
     ASSERT_TRUE(server.Ready());
     {
         std::ofstream page(server.Folder() / "big.html");

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/SalvoProcess.h"
+#include "support/SalvoProcess.h"
 
 namespace salvo::testing {
 
