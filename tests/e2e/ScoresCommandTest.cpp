@@ -17,7 +17,7 @@ namespace {
 
 using testing::RunSalvoBinary;
 
-// What the issue asks of the local boards: wins posted by a player show in `salvo scores` with
+// The local boards as a player reads them: wins posted by a player show in `salvo scores` with
 // the best of them at rank 1.
 TEST(ScoresCommandTest, WonGamesShowTheBestFinalScoreAtRankOne) {
     store::TempDir data;

@@ -33,7 +33,9 @@ Scene::~Scene() {
         if (routine.handle) routine.handle.destroy();
     routines_.clear();
     calls_.clear();
-    // Children before parents, so no transform outlives the parent it points to.
+    // Newest first, the reverse of creation: a child made under its parent hears it before the
+    // parent does. The transforms' links are cut before any object is freed, so none is left
+    // pointing at a parent or child that is gone, whatever the order.
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
         for (auto& component : (*it)->components_) component->OnDestroy();
     }
