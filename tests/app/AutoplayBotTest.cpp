@@ -9,13 +9,12 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "rules/GameRules.h"
 #include "scene/SalvoScene.h"
 #include "support/SceneSteps.h"
 
 namespace salvo {
 namespace {
-
-constexpr int kLengths[5] = {5, 4, 3, 3, 2};
 
 // A stand-in for the game with nothing but what the bot looks at: a menu with the Hard button,
 // an enemy grid whose squares show a pin when selected, the opponent's ship names that turn red
@@ -37,7 +36,7 @@ public:
         enemy_->SetActive(false);
         for (int row = 1; row <= 10; ++row)
             for (int col = 1; col <= 10; ++col) MakeSquare(col, row);
-        for (int ship = 0; ship < 5; ++ship) {
+        for (std::size_t ship = 0; ship < kFleet.size(); ++ship) {
             names_[ship] =
                 &scene.CreateObject(SceneNames::kEnemyShipTexts[ship]).AddComponent<TextMesh>();
             names_[ship]->color = {0.0f, 1.0f, 0.0f, 1.0f};
@@ -57,13 +56,13 @@ public:
 private:
     void PlaceFleet(uint64_t seed) {
         std::mt19937_64 random(seed);
-        for (int ship = 0; ship < 5; ++ship) {
+        for (std::size_t ship = 0; ship < kFleet.size(); ++ship) {
             for (;;) {
                 const bool alongRow = random() % 2 == 0;
                 const int col = 1 + static_cast<int>(random() % 10);
                 const int row = 1 + static_cast<int>(random() % 10);
                 std::vector<std::pair<int, int>> squares;
-                for (int i = 0; i < kLengths[ship]; ++i)
+                for (int i = 0; i < kFleet[ship].length; ++i)
                     squares.emplace_back(alongRow ? col + i : col, alongRow ? row : row + i);
                 bool free = true;
                 for (auto [c, r] : squares)
@@ -101,12 +100,17 @@ private:
         for (auto& row : empty) row.fill(-1);
         return empty;
     }();
-    std::array<int, 5> remaining_{5, 4, 3, 3, 2};
+    std::array<int, kFleet.size()> remaining_ = [] {
+        std::array<int, kFleet.size()> lengths{};
+        for (std::size_t ship = 0; ship < kFleet.size(); ++ship)
+            lengths[ship] = kFleet[ship].length;
+        return lengths;
+    }();
     int partsLeft_ = 17;
     SceneObject* menu_ = nullptr;
     SceneObject* enemy_ = nullptr;
     SceneObject* won_ = nullptr;
-    std::array<TextMesh*, 5> names_{};
+    std::array<TextMesh*, kFleet.size()> names_{};
 };
 
 // Firing at random takes about 95 shots to sink a fleet; hunting around hits and searching where
