@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SceneSlot.h"
 #include "platform/services/PlatformServices.h"
 
 namespace salvo {
@@ -31,7 +32,7 @@ public:
 
     GlobalController();
 
-    static inline GlobalController* Instance = nullptr;
+    static inline SceneSlot<GlobalController> Instance;
     MultiplayerLauncher* multiplayerLauncher = nullptr;
     std::string PlayerName;
     BoardController* boardController = nullptr;

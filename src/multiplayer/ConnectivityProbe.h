@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneSlot.h"
 
 namespace salvo {
 
@@ -16,7 +17,7 @@ class ConnectivityProbe : public Component {
 public:
     static constexpr const char* kDefaultProbeUrl = "https://www.example.com/";
 
-    static inline ConnectivityProbe* Instance = nullptr;
+    static inline SceneSlot<ConnectivityProbe> Instance;
     // The page fetched; read on every probe, so the program may change it at any time.
     std::string probeUrl = kDefaultProbeUrl;
 

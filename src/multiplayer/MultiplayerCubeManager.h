@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneSlot.h"
 #include "platform/net/NetworkStream.h"
 
 namespace salvo {
@@ -30,7 +31,7 @@ public:
     int randomNumber = 0;
     bool wantsRematch = false;
     bool hasSurrendered = false;
-    static inline SceneObject* LocalPlayerInstance = nullptr;
+    static inline SceneSlot<SceneObject> LocalPlayerInstance;
 
     void Awake() override;
     void OnDestroy() override;

@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneSlot.h"
 #include "platform/net/NetworkService.h"
 
 namespace salvo {
@@ -24,7 +25,7 @@ public:
     SceneObject* generatedCubeClone = nullptr;
     SceneObject* enemyTargetCube = nullptr;
     MultiplayerCubeManager* enemyCubeManager = nullptr;
-    static inline MultiplayerGameManager* instance = nullptr;
+    static inline SceneSlot<MultiplayerGameManager> instance;
     TextMesh* newGamePinCode = nullptr;
     TextMesh* passwordPin = nullptr;
     TextMesh* feedbackText = nullptr;

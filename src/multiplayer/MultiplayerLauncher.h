@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneSlot.h"
 #include "platform/net/NetworkService.h"
 
 namespace salvo {
@@ -18,7 +19,7 @@ struct Template;
 class MultiplayerLauncher : public Component, public NetworkCallbacks {
 public:
     MultiplayerGameManager* multiplayerGameManager = nullptr;
-    static inline MultiplayerLauncher* Instance = nullptr;
+    static inline SceneSlot<MultiplayerLauncher> Instance;
     std::string gameVersion = "1";
     bool isPrivateGame = false;
     const Template* roomListTemplate = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneSlot.h"
 
 namespace salvo {
 
@@ -9,7 +10,7 @@ class SceneObject;
 // Holds the two in-match buttons of a two-player game for the other controllers.
 class ButtonController : public Component {
 public:
-    static inline ButtonController* Instance = nullptr;
+    static inline SceneSlot<ButtonController> Instance;
     SceneObject* surrender = nullptr;
     SceneObject* leaveGame = nullptr;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/SceneSlot.h"
 
 namespace salvo {
 
@@ -10,7 +11,7 @@ class SceneObject;
 // one screen. Also toggles the back-button panel while the controller's back button is held.
 class ScreenController : public Component {
 public:
-    static inline ScreenController* Instance = nullptr;
+    static inline SceneSlot<ScreenController> Instance;
     SceneObject* menu = nullptr;
     SceneObject* main = nullptr;
     SceneObject* multiplayer = nullptr;

@@ -31,7 +31,6 @@ namespace salvo {
 namespace {
 
 using testing::OnlinePlayer;
-using testing::SceneStatics;
 using Side = OnlinePlayer;
 
 class MatchTest : public ::testing::Test {
@@ -54,7 +53,6 @@ protected:
     void TearDown() override {
         bob.reset();
         alice.reset();
-        SceneStatics::Clear();
         server_->RequestStop();
         if (serverThread_.joinable()) serverThread_.join();
         SetLogToStderr(true);
@@ -90,8 +88,8 @@ protected:
                        bob->Manager().enemyCubeManager;
             },
             10.0));
-        EXPECT_TRUE(alice->statics.global->isMultiplayer);
-        EXPECT_TRUE(bob->statics.global->isMultiplayer);
+        EXPECT_TRUE(alice->Global().isMultiplayer);
+        EXPECT_TRUE(bob->Global().isMultiplayer);
         EXPECT_EQ(alice->Feedback(), "bob joined the game");
     }
 
@@ -138,8 +136,8 @@ TEST_F(MatchTest, TwoClientsPlayAMatchRematchAndSurrender) {
     }
     ASSERT_TRUE(StepUntil(
         [&] {
-            return second.statics.screens->multiplayerWon->activeSelf() &&
-                   first.statics.screens->multiplayerLost->activeSelf();
+            return second.Screens().multiplayerWon->activeSelf() &&
+                   first.Screens().multiplayerLost->activeSelf();
         },
         15.0));
     // Each side resolved the same shots against its own copy of the fleets.
@@ -165,10 +163,9 @@ TEST_F(MatchTest, TwoClientsPlayAMatchRematchAndSurrender) {
     quitter.Run([&] {
         ButtonController::Instance->surrender->GetComponent<Surrender>()->ProcessSurrender();
     });
-    ASSERT_TRUE(
-        StepUntil([&] { return winner.statics.screens->multiplayerWon->activeSelf(); }, 5.0));
+    ASSERT_TRUE(StepUntil([&] { return winner.Screens().multiplayerWon->activeSelf(); }, 5.0));
     EXPECT_EQ(winner.Feedback(), "Enemy has surrendered");
-    EXPECT_TRUE(quitter.statics.screens->multiplayerLost->activeSelf());
+    EXPECT_TRUE(quitter.Screens().multiplayerLost->activeSelf());
 
     // Leaving: the peer is told, returns to the main menu and its copy of our cube goes.
     quitter.Run([&] { quitter.Manager().LeaveRoom(); });
@@ -177,7 +174,7 @@ TEST_F(MatchTest, TwoClientsPlayAMatchRematchAndSurrender) {
     StepSeconds(0.5);
     EXPECT_EQ(quitter.network.NetworkedObjectCount(), 0u);
     EXPECT_EQ(winner.network.NetworkedObjectCount(), 0u);
-    EXPECT_TRUE(winner.statics.screens->main->activeSelf());
+    EXPECT_TRUE(winner.Screens().main->activeSelf());
 }
 
 }  // namespace

@@ -27,38 +27,6 @@
 
 namespace salvo::testing {
 
-// The class-wide single instances of one game scene. Two scenes share a process in these
-// tests, so each side's set is put in place while that side runs.
-struct SceneStatics {
-    GlobalController* global = nullptr;
-    ScreenController* screens = nullptr;
-    ButtonController* buttons = nullptr;
-    MultiplayerLauncher* launcher = nullptr;
-    MultiplayerGameManager* manager = nullptr;
-    ConnectivityProbe* probe = nullptr;
-    SceneObject* localCube = nullptr;
-
-    void Capture() {
-        global = GlobalController::Instance;
-        screens = ScreenController::Instance;
-        buttons = ButtonController::Instance;
-        launcher = MultiplayerLauncher::Instance;
-        manager = MultiplayerGameManager::instance;
-        probe = ConnectivityProbe::Instance;
-        localCube = MultiplayerCubeManager::LocalPlayerInstance;
-    }
-    void Install() const {
-        GlobalController::Instance = global;
-        ScreenController::Instance = screens;
-        ButtonController::Instance = buttons;
-        MultiplayerLauncher::Instance = launcher;
-        MultiplayerGameManager::instance = manager;
-        ConnectivityProbe::Instance = probe;
-        MultiplayerCubeManager::LocalPlayerInstance = localCube;
-    }
-    static void Clear() { SceneStatics{}.Install(); }
-};
-
 // One player's headless game connected to a server on loopback, driven as the player would:
 // the pointer on buttons and squares, the controller's back button. The player's key is its
 // name's, as a real player's is its own.
@@ -68,7 +36,6 @@ struct OnlinePlayer {
               scene,
               EnetNetworkSettings{
                   "127.0.0.1", port, nick, {TestKey(nick), {}, nullptr}, timeoutMs, timeoutMs}) {
-        SceneStatics::Clear();
         scene.seams.vr = &vr;
         scene.seams.network = &network;
         network.SetNickName(nick);
@@ -76,41 +43,36 @@ struct OnlinePlayer {
         options.ambient = false;
         options.assetDir = SALVO_SOURCE_DIR "/assets";
         BuildSalvoScene(scene, options);
-        statics.Capture();
-        SceneStatics::Clear();
     }
     ~OnlinePlayer() {
-        statics.Install();
         // The scene's components unregister from the service while they are destroyed.
         scene.Load([](Scene&) {});
-        SceneStatics::Clear();
     }
     OnlinePlayer(const OnlinePlayer&) = delete;
     OnlinePlayer& operator=(const OnlinePlayer&) = delete;
 
-    void Step() {
-        statics.Install();
-        scene.Step(kFrame);
-        statics.Capture();
-    }
+    void Step() { scene.Step(kFrame); }
+    // Runs the action inside this player's scene, as the pointer's events would.
     template <typename F>
     void Run(F&& action) {
-        statics.Install();
+        scene.MakeCurrent();
         action();
-        statics.Capture();
     }
 
-    BoardController& Board() const { return *statics.global->boardController; }
-    MultiplayerGameManager& Manager() const { return *statics.manager; }
-    ScreenController& Screens() const { return *statics.screens; }
-    MultiplayerCubeManager* LocalCube() const {
-        return statics.localCube ? statics.localCube->GetComponent<MultiplayerCubeManager>()
-                                 : nullptr;
+    // The single instances of this player's scene.
+    GlobalController& Global() { return *In(GlobalController::Instance); }
+    ScreenController& Screens() { return *In(ScreenController::Instance); }
+    ButtonController& Buttons() { return *In(ButtonController::Instance); }
+    MultiplayerGameManager& Manager() { return *In(MultiplayerGameManager::instance); }
+    BoardController& Board() { return *Global().boardController; }
+    MultiplayerCubeManager* LocalCube() {
+        SceneObject* cube = In(MultiplayerCubeManager::LocalPlayerInstance);
+        return cube ? cube->GetComponent<MultiplayerCubeManager>() : nullptr;
     }
-    std::string Feedback() const { return Manager().feedbackText->text; }
+    std::string Feedback() { return Manager().feedbackText->text; }
 
     // Enemy squares the pointer can fire at now.
-    std::vector<BoardSquare*> OpenEnemySquares() const {
+    std::vector<BoardSquare*> OpenEnemySquares() {
         std::vector<BoardSquare*> open;
         for (auto& record : Board().enemnySquares) {
             auto* trigger = record.GO->GetComponent<PointerTrigger>();
@@ -164,7 +126,13 @@ struct OnlinePlayer {
     Scene scene;
     HeadlessVrRuntime vr;
     EnetNetworkService network;
-    SceneStatics statics;
+
+private:
+    template <typename T>
+    T* In(const SceneSlot<T>& slot) {
+        scene.MakeCurrent();
+        return slot;
+    }
 };
 
 // Steps the players' scenes frame by frame with game time at most `speedUp` times real time,

@@ -292,8 +292,8 @@ protected:
             case Seen::LostConnection:
                 return s.lostConnection->activeSelf() &&
                        alice->Feedback() == "Disconnected from multiplayer" &&
-                       !alice->statics.buttons->surrender->activeSelf() &&
-                       !alice->statics.buttons->leaveGame->activeSelf();
+                       !alice->Buttons().surrender->activeSelf() &&
+                       !alice->Buttons().leaveGame->activeSelf();
         }
         return false;
     }

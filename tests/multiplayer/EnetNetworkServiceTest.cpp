@@ -61,7 +61,6 @@ protected:
         scene.Load([](Scene&) {});
         scene.Step(kFrame);
         service.reset();
-        MultiplayerCubeManager::LocalPlayerInstance = nullptr;
         LoopbackServerTest::TearDown();
         SetLogToStderr(true);
     }

@@ -21,8 +21,6 @@ protected:
         return cube.AddComponent<MultiplayerCubeManager>();
     }
 
-    void TearDown() override { MultiplayerCubeManager::LocalPlayerInstance = nullptr; }
-
     Scene scene;
     int nextId = 0;
 };

@@ -37,7 +37,7 @@ TEST_F(SceneContractTest, EveryTagNamesExactlyOneActiveObject) {
 
 TEST_F(SceneContractTest, ControllerReferencesAreSet) {
     StepFrames(1);
-    auto* global = GlobalController::Instance;
+    GlobalController* global = GlobalController::Instance;
     ASSERT_NE(global, nullptr);
     EXPECT_NE(global->boardController, nullptr);
     EXPECT_NE(global->playController, nullptr);

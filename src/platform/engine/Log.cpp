@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/engine/Scene.h"
+
 namespace salvo {
 namespace {
 
@@ -38,7 +40,10 @@ void Log(std::string_view line) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     state.logger->info("{}", line);
-    for (LogCapture* capture : state.captures) capture->lines_.emplace_back(line);
+    const Scene* current = Scene::Current();
+    for (LogCapture* capture : state.captures)
+        if (capture->scene_ == nullptr || capture->scene_ == current)
+            capture->lines_.emplace_back(line);
 }
 
 std::string SetLogFile(const std::string& path) {
@@ -71,7 +76,11 @@ void SetLogToStderr(bool enabled) {
     state.stderrSink->set_level(enabled ? spdlog::level::trace : spdlog::level::off);
 }
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture() { Register(); }
+
+LogCapture::LogCapture(const Scene& scene) : scene_(&scene) { Register(); }
+
+void LogCapture::Register() {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     state.captures.push_back(this);

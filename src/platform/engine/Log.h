@@ -17,10 +17,15 @@ std::string SetLogFile(const std::string& path);
 // Silences the stderr sink (tests, or a quiet command line); captures still receive every line.
 void SetLogToStderr(bool enabled);
 
-// Records every line logged while it lives, for tests and for the command-line tools.
+class Scene;
+
+// Records every line logged while it lives, for tests and for the command-line tools; one made
+// for a scene records only the lines logged in that scene (while it is current on the thread that
+// logs), so scenes running side by side each read their own.
 class LogCapture {
 public:
     LogCapture();
+    explicit LogCapture(const Scene& scene);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -33,6 +38,8 @@ public:
 
 private:
     friend void Log(std::string_view line);
+    void Register();
+    const Scene* scene_ = nullptr;
     std::vector<std::string> lines_;
 };
 

@@ -1,10 +1,17 @@
 #include "platform/engine/Random.h"
 
+#include "platform/engine/Scene.h"
+
 namespace salvo {
 
-std::mt19937_64& Random::Engine() {
+std::mt19937_64& Random::ProcessEngine() {
     static std::mt19937_64 engine(std::random_device{}());
     return engine;
+}
+
+std::mt19937_64& Random::Engine() {
+    if (Scene* scene = Scene::Current()) return scene->RandomEngine();
+    return ProcessEngine();
 }
 
 void Random::Seed(uint64_t seed) { Engine().seed(seed); }

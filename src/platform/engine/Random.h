@@ -5,14 +5,17 @@
 
 namespace salvo {
 
-// The one shared pseudo-random generator of the game. Integer ranges are half-open, as the game's
-// rules assume: Range(1, 3) gives 1 or 2.
+// The shared pseudo-random generator of the game: the current scene's, or the process's when no
+// scene is current. Integer ranges are half-open, as the game's rules assume: Range(1, 3) gives
+// 1 or 2.
 class Random {
 public:
     static void Seed(uint64_t seed);
     [[nodiscard]] static int Range(int minInclusive, int maxExclusive);
     [[nodiscard]] static float Range(float minInclusive, float maxInclusive);
     [[nodiscard]] static std::mt19937_64& Engine();
+    // The process's generator; each new scene takes its seed from it.
+    [[nodiscard]] static std::mt19937_64& ProcessEngine();
 };
 
 }  // namespace salvo

@@ -7,6 +7,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Pointer.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Render.h"
 
 namespace salvo {
@@ -24,11 +25,41 @@ bool SurvivesLoads(const SceneObject& object, const std::vector<SceneObject*>& m
 
 }  // namespace
 
+namespace {
+thread_local Scene* currentScene = nullptr;
+}  // namespace
+
+// A new scene's generator is seeded from the process's, so a seed given before it is built holds
+// for it, and two scenes built one after the other draw different numbers.
 Scene::Scene()
     : pointer_(std::make_unique<PointerSystem>(*this)),
-      physics_(std::make_unique<Physics>(*this)) {}
+      physics_(std::make_unique<Physics>(*this)),
+      random_(Random::ProcessEngine()()) {
+    MakeCurrent();
+}
+
+Scene* Scene::Current() { return currentScene; }
+
+void Scene::MakeCurrent() { currentScene = this; }
+
+void* Scene::Slot(const void* key) const {
+    for (const auto& [slot, value] : slots_)
+        if (slot == key) return value;
+    return nullptr;
+}
+
+void Scene::SetSlot(const void* key, void* value) {
+    for (auto& [slot, stored] : slots_) {
+        if (slot == key) {
+            stored = value;
+            return;
+        }
+    }
+    slots_.emplace_back(key, value);
+}
 
 Scene::~Scene() {
+    MakeCurrent();
     for (auto& routine : routines_)
         if (routine.handle) routine.handle.destroy();
     routines_.clear();
@@ -44,6 +75,7 @@ Scene::~Scene() {
         object->transform_.children_.clear();
     }
     objects_.clear();
+    currentScene = nullptr;
 }
 
 SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
@@ -63,6 +95,7 @@ void Scene::Destroy(SceneObject* object, double delaySeconds) {
 void Scene::DontDestroyOnLoad(SceneObject& object) { object.surviveLoads_ = true; }
 
 void Scene::Load(std::function<void(Scene&)> builder) {
+    MakeCurrent();
     pendingLoad_ = std::move(builder);
     if (!inFrame_) ApplyLoad();
 }
@@ -194,6 +227,7 @@ void Scene::ScheduleWake(Routine::Handle handle, double seconds) {
 }
 
 void Scene::Step(double frameSeconds) {
+    MakeCurrent();
     inFrame_ = true;
     ++clock_.frameCount;
     clock_.time += frameSeconds;

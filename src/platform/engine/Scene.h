@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -124,7 +125,21 @@ public:
     void SetQuitRequested() { quitRequested_ = true; }
     [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
 
+    // The scene the calling thread works in: the one built, stepped, loaded or entered last on
+    // it, nullptr when that one is gone. Its single instances (SceneSlot) and random numbers are
+    // the ones the game's code sees, so two scenes, in one thread or in two, keep apart.
+    [[nodiscard]] static Scene* Current();
+    void MakeCurrent();
+
+    // Used by SceneSlot and Random.
+    [[nodiscard]] void* Slot(const void* key) const;
+    void SetSlot(const void* key, void* value);
+    [[nodiscard]] std::mt19937_64& RandomEngine() { return random_; }
+
 private:
+    // Few single instances, read often: a short list beats a map.
+    std::vector<std::pair<const void*, void*>> slots_;
+    std::mt19937_64 random_;
     struct PendingCall {
         Component* target;
         std::string name;

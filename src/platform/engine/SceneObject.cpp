@@ -34,6 +34,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     components_.push_back(std::move(component));
     scene_->OnComponentAdded(raw);
+    scene_->MakeCurrent();
     raw->Awake();
 }
 
