@@ -1,6 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
 #include "app/GameSession.h"
+#include "app/HeadlessRunner.h"
+#include "app/SelfPlayCommand.h"
 #include "app/Settings.h"
 #include "battle/PlayController.h"
 #include "control/GlobalController.h"
@@ -65,6 +69,42 @@ void BM_SelfPlayGames(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SelfPlayGames)->Unit(benchmark::kMillisecond);
+
+// A whole `--selfplay` run at Hard as the command line makes it, over J scenes on J threads, 400
+// games per job: the scaling curve of self-play over the machine's cores.
+void BM_SelfPlayJobs(benchmark::State& state) {
+    SetLogToStderr(false);
+    const int jobs = static_cast<int>(state.range(0));
+    Settings settings = HeadlessGame::BenchSettings();
+    settings.seed = 1;
+    settings.selfPlayTarget = 400 * jobs;
+    settings.selfPlayDifficulty = 3;
+    std::int64_t games = 0;
+    for (auto _ : state) {
+        GameSession session(settings);
+        std::ostringstream out;
+        std::ostringstream progress;
+        SelfPlayRun request;
+        request.jobs = jobs;
+        if (RunSelfPlay(session, settings, request, HeadlessRunner::Options{}, out, progress,
+                        false) != 0) {
+            state.SkipWithError(progress.str().c_str());
+            return;
+        }
+        games += settings.selfPlayTarget;
+    }
+    state.counters["games_per_second"] =
+        benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SelfPlayJobs)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->ArgName("jobs")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace salvo

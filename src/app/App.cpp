@@ -1,6 +1,10 @@
 #include "app/App.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <ostream>
+#include <thread>
 
 #include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
@@ -127,9 +131,13 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
     runOptions.maxFrames = options.frames.value_or(0);
     HeadlessRunner runner(session.scene(), runOptions);
     if (options.selfplay) {
-        result =
-            SelfPlayCommand(session.scene(), settings.selfPlayTarget, settings.selfPlayDifficulty)
-                .Run(runner, out, err);
+        SelfPlayRun request;
+        request.jobs = options.jobs.value_or(
+            static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        request.difficulties = options.difficulties;
+        request.plotPath = options.selfPlayPlot.value_or("");
+        result = RunSelfPlay(session, settings, request, runOptions, out, err,
+                             ::isatty(STDERR_FILENO) == 1);
     } else if (options.autoplay) {
         result = RunAutoplay(session, options, settings, runner);
     } else {

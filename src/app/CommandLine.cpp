@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 
 #include "app/Config.h"
 
@@ -99,11 +100,29 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--games", o.games, "Games the autoplay bot plays")
         ->check(IntCheck(AtLeastOne, "N >= 1"))
         ->needs(autoplay);
-    app.add_option("--difficulty", o.difficulty, "Difficulty: 1 Easy, 2 Regular, 3 Hard")
-        ->check(IntCheck(SettingChecks::Difficulty, "1, 2 or 3"));
-    app.add_option("--selfplay", o.selfplay, "Run N recorded self-play games")
-        ->check(IntCheck(SettingChecks::SelfPlayTarget, "N >= 1"))
-        ->excludes(autoplay);
+    auto* difficulty =
+        app.add_option("--difficulty", o.difficulties,
+                       "Difficulty: 1 Easy, 2 Regular, 3 Hard; a self-play run takes a list, "
+                       "such as 1,2,3")
+            ->delimiter(',')
+            ->type_name("LEVEL")
+            ->check(IntCheck(SettingChecks::Difficulty, "1, 2 or 3"));
+    auto* selfplay = app.add_option("--selfplay", o.selfplay, "Run N recorded self-play games")
+                         ->check(IntCheck(SettingChecks::SelfPlayTarget, "N >= 1"))
+                         ->excludes(autoplay);
+    app.add_option("--jobs", o.jobs,
+                   "Self-play scenes run at once, one per thread (default: the machine's cores)")
+        ->check(IntCheck(AtLeastOne, "N >= 1"))
+        ->needs(selfplay);
+    app.add_option("--selfplay-plot", o.selfPlayPlot,
+                   "Draw the moves per game of the self-play run to this .svg or .png file")
+        ->check(CLI::Validator(
+            [](std::string& value) -> std::string {
+                const std::string extension = std::filesystem::path(value).extension().string();
+                return extension == ".svg" || extension == ".png" ? "" : "must end in .svg or .png";
+            },
+            "FILE"))
+        ->needs(selfplay);
     app.add_option("--data-dir", o.dataDir, "Where local data (leaderboards) is kept")
         ->check(StringCheck(SettingChecks::NonEmptyPath, "DIR"));
     app.add_option("--server", o.server, "salvo-server address")
@@ -170,6 +189,12 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
         return result;
     }
     o.scores = scores->parsed();
+    if (!o.difficulties.empty()) o.difficulty = o.difficulties.front();
+    if (o.difficulties.size() > 1 && !o.selfplay) {
+        result.exitCode = 2;
+        result.output = "salvo: " + difficulty->get_name() +
+                        ": several levels are for a --selfplay run; give one";
+    }
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Settings.h"
 
@@ -19,8 +20,14 @@ struct CommandLineOptions {
     std::optional<std::string> configPath;
     bool autoplay = false;
     int games = 1;
+    // The first level given; a self-play run takes every level of `difficulties` in turn.
     std::optional<int> difficulty;
+    std::vector<int> difficulties;
     std::optional<int> selfplay;
+    // Self-play scenes run side by side, one per thread; the machine's cores by default.
+    std::optional<int> jobs;
+    // Where a self-play run draws its moves per game, .svg or .png.
+    std::optional<std::string> selfPlayPlot;
     std::optional<std::string> dataDir;
     std::optional<std::string> server;
     std::optional<std::string> pin;
