@@ -70,14 +70,14 @@ void BM_SelfPlayGames(benchmark::State& state) {
 }
 BENCHMARK(BM_SelfPlayGames)->Unit(benchmark::kMillisecond);
 
-// A whole `--selfplay` run at Hard as the command line makes it, over J scenes on J threads, 400
+// A whole `--selfplay` run at Hard as the command line makes it, over J scenes on J threads, 1000
 // games per job: the scaling curve of self-play over the machine's cores.
 void BM_SelfPlayJobs(benchmark::State& state) {
     SetLogToStderr(false);
     const int jobs = static_cast<int>(state.range(0));
     Settings settings = HeadlessGame::BenchSettings();
     settings.seed = 1;
-    settings.selfPlayTarget = 400 * jobs;
+    settings.selfPlayTarget = 1000 * jobs;
     settings.selfPlayDifficulty = 3;
     std::int64_t games = 0;
     for (auto _ : state) {
