@@ -20,6 +20,7 @@
 #include "multiplayer/MultiplayerRoomListObject.h"
 #include "presentation/AnimalController.h"
 #include "presentation/ButtonController.h"
+#include "presentation/ConfirmPress.h"
 #include "presentation/CustomRayCaster.h"
 #include "presentation/ExitGame.h"
 #include "presentation/FPSScript.h"

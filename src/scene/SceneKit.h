@@ -127,8 +127,9 @@ inline constexpr float kGroundHeight = -1.0f;
 // The in-game buttons stand in the left column, below the fleet panel.
 inline constexpr glm::vec3 kGameButtonSize(0.8f, 0.16f, 0.04f);
 inline constexpr glm::vec3 kBackButtonPosition(kLeftColumnX, 0.55f, kPanelDepth);
-inline constexpr glm::vec3 kSurrenderButtonPosition(kLeftColumnX, 0.33f, kPanelDepth);
-inline constexpr glm::vec3 kLeaveButtonPosition(kLeftColumnX, 0.11f, kPanelDepth);
+// Surrender keeps well away from the back button, so one slip cannot reach the other.
+inline constexpr glm::vec3 kSurrenderButtonPosition(kLeftColumnX, 0.11f, kPanelDepth);
+inline constexpr glm::vec3 kLeaveButtonPosition(kLeftColumnX, 0.33f, kPanelDepth);
 // A result shown beside a grid, in the right column's lower half.
 inline constexpr glm::vec3 kSideResultPosition(kRightColumnX, 0.6f, kPanelDepth);
 }  // namespace SceneLayout

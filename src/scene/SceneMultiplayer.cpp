@@ -198,9 +198,12 @@ void BuildMultiplayer(SceneParts& parts) {
         MakeButton(parts, SceneNames::kSurrenderButton, gameButtons, kSurrenderButtonPosition,
                    kGameButtonSize, "Surrender", {}, parts.materials.buttonDanger);
     auto& giveUp = surrender.AddComponent<Surrender>();
-    surrender.GetComponent<PointerTrigger>()->onPointerClick = [&giveUp] {
-        giveUp.ProcessSurrender();
-    };
+    // Giving up always asks for a second press.
+    auto& confirm = surrender.AddComponent<ConfirmPress>();
+    confirm.label = surrender.FindChild(surrender.name + "Label")->GetComponent<TextMesh>();
+    confirm.prompt = "Again to give up";
+    confirm.action = [&giveUp] { giveUp.ProcessSurrender(); };
+    surrender.GetComponent<PointerTrigger>()->onPointerClick = [&confirm] { confirm.Press(); };
     surrender.SetActive(false);
     parts.surrenderButton = &surrender;
 

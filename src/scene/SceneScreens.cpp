@@ -23,6 +23,19 @@ SceneObject& MakeNoticeScreen(SceneParts& parts, const std::string& name, const 
     return screen;
 }
 
+// A battle is on the grids and its result is not yet up.
+bool BattleUnderway(const Scene& scene) {
+    auto shown = [&scene](const char* name) {
+        const SceneObject* object = FindSceneObject(scene, name);
+        return object != nullptr && object->activeInHierarchy();
+    };
+    if (!shown(SceneNames::kPlayerScreen) && !shown(SceneNames::kEnemyScreen)) return false;
+    for (const char* result : {SceneNames::kWonScreen, SceneNames::kLostScreen,
+                               "MultiplayerWonScreen", "MultiplayerLostScreen"})
+        if (shown(result)) return false;
+    return true;
+}
+
 // The button that returns to the main menu, carrying the back-to-menu operation.
 SceneObject& MakeBackToMenuButton(SceneParts& parts, const std::string& name, SceneObject* parent,
                                   const glm::vec3& position, const glm::vec3& size) {
@@ -95,6 +108,14 @@ void BuildScreens(SceneParts& parts) {
     SceneObject& gameButtons = MakeObject(parts, "GameButtons", nullptr, glm::vec3(0.0f));
     SceneObject& back = MakeBackToMenuButton(parts, SceneNames::kBackButton, &gameButtons,
                                              kBackButtonPosition, kGameButtonSize);
+    // In the middle of a battle the always-visible button asks for a second press, so a slip of
+    // the pointer or of Backspace does not end the game; once it is over, one press leaves.
+    auto& confirm = back.AddComponent<ConfirmPress>();
+    confirm.label = back.FindChild(back.name + "Label")->GetComponent<TextMesh>();
+    confirm.prompt = "Again to leave";
+    confirm.needed = [&scene = parts.scene] { return BattleUnderway(scene); };
+    confirm.action = [leave = back.GetComponent<BackButtonPress>()] { leave->BeckToMenuPressed(); };
+    back.GetComponent<PointerTrigger>()->onPointerClick = [&confirm] { confirm.Press(); };
     parts.backButtonHud = &gameButtons.AddComponent<GameHud>();
     parts.backButtonHud->panels = {&back};
     // After a game against the computer, another at the same difficulty in one press: what the

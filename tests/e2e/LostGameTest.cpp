@@ -40,6 +40,18 @@ TEST_F(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
     ASSERT_EQ(board.currentShipInitial, "") << "all five ships placed";
     Press(*FindSceneObject(scene, SceneNames::kReadyButton));
 
+    // In the battle one press of the back button only asks; unanswered, the question goes.
+    SceneObject* back = FindSceneObject(scene, SceneNames::kBackButton);
+    TextMesh* backLabel = FindSceneObject(scene, std::string(SceneNames::kBackButton) + "Label")
+                              ->GetComponent<TextMesh>();
+    Press(*back);
+    EXPECT_TRUE(FindSceneObject(scene, SceneNames::kPlayerScreen)->activeInHierarchy() ||
+                FindSceneObject(scene, SceneNames::kEnemyScreen)->activeInHierarchy());
+    EXPECT_FALSE(FindSceneObject(scene, SceneNames::kMenuScreen)->activeInHierarchy());
+    EXPECT_EQ(backLabel->text, "Again to leave");
+    StepSeconds(3.5);
+    EXPECT_EQ(backLabel->text, "Back to menu");
+
     SceneObject* lost = FindSceneObject(scene, SceneNames::kLostScreen);
     SceneObject* enemyScreen = FindSceneObject(scene, SceneNames::kEnemyScreen);
     int shots = 0;
@@ -75,6 +87,10 @@ TEST_F(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
     for (auto& record : board.playerSquares)
         sunkHits += record.BoardSquare->currentStatus == kSquareHit;
     EXPECT_EQ(sunkHits, kFleetSquares);
+
+    // Once the game is over, one press leaves.
+    Press(*back);
+    EXPECT_TRUE(FindSceneObject(scene, SceneNames::kMenuScreen)->activeInHierarchy());
 }
 
 }  // namespace

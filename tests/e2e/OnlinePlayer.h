@@ -105,6 +105,14 @@ struct OnlinePlayer {
         return true;
     }
 
+    // Presses a button that asks for a second press (surrender, back in a battle) twice, a frame
+    // apart, as a player who means it would.
+    bool PressConfirmed(const std::string& name) {
+        if (!Press(name)) return false;
+        Step();
+        return Press(name);
+    }
+
     // The controller's back button held for one frame, which opens the back-button panel.
     void PressControllerBack() {
         vr.backPressed = true;

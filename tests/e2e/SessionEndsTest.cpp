@@ -213,7 +213,7 @@ protected:
                 return;
             case Phase::Won:
             case Phase::RematchPending:
-                ASSERT_TRUE(bob->Press(SceneNames::kSurrenderButton));
+                ASSERT_TRUE(bob->PressConfirmed(SceneNames::kSurrenderButton));
                 ASSERT_TRUE(
                     StepUntil([&] { return alice->Screens().multiplayerWon->activeSelf(); }, 10.0));
                 // The surrender's 2 s signal has ended before anything else happens.
@@ -226,7 +226,7 @@ protected:
                 }
                 return;
             case Phase::Lost:
-                ASSERT_TRUE(alice->Press(SceneNames::kSurrenderButton));
+                ASSERT_TRUE(alice->PressConfirmed(SceneNames::kSurrenderButton));
                 ASSERT_TRUE(
                     StepUntil([&] { return bob->Screens().multiplayerWon->activeSelf(); }, 10.0));
                 StepSeconds(2.5);
@@ -243,7 +243,7 @@ protected:
                 ASSERT_TRUE(bob->Press("PanelBackButton"));
                 return;
             case Ending::PeerSurrender:
-                ASSERT_TRUE(bob->Press(SceneNames::kSurrenderButton));
+                ASSERT_TRUE(bob->PressConfirmed(SceneNames::kSurrenderButton));
                 return;
             case Ending::PeerProcessKilled:
                 // A killed process neither says goodbye nor answers: its scene stops here.

@@ -1,5 +1,7 @@
 #include "platform/engine/Random.h"
 
+#include <mutex>
+
 #include "platform/engine/Scene.h"
 
 namespace salvo {
@@ -7,6 +9,12 @@ namespace salvo {
 std::mt19937_64& Random::ProcessEngine() {
     static std::mt19937_64 engine(std::random_device{}());
     return engine;
+}
+
+std::uint64_t Random::SceneSeed() {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    return ProcessEngine()();
 }
 
 std::mt19937_64& Random::Engine() {

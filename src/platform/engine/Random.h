@@ -14,8 +14,10 @@ public:
     [[nodiscard]] static int Range(int minInclusive, int maxExclusive);
     [[nodiscard]] static float Range(float minInclusive, float maxInclusive);
     [[nodiscard]] static std::mt19937_64& Engine();
-    // The process's generator; each new scene takes its seed from it.
+    // The process's generator, for code that runs outside any scene.
     [[nodiscard]] static std::mt19937_64& ProcessEngine();
+    // A seed for a new scene, drawn from the process's generator; safe from any thread.
+    [[nodiscard]] static std::uint64_t SceneSeed();
 };
 
 }  // namespace salvo

@@ -34,7 +34,7 @@ thread_local Scene* currentScene = nullptr;
 Scene::Scene()
     : pointer_(std::make_unique<PointerSystem>(*this)),
       physics_(std::make_unique<Physics>(*this)),
-      random_(Random::ProcessEngine()()) {
+      random_(Random::SceneSeed()) {
     MakeCurrent();
 }
 
