@@ -138,7 +138,7 @@ GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Sce
     scene_->seams.http = http_.get();
 
     BuildSalvoScene(*scene_, SceneOptions{AssetDir(), true});
-    for (ConnectivityProbe* probe : scene_->FindAll<ConnectivityProbe>())
+    for (ConnectivityProbe* probe : scene_->All<ConnectivityProbe>())
         probe->probeUrl = settings.probeUrl;
 }
 

@@ -78,7 +78,7 @@ int DesktopAudio::OwnChannel(const AudioSource& source) {
 }
 
 void DesktopAudio::Update(Scene& scene) {
-    for (AudioSource* source : scene.FindAll<AudioSource>()) {
+    for (AudioSource* source : scene.All<AudioSource>()) {
         std::vector<AudioPlay> plays = source->TakePending();
         const bool stop = source->StopRequested();
         source->ClearStopRequest();

@@ -68,7 +68,7 @@ void AddKeyHints(Scene& scene, Camera& head, float aspect) {
 }
 
 Camera* FindMainCamera(Scene& scene) {
-    for (Camera* camera : scene.FindAll<Camera>())
+    for (Camera* camera : scene.All<Camera>())
         if (camera->enabled && camera->renderTarget.empty() &&
             camera->gameObject().activeInHierarchy())
             return camera;

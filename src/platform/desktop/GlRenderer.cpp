@@ -228,14 +228,14 @@ unsigned GlRenderer::TextureNamed(const std::string& name) const {
 
 void GlRenderer::Render(Scene& scene, int width, int height) {
     stats_ = {};
-    std::vector<Camera*> cameras = scene.FindAll<Camera>();
+    const auto cameras = scene.All<Camera>();
     const double time = scene.Clock().time;
     // Screens need their target textures to exist before any material refers to them.
     for (Camera* camera : cameras)
         if (!camera->renderTarget.empty()) TargetNamed(camera->renderTarget);
     // A camera whose screen is hidden costs a whole extra pass for nothing; skip it.
     std::set<std::string> shown;
-    for (MeshRenderer* mesh : scene.FindAll<MeshRenderer>())
+    for (MeshRenderer* mesh : scene.All<MeshRenderer>())
         if (mesh->material != nullptr && !mesh->material->texture.empty() && Drawable(*mesh))
             shown.insert(mesh->material->texture);
     for (Camera* camera : cameras) {
@@ -266,7 +266,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
 
 void GlRenderer::RenderView(Scene& scene, const View& baseView) {
     View view = baseView;
-    for (Light* light : scene.FindAll<Light>())
+    for (Light* light : scene.All<Light>())
         if (Drawable(*light) && light->directional) {
             view.lightDirection = light->transform().Forward();
             view.lightColor = light->color * light->intensity;
@@ -310,37 +310,37 @@ void GlRenderer::CollectItems(Scene& scene, const View& view, std::vector<DrawIt
     const auto depthOf = [&](const glm::vec3& world) {
         return glm::dot(world - view.position, view.forward);
     };
-    for (const auto* object : scene.Objects()) {
-        if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
-        const glm::vec3 position = object->transform().GetPosition();
-        for (const auto& component : object->Components()) {
-            if (!component->enabled) continue;
-            const Component* c = component.get();
-            if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c)) {
-                if (mesh->material == nullptr) continue;
-                DrawItem item{DrawItem::Kind::Mesh, c, depthOf(position)};
-                if (IsTransparent(mesh->material)) {
-                    item.backdrop = IsBackdrop(object->transform().LocalToWorld());
-                    transparent.push_back(item);
-                } else {
-                    opaque.push_back(item);
-                }
-            } else if (const auto* text = dynamic_cast<const TextMesh*>(c)) {
-                if (!text->text.empty())
-                    transparent.push_back({DrawItem::Kind::Text, c, depthOf(position)});
-            } else if (const auto* line = dynamic_cast<const LineRenderer*>(c)) {
-                if (line->positions.size() < 2) continue;
-                glm::vec3 middle(0.0f);
-                for (const glm::vec3& p : line->positions) middle += p;
-                middle /= static_cast<float>(line->positions.size());
-                transparent.push_back({DrawItem::Kind::Line, c, depthOf(middle)});
-            } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(c)) {
-                if (effect->startTime < 0.0) continue;
-                const double age = view.time - effect->startTime;
-                if (!effect->loop && age > effect->duration) continue;
-                transparent.push_back({DrawItem::Kind::Particles, c, depthOf(position)});
-            }
+    // Each kind from its registry, meshes first, so that among see-through things at one depth
+    // a panel comes before the text on it.
+    const auto shown = [](const Component& c) {
+        return c.enabled && c.gameObject().activeInHierarchy();
+    };
+    const auto positionOf = [](const Component& c) { return c.transform().GetPosition(); };
+    for (const MeshRenderer* mesh : scene.All<MeshRenderer>()) {
+        if (mesh->material == nullptr || !shown(*mesh)) continue;
+        DrawItem item{DrawItem::Kind::Mesh, mesh, depthOf(positionOf(*mesh))};
+        if (IsTransparent(mesh->material)) {
+            item.backdrop = IsBackdrop(mesh->transform().LocalToWorld());
+            transparent.push_back(item);
+        } else {
+            opaque.push_back(item);
         }
+    }
+    for (const TextMesh* text : scene.All<TextMesh>())
+        if (!text->text.empty() && shown(*text))
+            transparent.push_back({DrawItem::Kind::Text, text, depthOf(positionOf(*text))});
+    for (const LineRenderer* line : scene.All<LineRenderer>()) {
+        if (line->positions.size() < 2 || !shown(*line)) continue;
+        glm::vec3 middle(0.0f);
+        for (const glm::vec3& p : line->positions) middle += p;
+        middle /= static_cast<float>(line->positions.size());
+        transparent.push_back({DrawItem::Kind::Line, line, depthOf(middle)});
+    }
+    for (const ParticleEffect* effect : scene.All<ParticleEffect>()) {
+        if (effect->startTime < 0.0 || !shown(*effect)) continue;
+        const double age = view.time - effect->startTime;
+        if (!effect->loop && age > effect->duration) continue;
+        transparent.push_back({DrawItem::Kind::Particles, effect, depthOf(positionOf(*effect))});
     }
 }
 

@@ -414,6 +414,7 @@ void Scene::DestroyNow(SceneObject* object) {
 
 void Scene::OnComponentAdded(Component* component) {
     unstarted_.push_back(component);
+    byType_[std::type_index(typeid(*component))].push_back(component);
     if (auto* collider = dynamic_cast<BoxCollider*>(component)) colliders_.push_back(collider);
     if (auto* body = dynamic_cast<Rigidbody*>(component)) bodies_.push_back(body);
 }
@@ -439,6 +440,7 @@ void Scene::FlushForgotten() {
     std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
     std::erase_if(colliders_, gone);
     std::erase_if(bodies_, gone);
+    for (auto& [type, components] : byType_) std::erase_if(components, gone);
     std::erase_if(unstarted_, [&](Component* c) { return c && gone(c); });
     std::erase_if(activated_, [](SceneObject* o) { return o->destroyed_; });
     std::erase_if(updating_, [&](Component* c) { return gone(c); });

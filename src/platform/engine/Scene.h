@@ -9,6 +9,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -74,6 +77,45 @@ public:
     [[nodiscard]] std::vector<SceneObject*> FindAllWithTag(const std::string& tag) const;
     [[nodiscard]] SceneObject* FindByName(const std::string& name) const;
     [[nodiscard]] std::vector<SceneObject*> Objects() const;
+    // Every live component of exactly this type, in the order they were added, kept as
+    // components come and go so that the renderer, audio and input never scan the scene. A
+    // component leaves with the others of its object at the end of the frame that destroys it.
+    template <typename T>
+    class Components {
+    public:
+        class Iterator {
+        public:
+            explicit Iterator(std::vector<Component*>::const_iterator at) : at_(at) {}
+            T* operator*() const { return static_cast<T*>(*at_); }
+            Iterator& operator++() {
+                ++at_;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+        private:
+            std::vector<Component*>::const_iterator at_;
+        };
+        explicit Components(const std::vector<Component*>* items) : items_(items) {}
+        [[nodiscard]] Iterator begin() const { return Iterator(Items().begin()); }
+        [[nodiscard]] Iterator end() const { return Iterator(Items().end()); }
+        [[nodiscard]] bool empty() const { return Items().empty(); }
+        [[nodiscard]] std::size_t size() const { return Items().size(); }
+
+    private:
+        const std::vector<Component*>& Items() const {
+            static const std::vector<Component*> none;
+            return items_ != nullptr ? *items_ : none;
+        }
+        const std::vector<Component*>* items_;
+    };
+    template <typename T>
+    [[nodiscard]] Components<T> All() const {
+        const auto found = byType_.find(std::type_index(typeid(T)));
+        return Components<T>(found != byType_.end() ? &found->second : nullptr);
+    }
+
+    // Every component of this type or one derived from it, by a scan of the whole scene.
     template <typename T>
     [[nodiscard]] std::vector<T*> FindAll() const {
         std::vector<T*> found;
@@ -192,6 +234,7 @@ private:
     std::vector<SceneObject*> activated_;
     std::vector<Component*> updating_;
     std::unordered_set<Component*> forgotten_;
+    std::unordered_map<std::type_index, std::vector<Component*>> byType_;
     std::vector<BoxCollider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::unique_ptr<PointerSystem> pointer_;

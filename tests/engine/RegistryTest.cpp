@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EngineFixture.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Render.h"
+
+namespace salvo::testing {
+namespace {
+
+template <typename T>
+std::vector<T*> Listed(const Scene& scene) {
+    std::vector<T*> listed;
+    for (T* component : scene.All<T>()) listed.push_back(component);
+    return listed;
+}
+
+class RegistryTest : public EngineTest {};
+
+// Components of exactly a type, in the order they came; a destroyed object's leave every list at
+// the end of the frame that destroys it, all at once.
+TEST_F(RegistryTest, ComponentsLeaveEveryRegistryTogetherAtTheEndOfTheirFrame) {
+    SceneObject& first = scene.CreateObject("First");
+    SceneObject& second = scene.CreateObject("Second", &first.transform());
+    MeshRenderer& firstMesh = first.AddComponent<MeshRenderer>();
+    MeshRenderer& secondMesh = second.AddComponent<MeshRenderer>();
+    BoxCollider& collider = second.AddComponent<BoxCollider>();
+    TextMesh& text = second.AddComponent<TextMesh>();
+    EXPECT_EQ(Listed<MeshRenderer>(scene), (std::vector<MeshRenderer*>{&firstMesh, &secondMesh}));
+    EXPECT_EQ(Listed<TextMesh>(scene), std::vector<TextMesh*>{&text});
+    EXPECT_TRUE(scene.All<Camera>().empty());
+
+    // Destroying the parent takes the child along, at the end of the frame.
+    scene.Destroy(&first);
+    EXPECT_EQ(scene.All<MeshRenderer>().size(), 2u);
+    StepFrames(1);
+    EXPECT_TRUE(scene.All<MeshRenderer>().empty());
+    EXPECT_TRUE(scene.All<TextMesh>().empty());
+    EXPECT_TRUE(scene.All<BoxCollider>().empty());
+    for (const BoxCollider* live : scene.Colliders()) EXPECT_NE(live, &collider);
+
+    // The lists keep working for what comes next.
+    MeshRenderer& later = scene.CreateObject("Later").AddComponent<MeshRenderer>();
+    EXPECT_EQ(Listed<MeshRenderer>(scene), std::vector<MeshRenderer*>{&later});
+}
+
+}  // namespace
+}  // namespace salvo::testing
