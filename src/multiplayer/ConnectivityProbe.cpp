@@ -43,19 +43,18 @@ bool ProbeHasInternet(HttpClient* http, const std::string& url) {
     return !result.empty();
 }
 
-ConnectivityProbe::ConnectivityProbe() : alive_(std::make_shared<bool>(true)) {}
-
 ConnectivityProbe::~ConnectivityProbe() { JoinWorker(); }
 
 void ConnectivityProbe::Awake() {
     if (!Instance) Instance = this;
+    subscription_ = scene().Subscribe();
 }
 
 void ConnectivityProbe::OnDestroy() {
     if (Instance == this) Instance = nullptr;
-    alive_.reset();
     // The request holds the scene's HTTP client; it ends within that client's time-out.
     JoinWorker();
+    subscription_.Cancel();
 }
 
 void ConnectivityProbe::JoinWorker() {
@@ -68,7 +67,7 @@ void ConnectivityProbe::ConnectToMultiplayer() {
         return;
     }
     HttpClient* http = scene().seams.http;
-    if (!http || !alive_) {
+    if (!http || !subscription_.Active()) {
         Answer(HasInternet(), false);
         return;
     }
@@ -76,13 +75,11 @@ void ConnectivityProbe::ConnectToMultiplayer() {
     JoinWorker();
     if (MultiplayerGameManager::instance && MultiplayerGameManager::instance->feedbackText)
         MultiplayerGameManager::instance->feedbackText->text = "Checking the connection...";
-    worker_ = std::thread(
-        [&scene = scene(), http, url = probeUrl, alive = std::weak_ptr<bool>(alive_), this] {
-            const bool online = ProbeHasInternet(http, url);
-            scene.Post([alive, online, this] {
-                if (!alive.expired()) Answer(online, true);
-            });
-        });
+    // The worker is joined before the subscription ends, so it may post under it.
+    worker_ = std::thread([&scene = scene(), http, url = probeUrl, this] {
+        const bool online = ProbeHasInternet(http, url);
+        scene.Post(subscription_, [online, this] { Answer(online, true); });
+    });
 }
 
 void ConnectivityProbe::Answer(bool online, bool checkMenu) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/SceneSlot.h"
 
 namespace salvo {
@@ -21,7 +22,6 @@ public:
     // The page fetched; read on every probe, so the program may change it at any time.
     std::string probeUrl = kDefaultProbeUrl;
 
-    ConnectivityProbe();
     ~ConnectivityProbe() override;
 
     void Awake() override;
@@ -42,8 +42,8 @@ private:
 
     std::thread worker_;
     bool probing_ = false;
-    // Expires with the component, so that an answer posted after it is dropped.
-    std::shared_ptr<bool> alive_;
+    // Ends with the component, so that an answer posted after it is dropped.
+    Subscription subscription_;
 };
 
 // The probe itself, for callers outside a scene: true when a GET of `url` answers with a status

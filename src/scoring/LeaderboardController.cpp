@@ -30,6 +30,7 @@ LeaderboardController::LeaderboardController() {
 
 void LeaderboardController::Awake() {
     if (GlobalController* found = FindGlobalController(scene())) globalController = found;
+    if (!subscription_.Active()) subscription_ = scene().Subscribe();
 }
 
 void LeaderboardController::Start() {
@@ -37,7 +38,7 @@ void LeaderboardController::Start() {
     LoadHighScoreTables("Hard");
 }
 
-void LeaderboardController::OnDestroy() { *alive_ = false; }
+void LeaderboardController::OnDestroy() { subscription_.Cancel(); }
 
 std::string LeaderboardController::LeaderboardName(int difficulty) {
     return std::string(DifficultyName(difficulty));
@@ -65,10 +66,11 @@ PlatformServices* LeaderboardController::Services() const {
 }
 
 PlatformCallback<LeaderboardPage> LeaderboardController::Bind(Handler handler) {
-    // The service may answer after this component is gone; the flag keeps the answer from
-    // reaching a destroyed component.
-    return [this, alive = alive_, handler](const PlatformMessage<LeaderboardPage>& msg) {
-        if (*alive) (this->*handler)(msg);
+    // The service may answer after this component is gone (the services outlive the scene's
+    // objects); its subscription keeps the answer from reaching it.
+    return [this, &scene = scene(), subscription = subscription_.Id(),
+            handler](const PlatformMessage<LeaderboardPage>& msg) {
+        if (scene.Live(subscription)) (this->*handler)(msg);
     };
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Scene.h"
 #include "platform/services/PlatformServices.h"
 
 namespace salvo {
@@ -61,8 +62,8 @@ private:
     void ShowRank(TextMesh* panel, const PlatformMessage<LeaderboardPage>& msg,
                   const std::string& errorPrefix);
 
-    // Shared with pending completions so that they can tell whether this component still lives.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Ends with the component; pending answers check it before they reach it.
+    Subscription subscription_;
 };
 
 }  // namespace salvo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -43,6 +44,44 @@ TEST_F(RegistryTest, ComponentsLeaveEveryRegistryTogetherAtTheEndOfTheirFrame) {
     // The lists keep working for what comes next.
     MeshRenderer& later = scene.CreateObject("Later").AddComponent<MeshRenderer>();
     EXPECT_EQ(Listed<MeshRenderer>(scene), std::vector<MeshRenderer*>{&later});
+}
+
+// A subscription's hooks and posted work, queued or still to come from another thread, stop the
+// moment it ends; others' go on.
+TEST_F(RegistryTest, EndedSubscriptionsRunNothingMore) {
+    int pumps = 0;
+    int posts = 0;
+    int others = 0;
+    Subscription service = scene.Subscribe();
+    const Subscription other = scene.Subscribe();
+    scene.AddPumpHook(service, [&pumps] { ++pumps; });
+    scene.AddPumpHook(other, [&others] { ++others; });
+    scene.Post(service, [&posts] { ++posts; });
+    StepFrames(1);
+    EXPECT_EQ(pumps, 1);
+    EXPECT_EQ(posts, 1);
+
+    scene.Post(service, [&posts] { ++posts; });
+    const unsigned long long id = service.Id();
+    service.Cancel();
+    EXPECT_FALSE(scene.Live(id));
+    std::thread late([&] { scene.Post([&others] { ++others; }); });
+    late.join();
+    StepFrames(2);
+    EXPECT_EQ(pumps, 1);
+    EXPECT_EQ(posts, 1) << "work queued before the end is dropped";
+    EXPECT_EQ(others, 3 + 1) << "the other owner's hook ran each frame, and the plain post once";
+    EXPECT_TRUE(scene.Live(other));
+
+    // A hook may end its own subscription while it runs.
+    Subscription once = scene.Subscribe();
+    int ran = 0;
+    scene.AddPumpHook(once, [&] {
+        ++ran;
+        once.Cancel();
+    });
+    StepFrames(3);
+    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace

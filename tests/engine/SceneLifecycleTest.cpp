@@ -90,7 +90,8 @@ TEST_F(SceneLifecycleTest, DelayedCallRunsInTheFirstFrameAtOrAfterItsDelay) {
     double firedAt = -1.0;
     while (scene.Clock().time < 3.0) {
         scene.Step(kFrame);
-        if (firedAt < 0 && !events.empty() && events.back() == "a.Ping") firedAt = scene.Clock().time;
+        if (firedAt < 0 && !events.empty() && events.back() == "a.Ping")
+            firedAt = scene.Clock().time;
     }
     // 2.1 s is 151.2 frames at 72 Hz: the call runs in frame 152.
     EXPECT_NEAR(firedAt, 152 * kFrame, 1e-9);
@@ -249,12 +250,13 @@ TEST_F(SceneLifecycleTest, AFrameRunsPumpStartsUpdatesCallsRoutinesThenDestructi
         }
     };
     scene.CreateObject("phases").AddComponent<Phases>();
-    scene.AddPumpHook([] { events.push_back("pump"); });
+    const Subscription pump = scene.Subscribe();
+    scene.AddPumpHook(pump, [] { events.push_back("pump"); });
     scene.Step(kFrame);
     scene.Step(kFrame);
-    EXPECT_EQ(events, (std::vector<std::string>{"pump", "start", "update", "pump", "update",
-                                                "call", "still there after Destroy: yes",
-                                                "routine", "destroy"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"pump", "start", "update", "pump", "update", "call",
+                                        "still there after Destroy: yes", "routine", "destroy"}));
     scene.Step(kFrame);
     EXPECT_EQ(events.back(), "pump") << "nothing of the destroyed object runs again";
 }

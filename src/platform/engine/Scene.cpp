@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/engine/Audio.h"
 #include "platform/engine/Log.h"
@@ -75,6 +76,8 @@ Scene::~Scene() {
         object->transform_.children_.clear();
     }
     objects_.clear();
+    // Handles that outlive the scene (services torn down after it) find it gone.
+    book_->scene = nullptr;
     currentScene = nullptr;
 }
 
@@ -189,12 +192,58 @@ const std::vector<glm::vec3>* Scene::FindPath(const std::string& name) const {
     return it == paths_.end() ? nullptr : &it->second;
 }
 
-void Scene::Post(std::function<void()> work) {
-    std::lock_guard lock(postMutex_);
-    posted_.push_back(std::move(work));
+Subscription& Subscription::operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+        Cancel();
+        book_ = std::move(other.book_);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
 }
 
-void Scene::AddPumpHook(std::function<void()> hook) { pumpHooks_.push_back(std::move(hook)); }
+bool Subscription::Active() const { return book_ != nullptr && book_->scene != nullptr; }
+
+void Subscription::Cancel() {
+    if (Active()) book_->scene->Cancel(id_);
+    book_.reset();
+}
+
+Subscription Scene::Subscribe() {
+    const unsigned long long id = ++nextSubscription_;
+    subscriptions_.insert(id);
+    return Subscription(book_, id);
+}
+
+bool Scene::Live(const Subscription& owner) const {
+    return owner.book_ == book_ && Live(owner.id_);
+}
+
+bool Scene::Live(unsigned long long owner) const {
+    return owner == 0 || subscriptions_.count(owner) != 0;
+}
+
+void Scene::Cancel(unsigned long long owner) {
+    subscriptions_.erase(owner);
+    // Cancelled from inside the pump, a hook's slot is emptied now and removed after it.
+    for (OwnedWork& hook : pumpHooks_)
+        if (hook.owner == owner) hook.work = nullptr;
+    std::lock_guard lock(postMutex_);
+    std::erase_if(posted_, [owner](const OwnedWork& item) { return item.owner == owner; });
+}
+
+void Scene::Post(std::function<void()> work) {
+    std::lock_guard lock(postMutex_);
+    posted_.push_back({0, std::move(work)});
+}
+
+void Scene::Post(const Subscription& owner, std::function<void()> work) {
+    std::lock_guard lock(postMutex_);
+    posted_.push_back({owner.id_, std::move(work)});
+}
+
+void Scene::AddPumpHook(const Subscription& owner, std::function<void()> hook) {
+    pumpHooks_.push_back({owner.id_, std::move(hook)});
+}
 
 void Scene::ScheduleCall(Component& target, std::string name, double seconds) {
     calls_.push_back({&target, std::move(name), clock_.time + std::max(0.0, seconds),
@@ -245,18 +294,25 @@ void Scene::Step(double frameSeconds) {
 }
 
 void Scene::PumpEvents() {
-    for (std::size_t i = 0; i < pumpHooks_.size(); ++i) pumpHooks_[i]();
+    for (std::size_t i = 0; i < pumpHooks_.size(); ++i) {
+        // A copy: the hook may cancel itself, or add another, while it runs.
+        const std::function<void()> hook = pumpHooks_[i].work;
+        if (hook) hook();
+    }
+    std::erase_if(pumpHooks_, [](const OwnedWork& hook) { return !hook.work; });
     RunPostedWork();
     pointer_->Process();
 }
 
 void Scene::RunPostedWork() {
-    std::deque<std::function<void()>> work;
+    std::deque<OwnedWork> work;
     {
         std::lock_guard lock(postMutex_);
         work.swap(posted_);
     }
-    for (auto& item : work) item();
+    // An earlier item may cancel the owner of a later one.
+    for (OwnedWork& item : work)
+        if (Live(item.owner)) item.work();
 }
 
 void Scene::OnActivated(SceneObject& object) { activated_.push_back(&object); }

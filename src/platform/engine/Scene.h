@@ -58,6 +58,40 @@ struct PlatformSeams {
 
 // Owns every scene object and runs the frame loop: clock, event pump, Starts, Updates, physics,
 // due delayed calls, due routines, end-of-frame destruction.
+class Scene;
+
+// What an owner (a service, a component) has registered with its scene: pump hooks and posted
+// work. Dropping the handle or calling Cancel removes them all at once; nothing of them runs
+// afterwards. A handle may outlive its scene (a service torn down after it), and then does
+// nothing.
+class Subscription {
+public:
+    Subscription() = default;
+    Subscription(Subscription&& other) noexcept { *this = std::move(other); }
+    Subscription& operator=(Subscription&& other) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { Cancel(); }
+
+    void Cancel();
+    [[nodiscard]] bool Active() const;
+    // For a callback that may outlive the handle's owner: Scene::Live(id) tells it whether to run.
+    [[nodiscard]] unsigned long long Id() const { return id_; }
+
+    // Shared between a scene and its handles; the scene clears it as it goes.
+    struct Book {
+        Scene* scene;
+    };
+
+private:
+    friend class Scene;
+    Subscription(std::shared_ptr<Book> book, unsigned long long id)
+        : book_(std::move(book)), id_(id) {}
+
+    std::shared_ptr<Book> book_;
+    unsigned long long id_ = 0;
+};
+
 class Scene {
 public:
     Scene();
@@ -141,12 +175,20 @@ public:
     [[nodiscard]] const GameClock& Clock() const { return clock_; }
     [[nodiscard]] bool InFrame() const { return inFrame_; }
 
-    // Thread-safe: queues work for the main thread's next event pump.
+    // A new owner of hooks and posted work; call on the scene's thread.
+    [[nodiscard]] Subscription Subscribe();
+    // Whether the subscription is still in force (on the scene's thread).
+    [[nodiscard]] bool Live(const Subscription& owner) const;
+    [[nodiscard]] bool Live(unsigned long long subscription) const;
+    // Thread-safe: queues work for the main thread's next event pump; work of an owner that has
+    // cancelled by then is dropped.
     void Post(std::function<void()> work);
+    void Post(const Subscription& owner, std::function<void()> work);
     // Runs the posted work now, outside a frame: for the end of a run, when no frame follows.
     void RunPostedWork();
-    // Runs every frame in the event pump, before the posted work (network services poll here).
-    void AddPumpHook(std::function<void()> hook);
+    // Runs every frame in the event pump, before the posted work (network services poll here),
+    // until its owner cancels.
+    void AddPumpHook(const Subscription& owner, std::function<void()> hook);
 
     // Every live collider and body, kept as components come and go, so that physics never scans
     // the whole scene.
@@ -225,8 +267,18 @@ private:
     std::optional<std::function<void(Scene&)>> pendingLoad_;
 
     std::mutex postMutex_;
-    std::deque<std::function<void()>> posted_;
-    std::vector<std::function<void()>> pumpHooks_;
+    struct OwnedWork {
+        unsigned long long owner;  // 0: nobody's, never dropped
+        std::function<void()> work;
+    };
+    friend class Subscription;
+    void Cancel(unsigned long long owner);
+
+    std::deque<OwnedWork> posted_;
+    std::vector<OwnedWork> pumpHooks_;
+    std::unordered_set<unsigned long long> subscriptions_;
+    std::shared_ptr<Subscription::Book> book_ = std::make_shared<Subscription::Book>(this);
+    unsigned long long nextSubscription_ = 0;
 
     // Components added since the last Start pass, and objects switched on since then: the only
     // places where a component can become ready to start.

@@ -54,15 +54,12 @@ EnetNetworkService::EnetNetworkService(Scene& scene, EnetNetworkSettings setting
     : scene_(scene),
       settings_(std::move(settings)),
       client_(std::make_unique<net::NetClient>()),
-      alive_(std::make_shared<bool>(true)) {
-    std::weak_ptr<bool> alive = alive_;
-    scene_.AddPumpHook([this, alive] {
-        if (!alive.expired()) Pump();
-    });
+      subscription_(scene_.Subscribe()) {
+    scene_.AddPumpHook(subscription_, [this] { Pump(); });
 }
 
 EnetNetworkService::~EnetNetworkService() {
-    alive_.reset();
+    subscription_.Cancel();
     // The scene may outlive the service: its objects must not call back into it.
     for (auto& [id, networked] : objects_) networked.view->destroyed = nullptr;
 }
@@ -81,9 +78,7 @@ void EnetNetworkService::ConnectUsingSettings() {
     std::string error;
     if (client_->Connect(connect, error)) return;
     Log("EnetNetworkService::ConnectUsingSettings: " + error);
-    std::weak_ptr<bool> alive = alive_;
-    scene_.Post([this, alive] {
-        if (alive.expired()) return;
+    scene_.Post(subscription_, [this] {
         Notify([](NetworkCallbacks& t) { t.OnDisconnected(DisconnectCause::ServerUnreachable); });
     });
 }
@@ -295,10 +290,10 @@ SceneObject* EnetNetworkService::Build(const std::string& templateName,
                 pending.push_back(&child->Object());
         }
     }
-    std::weak_ptr<bool> alive = alive_;
     const std::uint32_t viewId = identity.viewId;
-    view->destroyed = [this, alive, viewId](NetworkView& destroyedView) {
-        if (alive.expired()) return;
+    view->destroyed = [this, &scene = scene_, subscription = subscription_.Id(),
+                       viewId](NetworkView& destroyedView) {
+        if (!scene.Live(subscription)) return;
         const auto it = objects_.find(viewId);
         if (it == objects_.end() || it->second.view != &destroyedView) return;
         objects_.erase(it);

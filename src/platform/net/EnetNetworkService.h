@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkStream.h"
@@ -97,8 +98,8 @@ private:
     bool syncScene_ = false;
     std::vector<NetworkCallbacks*> targets_;
     std::map<std::uint32_t, Networked> objects_;
-    // Cleared by the destructor, so that a pump hook outliving the service does nothing.
-    std::shared_ptr<bool> alive_;
+    // The pump hook and posted notifications; last, so they go before anything they use.
+    Subscription subscription_;
 };
 
 }  // namespace salvo

@@ -60,19 +60,15 @@ OnlinePlatformServices::OnlinePlatformServices(Scene& scene, OnlineServicesSetti
                                            : settings_.userName),
       identityProblem_(IdentityProblem(userName_, settings_.credentials)),
       client_(std::make_unique<net::NetClient>()),
-      alive_(std::make_shared<bool>(true)) {
-    // The scene keeps its pump hooks for good; the hook must outlive-check the services.
-    std::weak_ptr<bool> alive = alive_;
-    scene_.AddPumpHook([this, alive] {
-        if (!alive.expired()) Pump();
-    });
+      subscription_(scene_.Subscribe()) {
+    scene_.AddPumpHook(subscription_, [this] { Pump(); });
 }
 
 OnlinePlatformServices::~OnlinePlatformServices() {
     // A score written just before the program ends must still reach the server: wait a little
     // for the writes (reads are dropped, nobody is left to show them).
     WaitForWrites(Clock::now() + kWriteFlushOnExit);
-    alive_.reset();
+    subscription_.Cancel();
 }
 
 std::size_t OnlinePlatformServices::PendingWrites() const {
@@ -98,10 +94,7 @@ std::vector<std::string> OnlinePlatformServices::FinishWrites(std::chrono::milli
 }
 
 void OnlinePlatformServices::InitializeAsync(std::optional<std::string>) {
-    std::weak_ptr<bool> alive = alive_;
-    scene_.Post([this, alive] {
-        if (!alive.expired()) initialized_ = true;
-    });
+    scene_.Post(subscription_, [this] { initialized_ = true; });
     if (client_->GetState() == net::NetClient::State::Disconnected) Connect();
 }
 
@@ -279,8 +272,7 @@ void OnlinePlatformServices::OnAnswer(const net::LeaderboardAnswer& answer) {
     if (!request.done) return;
     PlatformMessage<LeaderboardPage> message;
     message.data.board = request.board;
-    for (const net::LeaderboardEntry& entry : answer.entries)
-        message.data.entries.push_back(entry);
+    for (const net::LeaderboardEntry& entry : answer.entries) message.data.entries.push_back(entry);
     message.data.hasNextPage = answer.hasNextPage;
     message.data.next.token = answer.cursor;
     Complete(std::move(request), std::move(message));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/Scene.h"
 #include "platform/net/NetClient.h"
 #include "platform/net/protocol/Messages.h"
 #include "platform/services/PlatformServices.h"
@@ -100,7 +101,8 @@ private:
     std::map<std::uint32_t, Request> requests_;
     // Writes the server refused or never answered, for the end of the run.
     std::vector<std::string> failedWrites_;
-    std::shared_ptr<bool> alive_;
+    // The pump hook and posted work; last, so they go before anything they use.
+    Subscription subscription_;
 };
 
 }  // namespace salvo
