@@ -88,6 +88,15 @@ TEST(TwoScenesTest, EachOfTwoScenesPlaysItsOwnGameInTurnAndOnTwoThreads) {
         ASSERT_NE(secondGlobal, nullptr);
         EXPECT_EQ(&firstGlobal->scene(), &first.session.scene());
         EXPECT_EQ(&secondGlobal->scene(), &second.session.scene());
+
+        // A scene going away while the thread works in another leaves it there.
+        {
+            Game third(seeds[1] + 1);
+            EXPECT_EQ(Scene::Current(), &third.session.scene());
+            first.session.scene().MakeCurrent();
+        }
+        EXPECT_EQ(Scene::Current(), &first.session.scene());
+        EXPECT_EQ(GlobalController::Instance, firstGlobal);
     }
 
     SCOPED_TRACE("at once on two threads");

@@ -60,6 +60,9 @@ void Scene::SetSlot(const void* key, void* value) {
 }
 
 Scene::~Scene() {
+    // The components' OnDestroy see this scene's instances; afterwards the thread goes back to
+    // the scene it was in, unless that was this one.
+    Scene* const previous = currentScene;
     MakeCurrent();
     for (auto& routine : routines_)
         if (routine.handle) routine.handle.destroy();
@@ -78,7 +81,7 @@ Scene::~Scene() {
     objects_.clear();
     // Handles that outlive the scene (services torn down after it) find it gone.
     book_->scene = nullptr;
-    currentScene = nullptr;
+    currentScene = previous == this ? nullptr : previous;
 }
 
 SceneObject& Scene::CreateObject(std::string name, Transform* parent) {

@@ -56,8 +56,6 @@ struct PlatformSeams {
     HttpClient* http = nullptr;
 };
 
-// Owns every scene object and runs the frame loop: clock, event pump, Starts, Updates, physics,
-// due delayed calls, due routines, end-of-frame destruction.
 class Scene;
 
 // What an owner (a service, a component) has registered with its scene: pump hooks and posted
@@ -92,6 +90,8 @@ private:
     unsigned long long id_ = 0;
 };
 
+// Owns every scene object and runs the frame loop: clock, event pump, Starts, Updates, physics,
+// due delayed calls, due routines, end-of-frame destruction.
 class Scene {
 public:
     Scene();
