@@ -277,7 +277,8 @@ private:
     std::deque<OwnedWork> posted_;
     std::vector<OwnedWork> pumpHooks_;
     std::unordered_set<unsigned long long> subscriptions_;
-    std::shared_ptr<Subscription::Book> book_ = std::make_shared<Subscription::Book>(this);
+    std::shared_ptr<Subscription::Book> book_ =
+        std::make_shared<Subscription::Book>(Subscription::Book{this});
     unsigned long long nextSubscription_ = 0;
 
     // Components added since the last Start pass, and objects switched on since then: the only
