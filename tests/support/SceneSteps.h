@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "platform/engine/Scene.h"
 
 namespace salvo {
@@ -25,11 +23,6 @@ public:
     // Whole frames until the clock reads at least the time.
     void StepUntil(double time) {
         while (stepped_->Clock().time < time - kRounding) stepped_->Step(kFrame);
-    }
-    // Frames until the condition holds, at most `maxFrames`; whether it holds.
-    bool StepUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames && !done(); ++i) stepped_->Step(kFrame);
-        return done();
     }
 
 private:

@@ -14,10 +14,12 @@ public:
     [[nodiscard]] static int Range(int minInclusive, int maxExclusive);
     [[nodiscard]] static float Range(float minInclusive, float maxInclusive);
     [[nodiscard]] static std::mt19937_64& Engine();
-    // The process's generator, for code that runs outside any scene.
-    [[nodiscard]] static std::mt19937_64& ProcessEngine();
     // A seed for a new scene, drawn from the process's generator; safe from any thread.
     [[nodiscard]] static std::uint64_t SceneSeed();
+
+private:
+    // The process's generator, for code that runs outside any scene.
+    [[nodiscard]] static std::mt19937_64& ProcessEngine();
 };
 
 }  // namespace salvo
