@@ -16,6 +16,7 @@
 #include "platform/desktop/DesktopRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/xr/XrRunner.h"
 
 namespace salvo {
 
@@ -87,6 +88,30 @@ int RunWindow(GameSession& session, const CommandLineOptions& options, const Set
     return result;
 }
 
+int RunHeadset(GameSession& session, const CommandLineOptions& options, const Settings& settings,
+               std::ostream& err) {
+    XrRunOptions xr;
+    xr.assetDir = AssetDir();
+    xr.frames = options.frames.value_or(0);
+    xr.screenshotPath = options.screenshot.value_or("");
+    xr.timeScale = settings.timeScale;
+    if (options.windowSize) std::tie(xr.mirrorWidth, xr.mirrorHeight) = *options.windowSize;
+    std::shared_ptr<AutoplayBot> bot;
+    if (options.autoplay) {
+        bot = std::make_shared<AutoplayBot>(session.scene(), BotOptions(options, settings));
+        xr.perFrame = [bot](Scene& scene) {
+            bot->Tick();
+            if (bot->Done()) scene.SetQuitRequested();
+        };
+    }
+    std::string error;
+    const int result = RunXr(session.scene(), xr, error);
+    if (result != kXrOk) err << "salvo: " << error << '\n';
+    if (result == kXrUnavailable) return kBadUsage;
+    if (result == kXrOk && bot && bot->Stuck()) return kFailed;
+    return result == kXrOk ? 0 : kFailed;
+}
+
 }  // namespace
 
 int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -118,6 +143,11 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
 
     GameSession session(settings);
     int result = 0;
+    if (options.xr) {
+        result = ReportUnstoredScores(session, RunHeadset(session, options, settings, err), err);
+        SetLogFile("");
+        return result;
+    }
     if (!settings.headless) {
         result = ReportUnstoredScores(session, RunWindow(session, options, settings, err), err);
         SetLogFile("");

@@ -87,7 +87,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     CLI::App app{"Salvo: a naval battle under the sea.", "salvo"};
     app.option_defaults()->always_capture_default(false);
 
-    app.add_flag("--headless", o.headless, "Run without a window, sound or GPU");
+    auto* headless = app.add_flag("--headless", o.headless, "Run without a window, sound or GPU");
+    app.add_flag("--xr", o.xr, "Run on an OpenXR headset, mirrored in a window")
+        ->excludes(headless);
     app.add_option("--frames", o.frames, "Stop after N frames")
         ->check(IntCheck(AtLeastOne, "N >= 1"));
     app.add_option("--seed", o.seed, "Seed of the shared random generator")
@@ -109,7 +111,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
             ->check(IntCheck(SettingChecks::Difficulty, "1, 2 or 3"));
     auto* selfplay = app.add_option("--selfplay", o.selfplay, "Run N recorded self-play games")
                          ->check(IntCheck(SettingChecks::SelfPlayTarget, "N >= 1"))
-                         ->excludes(autoplay);
+                         ->excludes(autoplay)
+                         ->excludes("--xr");
     app.add_option("--jobs", o.jobs,
                    "Self-play scenes run at once, one per thread (default: the machine's cores)")
         ->check(IntCheck(AtLeastOne, "N >= 1"))
@@ -135,7 +138,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
         ->needs(autoplay)
         ->excludes(pin);
     app.add_option("--time-scale", o.timeScale,
-                   "Game seconds per second of a --realtime run, 1 to 4 (default 1); both "
+                   "Game seconds per second of a --realtime or --xr run, 1 to 4 (default 1); both "
                    "players of an online match must give the same")
         ->check(CLI::Validator(
             [](std::string& value) -> std::string {

@@ -14,6 +14,8 @@ namespace salvo {
 // values stand unless a flag overrides them.
 struct CommandLineOptions {
     bool headless = false;
+    // An OpenXR headset instead of the desktop window.
+    bool xr = false;
     std::optional<long long> frames;
     std::optional<uint64_t> seed;
     bool realtime = false;

@@ -11,6 +11,7 @@
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/vr/VrRuntime.h"
 #include "presentation/ButtonController.h"
 #include "presentation/ScreenController.h"
 #include "presentation/SoundController.h"
@@ -98,6 +99,7 @@ void PlayController::MissedDelay() { ShowBattleScreens(true, false); }
 void PlayController::CheckForPlayerWin(bool hit) {
     if (OnlineMatchOver("CheckForPlayerWin")) return;
     ScoreController* score = globalController->score;
+    if (hit && scene().seams.vr) scene().seams.vr->Pulse(HapticPulse::Hit);
     if (CountUntouchedParts(*EnemySquares()) == 0) {
         if (hit) {
             consecutiveHits += 1;

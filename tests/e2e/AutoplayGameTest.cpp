@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/AutoplayBot.h"
@@ -53,6 +54,11 @@ TEST_F(AutoplayGameTest, WholeGameThroughThePointerEndsWonOrLost) {
                   kFleetSquares);
     EXPECT_TRUE(
         log.ContainsPrefix(won ? "Autoplay game 1: won, score " : "Autoplay game 1: lost, score "));
+    // The pointer hand feels each of the player's hits, and nothing else of the game.
+    const std::vector<HapticPulse>& pulses = session.vr().pulses;
+    EXPECT_EQ(std::count(pulses.begin(), pulses.end(), HapticPulse::Hit),
+              CountActive(scene, SceneNames::kEnemyScreen, SceneNames::kHitPin));
+    EXPECT_EQ(std::count(pulses.begin(), pulses.end(), HapticPulse::Press), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/vr/ScopedVrRuntime.h"
 
 namespace salvo {
 namespace {
@@ -28,21 +29,6 @@ constexpr double kLongestStep = 0.1;
 double MillisecondsBetween(WallClock::time_point from, WallClock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
-// Restores the scene's VR seam when the run ends, however it ends.
-class SeamSwap {
-public:
-    SeamSwap(Scene& scene, VrRuntime* runtime) : scene_(scene), previous_(scene.seams.vr) {
-        scene_.seams.vr = runtime;
-    }
-    ~SeamSwap() { scene_.seams.vr = previous_; }
-    SeamSwap(const SeamSwap&) = delete;
-    SeamSwap& operator=(const SeamSwap&) = delete;
-
-private:
-    Scene& scene_;
-    VrRuntime* previous_;
-};
 
 bool Capture(GlRenderer& renderer, const DesktopWindow& window, const std::string& path) {
     const int width = window.Width();
@@ -74,7 +60,7 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
     if (!renderer.Initialise(options.fontPath)) return kDesktopFailed;
 
     DesktopVrRuntime vr(SDL_GetWindowDisplayIndex(window->Handle()));
-    const SeamSwap seam(scene, &vr);
+    const ScopedVrRuntime seam(scene, &vr);
     if (Camera* head = FindMainCamera(scene)) {
         vr.AttachHead(&head->transform());
         AddKeyHints(scene, *head,

@@ -166,24 +166,18 @@ bool GlRenderer::Initialise(const std::string& fontPath) {
     return true;
 }
 
-GlRenderer::View GlRenderer::ViewOf(const Camera& camera, int width, int height, double time) {
+GlRenderer::View GlRenderer::ViewFromPose(const Camera& camera, const glm::vec3& position,
+                                          const glm::quat& rotation, const glm::mat4& projection,
+                                          int width, int height, double time) {
     View view;
-    const Transform& t = camera.transform();
-    view.position = t.GetPosition();
-    view.right = t.Right();
-    view.up = t.Up();
-    view.forward = t.Forward();
+    view.position = position;
+    view.right = rotation * glm::vec3(1.0f, 0.0f, 0.0f);
+    view.up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
+    view.forward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
     // From the pose only: a scaled camera object must not stretch the view.
-    const glm::mat4 pose =
-        glm::translate(glm::mat4(1.0f), view.position) * glm::mat4_cast(t.GetRotation());
+    const glm::mat4 pose = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
     // The world is left-handed (z away from the viewer); GL looks down -z, so mirror z.
     view.view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(pose);
-    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-    const float fieldOfView = camera.renderTarget.empty()
-                                  ? WindowFieldOfView(camera.fieldOfView, aspect)
-                                  : camera.fieldOfView;
-    const glm::mat4 projection =
-        glm::perspective(glm::radians(fieldOfView), aspect, camera.nearClip, camera.farClip);
     view.viewProjection = projection * view.view;
     view.clearColor = camera.clearColor;
     view.target = camera.renderTarget;
@@ -191,6 +185,17 @@ GlRenderer::View GlRenderer::ViewOf(const Camera& camera, int width, int height,
     view.height = height;
     view.time = time;
     return view;
+}
+
+GlRenderer::View GlRenderer::ViewOf(const Camera& camera, int width, int height, double time) {
+    const Transform& t = camera.transform();
+    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    const float fieldOfView = camera.renderTarget.empty()
+                                  ? WindowFieldOfView(camera.fieldOfView, aspect)
+                                  : camera.fieldOfView;
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(fieldOfView), aspect, camera.nearClip, camera.farClip);
+    return ViewFromPose(camera, t.GetPosition(), t.GetRotation(), projection, width, height, time);
 }
 
 GlRenderer::RenderTarget& GlRenderer::TargetNamed(const std::string& name) {
@@ -226,7 +231,7 @@ unsigned GlRenderer::TextureNamed(const std::string& name) const {
     return found == targets_.end() ? 0 : found->second->color;
 }
 
-void GlRenderer::Render(Scene& scene, int width, int height) {
+void GlRenderer::RenderOffscreen(Scene& scene) {
     stats_ = {};
     const auto cameras = scene.All<Camera>();
     const double time = scene.Clock().time;
@@ -247,21 +252,47 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         RenderView(scene, ViewOf(*camera, kTargetSize, kTargetSize, time));
         ++stats_.renderTargets;
     }
+}
+
+namespace {
+
+Camera* MainCamera(Scene& scene) {
+    for (Camera* camera : scene.All<Camera>())
+        if (camera->renderTarget.empty() && Drawable(*camera)) return camera;
+    return nullptr;
+}
+
+void ClearToBlack() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+}  // namespace
+
+void GlRenderer::Render(Scene& scene, int width, int height) {
+    RenderOffscreen(scene);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    Camera* main = nullptr;
-    for (Camera* camera : cameras)
-        if (camera->renderTarget.empty() && Drawable(*camera)) {
-            main = camera;
-            break;
-        }
-    if (main) {
-        RenderView(scene, ViewOf(*main, width, height, time));
-    } else {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    if (Camera* main = MainCamera(scene))
+        RenderView(scene, ViewOf(*main, width, height, scene.Clock().time));
+    else
+        ClearToBlack();
     ReportGlErrors("Render");
+}
+
+void GlRenderer::RenderEye(Scene& scene, const EyeView& eye) {
+    glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffer);
+    glViewport(0, 0, eye.width, eye.height);
+    if (Camera* main = MainCamera(scene)) {
+        const glm::mat4 projection =
+            ProjectionFromFov(eye.angleLeft, eye.angleRight, eye.angleUp, eye.angleDown,
+                              main->nearClip, main->farClip);
+        RenderView(scene, ViewFromPose(*main, eye.position, eye.rotation, projection, eye.width,
+                                       eye.height, scene.Clock().time));
+    } else {
+        ClearToBlack();
+    }
+    ReportGlErrors("RenderEye");
 }
 
 void GlRenderer::RenderView(Scene& scene, const View& baseView) {
@@ -536,9 +567,10 @@ void GlRenderer::BuildParticles(const ParticleEffect& effect, const View& view,
     }
 }
 
-std::vector<unsigned char> GlRenderer::ReadPixels(int width, int height) const {
+std::vector<unsigned char> GlRenderer::ReadPixels(int width, int height,
+                                                  unsigned framebuffer) const {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     // GL's rows start at the bottom; images start at the top.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,20 @@ struct SpriteVertex;
 // Draws a scene's render components with OpenGL 3.3: lit and unlit meshes, lines with vertex
 // colours, text panels and particles; cameras with a render target fill offscreen textures that
 // materials naming them show. Needs a current GL context.
+// One eye of a headset: where it is in the world, its field of view as OpenXR gives it (tangent
+// angles in radians, left and down negative) and the framebuffer it fills.
+struct EyeView {
+    unsigned framebuffer = 0;
+    int width = 1;
+    int height = 1;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float angleLeft = -0.8f;
+    float angleRight = 0.8f;
+    float angleUp = 0.8f;
+    float angleDown = -0.8f;
+};
+
 class GlRenderer {
 public:
     GlRenderer();
@@ -30,8 +45,12 @@ public:
     [[nodiscard]] bool Initialise(const std::string& fontPath);
     // Renders the offscreen cameras, then the main camera into the default framebuffer.
     void Render(Scene& scene, int width, int height);
-    // The default framebuffer's pixels, RGB, top row first.
-    [[nodiscard]] std::vector<unsigned char> ReadPixels(int width, int height) const;
+    // A headset's frame: the offscreen cameras once, then the main camera's scene from each eye.
+    void RenderOffscreen(Scene& scene);
+    void RenderEye(Scene& scene, const EyeView& eye);
+    // A framebuffer's pixels (the default one unless named), RGB, top row first.
+    [[nodiscard]] std::vector<unsigned char> ReadPixels(int width, int height,
+                                                        unsigned framebuffer = 0) const;
 
     // Counts of the latest frame, for benchmarks and tests.
     struct FrameStats {
@@ -57,6 +76,9 @@ private:
     RenderTarget& TargetNamed(const std::string& name);
     unsigned TextureNamed(const std::string& name) const;
     static View ViewOf(const Camera& camera, int width, int height, double time);
+    static View ViewFromPose(const Camera& camera, const glm::vec3& position,
+                             const glm::quat& rotation, const glm::mat4& projection, int width,
+                             int height, double time);
 
     std::unique_ptr<GlShaderSet> shaders_;
     std::unique_ptr<GlMeshLibrary> meshes_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 namespace salvo {
 
 // The scene is laid out for a 16:9 view. A narrower window widens the vertical field of view of
@@ -7,5 +9,11 @@ namespace salvo {
 // camera's own. The renderer and the pointer ray both see through this.
 inline constexpr float kLayoutAspect = 16.0f / 9.0f;
 [[nodiscard]] float WindowFieldOfView(float fieldOfView, float aspect);
+
+
+// The projection of a headset eye's field of view, given as the tangent-space angles OpenXR
+// reports (radians; left and down negative), for a view matrix looking down -z.
+[[nodiscard]] glm::mat4 ProjectionFromFov(float angleLeft, float angleRight, float angleUp,
+                                          float angleDown, float nearClip, float farClip);
 
 }  // namespace salvo

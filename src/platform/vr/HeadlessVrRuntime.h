@@ -20,6 +20,7 @@ public:
     void Quit() override { quit = true; }
     [[nodiscard]] bool QuitRequested() const override { return quit; }
     [[nodiscard]] bool IsDevelopmentRun() const override { return developmentRun; }
+    void Pulse(HapticPulse pulse) override { pulses.push_back(pulse); }
 
     FoveationLevel foveation = FoveationLevel::Off;
     std::vector<float> rates{72.0f};
@@ -29,6 +30,7 @@ public:
     int recenters = 0;
     bool quit = false;
     bool developmentRun = false;
+    std::vector<HapticPulse> pulses;
 };
 
 }  // namespace salvo

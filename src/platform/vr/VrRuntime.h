@@ -6,6 +6,14 @@ namespace salvo {
 
 enum class FoveationLevel { Off, Low, Medium, High };
 
+// What a haptic pulse on the pointer hand tells the player.
+enum class HapticPulse {
+    // The trigger pressed a button or a square.
+    Press,
+    // A shot of the player's hit a ship.
+    Hit,
+};
+
 // The headset runtime: display refresh rates, fixed foveated rendering, the controller's back
 // button, pose recentring and quitting.
 class VrRuntime {
@@ -28,6 +36,9 @@ public:
 
     // A development run on a desktop, where the pointer is shown and the pose recentred at start.
     [[nodiscard]] virtual bool IsDevelopmentRun() const = 0;
+
+    // A headset without a controller motor, or a desktop, feels nothing.
+    virtual void Pulse(HapticPulse /*pulse*/) {}
 };
 
 }  // namespace salvo

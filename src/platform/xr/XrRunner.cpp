@@ -1,0 +1,656 @@
+#include "platform/xr/XrRunner.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <epoxy/glx.h>
+
+#define XR_USE_PLATFORM_XLIB
+#define XR_USE_GRAPHICS_API_OPENGL
+#include <openxr/openxr.h>
+#include <openxr/openxr_platform.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/desktop/DesktopAudio.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/DesktopScreenshot.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/GlRenderer.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Pointer.h"
+#include "platform/engine/Render.h"
+#include "platform/engine/Scene.h"
+#include "platform/vr/ScopedVrRuntime.h"
+#include "platform/xr/XrControllers.h"
+#include "platform/xr/XrHeadset.h"
+#include "platform/xr/XrLifecycle.h"
+#include "platform/xr/XrMath.h"
+
+namespace salvo {
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+// A stall (a runtime that paused us) must not fast-forward the game by seconds.
+constexpr double kLongestStep = 0.1;
+// A session that never starts, or never lets go, must not hang the program.
+constexpr auto kFocusBound = std::chrono::seconds(20);
+constexpr auto kExitBound = std::chrono::seconds(3);
+constexpr XrDuration kImageWait = 1'000'000'000;
+// The swapchain formats, best first: sRGB storage shows our colours as the desktop does.
+constexpr std::array<int64_t, 2> kColorFormats{GL_SRGB8_ALPHA8, GL_RGBA8};
+
+double Milliseconds(WallClock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+std::string Failed(const char* call, XrResult result) {
+    return std::string(call) + ": " + ResultName(result);
+}
+
+// Owns the OpenXR handles of a run and destroys them in reverse order.
+struct XrHandles {
+    XrInstance instance = XR_NULL_HANDLE;
+    XrSession session = XR_NULL_HANDLE;
+    XrSpace local = XR_NULL_HANDLE;
+    XrSpace view = XR_NULL_HANDLE;
+    std::vector<XrSwapchain> swapchains;
+
+    XrHandles() = default;
+    XrHandles(const XrHandles&) = delete;
+    XrHandles& operator=(const XrHandles&) = delete;
+    ~XrHandles() {
+        for (XrSwapchain swapchain : swapchains) xrDestroySwapchain(swapchain);
+        if (view != XR_NULL_HANDLE) xrDestroySpace(view);
+        if (local != XR_NULL_HANDLE) xrDestroySpace(local);
+        if (session != XR_NULL_HANDLE) xrDestroySession(session);
+        if (instance != XR_NULL_HANDLE) xrDestroyInstance(instance);
+    }
+};
+
+// One eye's swapchain images, drawn through a framebuffer with a depth buffer of its own.
+struct EyeTarget {
+    int width = 0;
+    int height = 0;
+    std::vector<XrSwapchainImageOpenGLKHR> images;
+    GLuint framebuffer = 0;
+    GLuint depth = 0;
+};
+
+struct GlEyeTargets {
+    std::vector<EyeTarget> eyes;
+    GlEyeTargets() = default;
+    GlEyeTargets(const GlEyeTargets&) = delete;
+    GlEyeTargets& operator=(const GlEyeTargets&) = delete;
+    ~GlEyeTargets() {
+        for (EyeTarget& eye : eyes) {
+            glDeleteFramebuffers(1, &eye.framebuffer);
+            glDeleteRenderbuffers(1, &eye.depth);
+        }
+    }
+};
+
+std::vector<std::string> OfferedExtensions(XrResult& result) {
+    uint32_t count = 0;
+    result = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
+    if (XR_FAILED(result)) return {};
+    std::vector<XrExtensionProperties> properties(count, {XR_TYPE_EXTENSION_PROPERTIES});
+    result = xrEnumerateInstanceExtensionProperties(nullptr, count, &count, properties.data());
+    if (XR_FAILED(result)) return {};
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < count; ++i) names.emplace_back(properties[i].extensionName);
+    return names;
+}
+
+bool Has(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+GamePose PoseOf(const XrPosef& pose) {
+    return FromOpenXr({pose.position.x, pose.position.y, pose.position.z},
+                      {pose.orientation.w, pose.orientation.x, pose.orientation.y,
+                       pose.orientation.z});
+}
+
+float DegreesBetween(const glm::vec3& a, const glm::vec3& b) {
+    return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)),
+                                             -1.0f, 1.0f)));
+}
+
+// The share of pixels that differ from the clear colour: 0 for an eye that drew nothing.
+double DrawnShare(const std::vector<unsigned char>& rgb, const glm::vec4& clear) {
+    if (rgb.empty()) return 0.0;
+    const int red = static_cast<int>(std::lround(clear.r * 255.0f));
+    const int green = static_cast<int>(std::lround(clear.g * 255.0f));
+    const int blue = static_cast<int>(std::lround(clear.b * 255.0f));
+    size_t drawn = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        if (std::abs(rgb[i] - red) > 2 || std::abs(rgb[i + 1] - green) > 2 ||
+            std::abs(rgb[i + 2] - blue) > 2)
+            ++drawn;
+    return static_cast<double>(drawn) / static_cast<double>(rgb.size() / 3);
+}
+
+bool MakeBinding(XrGraphicsBindingOpenGLXlibKHR& binding, std::string& error) {
+    Display* display = glXGetCurrentDisplay();
+    const GLXContext context = glXGetCurrentContext();
+    if (display == nullptr || context == nullptr) {
+        error = "the window's OpenGL context is not a GLX one, which the runtime needs";
+        return false;
+    }
+    int configId = 0;
+    glXQueryContext(display, context, GLX_FBCONFIG_ID, &configId);
+    int screen = 0;
+    glXQueryContext(display, context, GLX_SCREEN, &screen);
+    const int attributes[] = {GLX_FBCONFIG_ID, configId, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
+    if (configs == nullptr || count == 0) {
+        error = "no GLX frame buffer configuration for the window's context";
+        return false;
+    }
+    int visual = 0;
+    glXGetFBConfigAttrib(display, configs[0], GLX_VISUAL_ID, &visual);
+    binding.xDisplay = display;
+    binding.visualid = static_cast<uint32_t>(visual);
+    binding.glxFBConfig = configs[0];
+    binding.glxDrawable = glXGetCurrentDrawable();
+    binding.glxContext = context;
+    // The binding keeps the configuration's handle; only the list itself is ours.
+    XFree(configs);
+    return true;
+}
+
+}  // namespace
+
+int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
+    // The loader's own error lines would bury the one line that says what is missing;
+    // XR_LOADER_DEBUG=error brings them back.
+    setenv("XR_LOADER_DEBUG", "none", 0);
+    XrResult result = XR_SUCCESS;
+    const std::vector<std::string> offered = OfferedExtensions(result);
+    if (XR_FAILED(result)) {
+        error = std::string("no OpenXR runtime: ") + ResultName(result);
+        return kXrUnavailable;
+    }
+    if (!Has(offered, XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
+        error = "the OpenXR runtime takes no OpenGL frames (" XR_KHR_OPENGL_ENABLE_EXTENSION_NAME
+                ")";
+        return kXrUnavailable;
+    }
+    std::vector<std::string> enabled{XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
+    XrHeadset::Extensions headsetExtensions;
+    if (Has(offered, XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME)) {
+        enabled.emplace_back(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
+        headsetExtensions.refreshRate = true;
+    }
+    if (Has(offered, XR_FB_FOVEATION_EXTENSION_NAME) &&
+        Has(offered, XR_FB_FOVEATION_CONFIGURATION_EXTENSION_NAME) &&
+        Has(offered, XR_FB_SWAPCHAIN_UPDATE_STATE_EXTENSION_NAME)) {
+        for (const char* name :
+             {XR_FB_FOVEATION_EXTENSION_NAME, XR_FB_FOVEATION_CONFIGURATION_EXTENSION_NAME,
+              XR_FB_SWAPCHAIN_UPDATE_STATE_EXTENSION_NAME})
+            enabled.emplace_back(name);
+        headsetExtensions.foveation = true;
+    }
+    for (const ProfileBindings& profile : SuggestedBindings())
+        if (*profile.extension != '\0' && Has(offered, profile.extension) &&
+            !Has(enabled, profile.extension))
+            enabled.emplace_back(profile.extension);
+
+    // The window's GL context must outlive every handle: the runtime's client destroys its
+    // images through it.
+    std::unique_ptr<DesktopWindow> window;
+    XrHandles xr;
+    std::vector<const char*> enabledNames;
+    for (const std::string& name : enabled) enabledNames.push_back(name.c_str());
+    XrInstanceCreateInfo instanceInfo{XR_TYPE_INSTANCE_CREATE_INFO};
+    std::strncpy(instanceInfo.applicationInfo.applicationName, "Salvo",
+                 XR_MAX_APPLICATION_NAME_SIZE - 1);
+    instanceInfo.applicationInfo.applicationVersion = 1;
+    std::strncpy(instanceInfo.applicationInfo.engineName, "Salvo", XR_MAX_ENGINE_NAME_SIZE - 1);
+    instanceInfo.applicationInfo.apiVersion = XR_MAKE_VERSION(1, 0, 0);
+    instanceInfo.enabledExtensionCount = static_cast<uint32_t>(enabledNames.size());
+    instanceInfo.enabledExtensionNames = enabledNames.data();
+    if (result = xrCreateInstance(&instanceInfo, &xr.instance); XR_FAILED(result)) {
+        error = std::string("no OpenXR runtime: ") + ResultName(result);
+        return kXrUnavailable;
+    }
+    XrInstanceProperties instanceProperties{XR_TYPE_INSTANCE_PROPERTIES};
+    xrGetInstanceProperties(xr.instance, &instanceProperties);
+    Log(std::string("RunXr: runtime ") + instanceProperties.runtimeName);
+
+    XrSystemGetInfo systemInfo{XR_TYPE_SYSTEM_GET_INFO};
+    systemInfo.formFactor = XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY;
+    XrSystemId system = XR_NULL_SYSTEM_ID;
+    if (result = xrGetSystem(xr.instance, &systemInfo, &system); XR_FAILED(result)) {
+        error = std::string("no OpenXR headset: ") + ResultName(result);
+        return kXrUnavailable;
+    }
+    XrSystemProperties systemProperties{XR_TYPE_SYSTEM_PROPERTIES};
+    xrGetSystemProperties(xr.instance, system, &systemProperties);
+    Log(std::string("RunXr: headset ") + systemProperties.systemName);
+
+    constexpr XrViewConfigurationType kStereo = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
+    uint32_t viewCount = 0;
+    xrEnumerateViewConfigurationViews(xr.instance, system, kStereo, 0, &viewCount, nullptr);
+    std::vector<XrViewConfigurationView> configViews(viewCount,
+                                                     {XR_TYPE_VIEW_CONFIGURATION_VIEW});
+    if (viewCount != 2 ||
+        XR_FAILED(xrEnumerateViewConfigurationViews(xr.instance, system, kStereo, viewCount,
+                                                    &viewCount, configViews.data()))) {
+        error = "the headset has no stereo view configuration";
+        return kXrUnavailable;
+    }
+
+    PFN_xrGetOpenGLGraphicsRequirementsKHR getRequirements = nullptr;
+    xrGetInstanceProcAddr(xr.instance, "xrGetOpenGLGraphicsRequirementsKHR",
+                          reinterpret_cast<PFN_xrVoidFunction*>(&getRequirements));
+    XrGraphicsRequirementsOpenGLKHR requirements{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
+    if (getRequirements == nullptr ||
+        XR_FAILED(result = getRequirements(xr.instance, system, &requirements))) {
+        error = Failed("xrGetOpenGLGraphicsRequirementsKHR", result);
+        return kXrFailed;
+    }
+
+    std::string reason;
+    if (!DesktopDisplayAvailable(reason)) {
+        error = "no display for the OpenGL context (" + reason + ")";
+        return kXrUnavailable;
+    }
+    WindowOptions windowOptions;
+    windowOptions.title = "Salvo (headset mirror)";
+    windowOptions.width = options.mirrorWidth;
+    windowOptions.height = options.mirrorHeight;
+    // The runtime paces the frames; the mirror must not wait for the desktop's display too.
+    windowOptions.vsync = false;
+    window = DesktopWindow::Open(windowOptions, reason);
+    if (!window) {
+        error = reason;
+        return kXrFailed;
+    }
+    const XrVersion glVersion = XR_MAKE_VERSION(3, 3, 0);
+    if (glVersion < requirements.minApiVersionSupported) {
+        error = "the runtime needs a newer OpenGL than 3.3";
+        return kXrFailed;
+    }
+    XrGraphicsBindingOpenGLXlibKHR binding{XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR};
+    if (!MakeBinding(binding, error)) return kXrFailed;
+    XrSessionCreateInfo sessionInfo{XR_TYPE_SESSION_CREATE_INFO};
+    sessionInfo.next = &binding;
+    sessionInfo.systemId = system;
+    if (result = xrCreateSession(xr.instance, &sessionInfo, &xr.session); XR_FAILED(result)) {
+        error = Failed("xrCreateSession", result);
+        return kXrFailed;
+    }
+    XrReferenceSpaceCreateInfo spaceInfo{XR_TYPE_REFERENCE_SPACE_CREATE_INFO};
+    spaceInfo.poseInReferenceSpace.orientation.w = 1.0f;
+    // The player is seated: the local space's origin is where the head was when it started.
+    spaceInfo.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
+    if (result = xrCreateReferenceSpace(xr.session, &spaceInfo, &xr.local); XR_FAILED(result)) {
+        error = Failed("xrCreateReferenceSpace(LOCAL)", result);
+        return kXrFailed;
+    }
+    spaceInfo.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_VIEW;
+    if (result = xrCreateReferenceSpace(xr.session, &spaceInfo, &xr.view); XR_FAILED(result)) {
+        error = Failed("xrCreateReferenceSpace(VIEW)", result);
+        return kXrFailed;
+    }
+
+    uint32_t formatCount = 0;
+    xrEnumerateSwapchainFormats(xr.session, 0, &formatCount, nullptr);
+    std::vector<int64_t> formats(formatCount);
+    xrEnumerateSwapchainFormats(xr.session, formatCount, &formatCount, formats.data());
+    int64_t format = 0;
+    for (int64_t wanted : kColorFormats)
+        if (format == 0 && std::find(formats.begin(), formats.end(), wanted) != formats.end())
+            format = wanted;
+    if (format == 0) {
+        error = "the runtime offers no 8-bit RGBA swapchain format";
+        return kXrFailed;
+    }
+    GlEyeTargets targets;
+    for (const XrViewConfigurationView& configView : configViews) {
+        XrSwapchainCreateInfo swapchainInfo{XR_TYPE_SWAPCHAIN_CREATE_INFO};
+        swapchainInfo.usageFlags =
+            XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_TRANSFER_SRC_BIT;
+        swapchainInfo.format = format;
+        swapchainInfo.sampleCount = 1;
+        swapchainInfo.width = configView.recommendedImageRectWidth;
+        swapchainInfo.height = configView.recommendedImageRectHeight;
+        swapchainInfo.faceCount = 1;
+        swapchainInfo.arraySize = 1;
+        swapchainInfo.mipCount = 1;
+        XrSwapchain swapchain = XR_NULL_HANDLE;
+        if (result = xrCreateSwapchain(xr.session, &swapchainInfo, &swapchain); XR_FAILED(result)) {
+            error = Failed("xrCreateSwapchain", result);
+            return kXrFailed;
+        }
+        xr.swapchains.push_back(swapchain);
+        EyeTarget& eye = targets.eyes.emplace_back();
+        eye.width = static_cast<int>(swapchainInfo.width);
+        eye.height = static_cast<int>(swapchainInfo.height);
+        uint32_t imageCount = 0;
+        xrEnumerateSwapchainImages(swapchain, 0, &imageCount, nullptr);
+        eye.images.assign(imageCount, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR});
+        xrEnumerateSwapchainImages(
+            swapchain, imageCount, &imageCount,
+            reinterpret_cast<XrSwapchainImageBaseHeader*>(eye.images.data()));
+        glGenRenderbuffers(1, &eye.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, eye.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, eye.width, eye.height);
+        glGenFramebuffers(1, &eye.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, eye.depth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Log("RunXr: eyes " + std::to_string(targets.eyes[0].width) + "x" +
+        std::to_string(targets.eyes[0].height));
+
+    XrControllers controllers;
+    if (!controllers.Create(xr.instance, xr.session, enabled, reason)) {
+        error = reason;
+        return kXrFailed;
+    }
+    XrHeadset headset(xr.instance, xr.session, headsetExtensions, xr.swapchains);
+    const ScopedVrRuntime seam(scene, &headset);
+    GlRenderer renderer;
+    if (!renderer.Initialise(options.fontPath)) {
+        error = "the renderer could not start";
+        return kXrFailed;
+    }
+    DesktopAudio audio(options.assetDir);
+    if (SceneObject* readout = scene.FindByName(kFrameRateReadout)) readout->SetActive(false);
+
+    // Where the seated head sits in the scene: the runtime's poses are taken from there.
+    Camera* head = FindMainCamera(scene);
+    GamePose seatInScene;
+    GamePose parentInWorld;
+    if (head != nullptr) {
+        seatInScene = {head->transform().localPosition, head->transform().localRotation};
+        if (const Transform* parent = head->transform().Parent())
+            parentInWorld = {parent->GetPosition(), parent->GetRotation()};
+    }
+    const GamePose sceneOfLocal = Compose(parentInWorld, seatInScene);
+
+    XrRunReport report;
+    report.eyeWidth = targets.eyes[0].width;
+    report.eyeHeight = targets.eyes[0].height;
+    XrLifecycle lifecycle;
+    const auto started = WallClock::now();
+    std::optional<WallClock::time_point> exitRequested;
+    XrTime lastDisplayTime = 0;
+    std::optional<glm::vec3> firstHeadForward;
+    std::optional<glm::vec3> firstAimForward;
+    std::vector<unsigned char> lastLeftEye;
+    double eyeMsTotal = 0.0;
+    long long eyeRenders = 0;
+    int status = kXrOk;
+
+    const auto requestExit = [&] {
+        if (exitRequested) return;
+        exitRequested = WallClock::now();
+        if (lifecycle.Running()) xrRequestExitSession(xr.session);
+    };
+
+    while (!lifecycle.Exiting()) {
+        XrEventDataBuffer event{XR_TYPE_EVENT_DATA_BUFFER};
+        while (xrPollEvent(xr.instance, &event) == XR_SUCCESS) {
+            XrLifecycleStep step = XrLifecycleStep::Continue;
+            switch (event.type) {
+                case XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED: {
+                    const auto& changed =
+                        *reinterpret_cast<const XrEventDataSessionStateChanged*>(&event);
+                    step = lifecycle.OnStateChanged(changed.state);
+                    if (lifecycle.Focused()) report.reachedFocus = true;
+                    break;
+                }
+                case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING:
+                    step = lifecycle.OnInstanceLossPending();
+                    break;
+                case XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING:
+                    // The runtime recentred its space itself; the game's own correction goes.
+                    headset.Seat().Reset();
+                    break;
+                case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED:
+                    Log("RunXr: controllers " + controllers.CurrentProfiles());
+                    break;
+                case XR_TYPE_EVENT_DATA_DISPLAY_REFRESH_RATE_CHANGED_FB: {
+                    const auto& changed =
+                        *reinterpret_cast<const XrEventDataDisplayRefreshRateChangedFB*>(&event);
+                    Log("RunXr: display refresh rate now " +
+                        std::to_string(changed.toDisplayRefreshRate));
+                    break;
+                }
+                default:
+                    break;
+            }
+            if (step == XrLifecycleStep::BeginSession) {
+                XrSessionBeginInfo begin{XR_TYPE_SESSION_BEGIN_INFO};
+                begin.primaryViewConfigurationType = kStereo;
+                if (result = xrBeginSession(xr.session, &begin); XR_FAILED(result)) {
+                    error = Failed("xrBeginSession", result);
+                    return kXrFailed;
+                }
+            } else if (step == XrLifecycleStep::EndSession) {
+                xrEndSession(xr.session);
+            }
+            event = {XR_TYPE_EVENT_DATA_BUFFER};
+        }
+        if (lifecycle.Exiting()) break;
+
+        SDL_Event sdlEvent;
+        while (SDL_PollEvent(&sdlEvent))
+            if (sdlEvent.type == SDL_QUIT) requestExit();
+        if (exitRequested && (!lifecycle.Running() || WallClock::now() - *exitRequested >
+                                                          kExitBound))
+            break;
+        if (!report.reachedFocus && WallClock::now() - started > kFocusBound) {
+            error = "the OpenXR session never became focused (last state " +
+                    std::to_string(static_cast<int>(lifecycle.State())) + ")";
+            status = kXrFailed;
+            break;
+        }
+        if (!lifecycle.Running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+
+        XrFrameState frame{XR_TYPE_FRAME_STATE};
+        XrFrameWaitInfo waitInfo{XR_TYPE_FRAME_WAIT_INFO};
+        if (result = xrWaitFrame(xr.session, &waitInfo, &frame); XR_FAILED(result)) {
+            error = Failed("xrWaitFrame", result);
+            status = kXrFailed;
+            break;
+        }
+        XrFrameBeginInfo beginInfo{XR_TYPE_FRAME_BEGIN_INFO};
+        if (result = xrBeginFrame(xr.session, &beginInfo); XR_FAILED(result)) {
+            error = Failed("xrBeginFrame", result);
+            status = kXrFailed;
+            break;
+        }
+        const double period = static_cast<double>(frame.predictedDisplayPeriod) / 1e9;
+
+        XrSpaceLocation headLocation{XR_TYPE_SPACE_LOCATION};
+        if (XR_SUCCEEDED(xrLocateSpace(xr.view, xr.local, frame.predictedDisplayTime,
+                                       &headLocation)) &&
+            (headLocation.locationFlags & XR_SPACE_LOCATION_ORIENTATION_VALID_BIT) != 0 &&
+            head != nullptr) {
+            const GamePose seated = headset.Seat().SeatHead(PoseOf(headLocation.pose));
+            const GamePose inScene = Compose(seatInScene, seated);
+            head->transform().localPosition = inScene.position;
+            head->transform().localRotation = inScene.rotation;
+            const glm::vec3 forward = seated.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+            if (!firstHeadForward) firstHeadForward = forward;
+            report.headTurnDegrees =
+                std::max(report.headTurnDegrees, DegreesBetween(*firstHeadForward, forward));
+        }
+
+        bool lastFrame = false;
+        if (lifecycle.Focused() && !exitRequested) {
+            const XrControllers::Frame input = controllers.Sync(xr.local, frame.predictedDisplayTime);
+            headset.BeginFrame(input.backPressed, period);
+            if (input.aim) {
+                const GamePose aim = Compose(sceneOfLocal, headset.Seat().Seat(*input.aim));
+                const glm::vec3 forward = aim.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+                scene.Pointer().SetRay(aim.position, forward);
+                if (!firstAimForward) firstAimForward = forward;
+                report.aimTurnDegrees =
+                    std::max(report.aimTurnDegrees, DegreesBetween(*firstAimForward, forward));
+            }
+            if (input.selectPressed[0] || input.selectPressed[1]) {
+                ++report.triggerPresses;
+                if (scene.Pointer().Hovered() != nullptr) headset.Pulse(HapticPulse::Press);
+                scene.Pointer().Click();
+            }
+            if (options.perFrame) options.perFrame(scene);
+            double step = lastDisplayTime == 0 ? period
+                                               : static_cast<double>(frame.predictedDisplayTime -
+                                                                     lastDisplayTime) /
+                                                     1e9;
+            step = std::clamp(step, 0.0, kLongestStep);
+            // A faster clock takes whole steps of the usual length, not longer ones.
+            const int steps = std::max(1, static_cast<int>(std::ceil(options.timeScale)));
+            for (int i = 0; i < steps; ++i) scene.Step(step * options.timeScale / steps);
+            audio.Update(scene);
+            for (HapticPulse pulse : headset.TakePulses()) {
+                controllers.Play(pulse);
+                ++report.pulses;
+            }
+            ++report.frames;
+            lastFrame = (options.frames > 0 && report.frames >= options.frames) ||
+                        scene.QuitRequested() || headset.QuitRequested();
+        } else {
+            headset.BeginFrame(false, period);
+        }
+        lastDisplayTime = frame.predictedDisplayTime;
+
+        XrViewState viewState{XR_TYPE_VIEW_STATE};
+        XrViewLocateInfo locateInfo{XR_TYPE_VIEW_LOCATE_INFO};
+        locateInfo.viewConfigurationType = kStereo;
+        locateInfo.displayTime = frame.predictedDisplayTime;
+        locateInfo.space = xr.local;
+        std::array<XrView, 2> views{XrView{XR_TYPE_VIEW}, XrView{XR_TYPE_VIEW}};
+        uint32_t located = 0;
+        const bool viewsValid =
+            XR_SUCCEEDED(xrLocateViews(xr.session, &locateInfo, &viewState, 2, &located,
+                                       views.data())) &&
+            located == 2 && (viewState.viewStateFlags & XR_VIEW_STATE_ORIENTATION_VALID_BIT) != 0;
+
+        std::array<XrCompositionLayerProjectionView, 2> layerViews{};
+        XrCompositionLayerProjection layer{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
+        const XrCompositionLayerBaseHeader* layers[] = {
+            reinterpret_cast<const XrCompositionLayerBaseHeader*>(&layer)};
+        const bool render = frame.shouldRender == XR_TRUE && viewsValid;
+        const bool readBack = lastFrame && (options.report || !options.screenshotPath.empty());
+        if (render) {
+            renderer.RenderOffscreen(scene);
+            const Camera* main = FindMainCamera(scene);
+            for (size_t i = 0; i < 2; ++i) {
+                const auto eyeStart = WallClock::now();
+                EyeTarget& target = targets.eyes[i];
+                uint32_t index = 0;
+                XrSwapchainImageAcquireInfo acquire{XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO};
+                xrAcquireSwapchainImage(xr.swapchains[i], &acquire, &index);
+                XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO};
+                wait.timeout = kImageWait;
+                xrWaitSwapchainImage(xr.swapchains[i], &wait);
+                glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                       target.images[index].image, 0);
+                const GamePose eyePose =
+                    Compose(sceneOfLocal, headset.Seat().Seat(PoseOf(views[i].pose)));
+                EyeView eye;
+                eye.framebuffer = target.framebuffer;
+                eye.width = target.width;
+                eye.height = target.height;
+                eye.position = eyePose.position;
+                eye.rotation = eyePose.rotation;
+                eye.angleLeft = views[i].fov.angleLeft;
+                eye.angleRight = views[i].fov.angleRight;
+                eye.angleUp = views[i].fov.angleUp;
+                eye.angleDown = views[i].fov.angleDown;
+                renderer.RenderEye(scene, eye);
+                if (readBack) {
+                    std::vector<unsigned char> pixels =
+                        renderer.ReadPixels(target.width, target.height, target.framebuffer);
+                    const double drawn =
+                        main != nullptr ? DrawnShare(pixels, main->clearColor) : 0.0;
+                    (i == 0 ? report.leftEyeDrawn : report.rightEyeDrawn) = drawn;
+                    if (i == 0) lastLeftEye = std::move(pixels);
+                }
+                if (i == 0) {
+                    // The desktop mirror: the left eye, fitted into the window.
+                    const int windowWidth = window->Width();
+                    const int windowHeight = window->Height();
+                    const double scale =
+                        std::min(static_cast<double>(windowWidth) / target.width,
+                                 static_cast<double>(windowHeight) / target.height);
+                    const int width = static_cast<int>(target.width * scale);
+                    const int height = static_cast<int>(target.height * scale);
+                    const int x = (windowWidth - width) / 2;
+                    const int y = (windowHeight - height) / 2;
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    glBlitFramebuffer(0, 0, target.width, target.height, x, y, x + width,
+                                      y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                }
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
+                xrReleaseSwapchainImage(xr.swapchains[i], &release);
+                eyeMsTotal += Milliseconds(WallClock::now() - eyeStart);
+                ++eyeRenders;
+
+                layerViews[i] = {XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW};
+                layerViews[i].pose = views[i].pose;
+                layerViews[i].fov = views[i].fov;
+                layerViews[i].subImage.swapchain = xr.swapchains[i];
+                layerViews[i].subImage.imageRect = {{0, 0}, {target.width, target.height}};
+            }
+            layer.space = xr.local;
+            layer.viewCount = 2;
+            layer.views = layerViews.data();
+        }
+        XrFrameEndInfo endInfo{XR_TYPE_FRAME_END_INFO};
+        endInfo.displayTime = frame.predictedDisplayTime;
+        endInfo.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
+        endInfo.layerCount = render ? 1 : 0;
+        endInfo.layers = render ? layers : nullptr;
+        if (result = xrEndFrame(xr.session, &endInfo); XR_FAILED(result)) {
+            error = Failed("xrEndFrame", result);
+            status = kXrFailed;
+            break;
+        }
+        ++report.submitted;
+        if (render) window->SwapBuffers();
+        if (lastFrame) requestExit();
+    }
+
+    if (eyeRenders > 0) report.eyeMs = eyeMsTotal / static_cast<double>(eyeRenders);
+    Log("RunXr: " + std::to_string(report.frames) + " frames of the game, " +
+        std::to_string(report.submitted) + " submitted, " + std::to_string(report.eyeMs) +
+        " ms per eye");
+    if (options.report != nullptr) *options.report = report;
+    if (status == kXrOk && !options.screenshotPath.empty()) {
+        if (lastLeftEye.empty() ||
+            !WritePng(options.screenshotPath, targets.eyes[0].width, targets.eyes[0].height,
+                      lastLeftEye)) {
+            error = "no image of the left eye to write to " + options.screenshotPath;
+            return kXrFailed;
+        }
+        Log("RunXr: wrote " + options.screenshotPath);
+    }
+    return status;
+}
+
+}  // namespace salvo

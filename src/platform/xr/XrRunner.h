@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace salvo {
+
+class Scene;
+
+// What a headset run did, for its last log line and for tests.
+struct XrRunReport {
+    // Frames in which the game advanced (the session focused).
+    long long frames = 0;
+    // Frames submitted to the runtime, focused or not.
+    long long submitted = 0;
+    bool reachedFocus = false;
+    int eyeWidth = 0;
+    int eyeHeight = 0;
+    // Mean milliseconds per eye, from binding its image to releasing it.
+    double eyeMs = 0.0;
+    // Of each eye's last image, the share of pixels that differ from the clear colour.
+    double leftEyeDrawn = 0.0;
+    double rightEyeDrawn = 0.0;
+    // How far the head and the pointer ray turned during the run, in degrees.
+    float headTurnDegrees = 0.0f;
+    float aimTurnDegrees = 0.0f;
+    int triggerPresses = 0;
+    int pulses = 0;
+};
+
+struct XrRunOptions {
+    // Stop after this many frames of the game; 0 runs until quit.
+    long long frames = 0;
+    // The left eye's last image, as PNG, when not empty.
+    std::string screenshotPath;
+    // Called every focused frame before the scene steps (an autoplay bot).
+    std::function<void(Scene&)> perFrame;
+    std::string assetDir;
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // Game seconds per second of the display's clock (the settings' time scale).
+    double timeScale = 1.0;
+    // The desktop window that mirrors the left eye.
+    int mirrorWidth = 960;
+    int mirrorHeight = 540;
+    XrRunReport* report = nullptr;
+};
+
+inline constexpr int kXrOk = 0;
+inline constexpr int kXrFailed = 1;
+// No runtime, no headset or no way to hand it OpenGL frames: nothing to run on.
+inline constexpr int kXrUnavailable = 2;
+
+// Runs the scene on an OpenXR headset until quit, the session ends or the frame limit: the
+// head pose moves the main camera, the pointer hand's aim is the pointer ray, each eye is drawn
+// into its swapchain and the left one mirrored in a desktop window. On failure, the reason is
+// in error (for kXrUnavailable, "no OpenXR runtime: XR_ERROR_..." or the like).
+int RunXr(Scene& scene, const XrRunOptions& options, std::string& error);
+
+}  // namespace salvo

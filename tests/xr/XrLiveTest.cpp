@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "platform/xr/XrRunner.h"
+#include "store/TempDir.h"
+#include "support/SalvoProcess.h"
+#include "support/SessionFixture.h"
+
+namespace salvo {
+namespace {
+
+// These need a live OpenXR runtime with a simulated headset: scripts/xr-test starts one in a
+// Debian 13 chroot and sets SALVO_XR_LIVE.
+bool LiveRuntime() { return std::getenv("SALVO_XR_LIVE") != nullptr; }
+
+class XrLiveTest : public SessionFixture {
+protected:
+    XrLiveTest() : SessionFixture(TestSettings(5, "headset")) {}
+    void SetUp() override {
+        if (!LiveRuntime()) GTEST_SKIP() << "no live OpenXR runtime (scripts/xr-test runs these)";
+    }
+};
+
+TEST_F(XrLiveTest, FocusedSessionDrawsBothEyesFollowingTheHeadAndTheAim) {
+    store::TempDir dir;
+    XrRunReport report;
+    XrRunOptions options;
+    options.frames = 40;
+    options.screenshotPath = (dir.Path() / "left.png").string();
+    options.report = &report;
+    std::string error;
+    ASSERT_EQ(RunXr(scene, options, error), kXrOk) << error;
+
+    EXPECT_TRUE(report.reachedFocus);
+    EXPECT_EQ(report.frames, 40);
+    EXPECT_GE(report.submitted, report.frames);
+    EXPECT_GT(report.eyeWidth, 0);
+    EXPECT_GT(report.eyeHeight, 0);
+    // The scene, not the clear colour: boards, panels and the sea floor fill most of each eye.
+    EXPECT_GT(report.leftEyeDrawn, 0.3) << "left eye";
+    EXPECT_GT(report.rightEyeDrawn, 0.3) << "right eye";
+    // The simulated headset and controllers move by themselves.
+    EXPECT_GT(report.headTurnDegrees, 1.0f);
+    EXPECT_GT(report.aimTurnDegrees, 1.0f);
+
+    std::ifstream png(options.screenshotPath, std::ios::binary);
+    char signature[4] = {};
+    png.read(signature, 4);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+
+    // The headset's display and foveation were asked for; each says what came of it.
+    EXPECT_TRUE(log.ContainsPrefix("XrHeadset: display refresh rates") ||
+                log.ContainsPrefix("XrHeadset: the runtime offers no display refresh rates"));
+    EXPECT_TRUE(log.ContainsPrefix("XrHeadset: foveation level") ||
+                log.ContainsPrefix("XrHeadset: the runtime offers no foveated rendering"));
+    EXPECT_FALSE(log.ContainsPrefix("XrControllers: bindings for"))
+        << "the runtime refused a profile's bindings";
+}
+
+TEST_F(XrLiveTest, AWholeAutoplayGameInALiveSessionEndsWonOrLost) {
+    const auto run = testing::RunSalvoBinary({"--xr", "--autoplay", "--games", "1", "--difficulty",
+                                              "1", "--seed", "2", "--time-scale", "4"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("Autoplay game 1: (won|lost), score")))
+        << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    EXPECT_NE(run.err.find("RunXr: "), std::string::npos);
+}
+
+// Without a runtime there is nothing to wait for: one line and the usage exit code.
+TEST(XrWithoutRuntimeTest, SaysSoInOneLineAndExitsTwo) {
+    ::setenv("XR_RUNTIME_JSON", "/nonexistent/openxr-runtime.json", 1);
+    const auto run = testing::RunSalvoBinary({"--xr", "--frames", "5"});
+    ::unsetenv("XR_RUNTIME_JSON");
+    EXPECT_EQ(run.exitCode, 2);
+    std::vector<std::string> ours;
+    for (const std::string& line : run.ErrLines())
+        if (line.starts_with("salvo: ")) ours.push_back(line);
+    ASSERT_EQ(ours.size(), 1u) << run.err;
+    EXPECT_TRUE(std::regex_match(ours[0], std::regex("salvo: no OpenXR runtime: XR_ERROR_[A-Z_]+")))
+        << ours[0];
+}
+
+}  // namespace
+}  // namespace salvo
