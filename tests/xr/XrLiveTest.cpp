@@ -23,6 +23,7 @@ protected:
     void SetUp() override {
         if (!LiveRuntime()) GTEST_SKIP() << "no live OpenXR runtime (scripts/xr-test runs these)";
     }
+    int frames = 0;
 };
 
 TEST_F(XrLiveTest, FocusedSessionDrawsBothEyesFollowingTheHeadAndTheAim) {
@@ -32,6 +33,13 @@ TEST_F(XrLiveTest, FocusedSessionDrawsBothEyesFollowingTheHeadAndTheAim) {
     options.frames = 40;
     options.screenshotPath = (dir.Path() / "left.png").string();
     options.report = &report;
+    // Halfway, the runtime recentres its seated space, as a player holding the headset's
+    // recentre button would: the poses it reports move, and the game must follow them.
+    options.perFrame = [this](Scene&) {
+        if (++frames == 20) {
+            EXPECT_EQ(std::system("monado-ctl -c >/dev/null 2>&1"), 0);
+        }
+    };
     std::string error;
     ASSERT_EQ(RunXr(scene, options, error), kXrOk) << error;
 
@@ -43,9 +51,12 @@ TEST_F(XrLiveTest, FocusedSessionDrawsBothEyesFollowingTheHeadAndTheAim) {
     // The scene, not the clear colour: boards, panels and the sea floor fill most of each eye.
     EXPECT_GT(report.leftEyeDrawn, 0.3) << "left eye";
     EXPECT_GT(report.rightEyeDrawn, 0.3) << "right eye";
-    // The simulated headset and controllers move by themselves.
-    EXPECT_GT(report.headTurnDegrees, 1.0f);
-    EXPECT_GT(report.aimTurnDegrees, 1.0f);
+    // The simulated headset turns by itself, and the camera with it. Its controllers stand
+    // still (it has no way to move them), so the pointer ray is checked for where it comes
+    // from: the hand, below and beside the eyes.
+    EXPECT_GT(report.cameraTurnDegrees, 1.0f);
+    EXPECT_GT(report.aimFromHeadMetres, 0.2f);
+    EXPECT_EQ(report.runtimeRecentres, 1);
 
     std::ifstream png(options.screenshotPath, std::ios::binary);
     char signature[4] = {};

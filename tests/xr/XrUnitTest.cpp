@@ -34,13 +34,19 @@ TEST(XrPoseTest, OpenXrMotionIsTheSameMotionInTheGame) {
     const Case cases[] = {
         {"still", {1.0f, 0.0f, 0.0f, 0.0f}, {0, 0, 1}, {0, 1, 0}},
         // +90 degrees about OpenXR's y turns its forward (-z) to -x: the player looks left.
-        {"turned left", glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)), {-1, 0, 0},
+        {"turned left",
+         glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)),
+         {-1, 0, 0},
          {0, 1, 0}},
         // +90 degrees about x tilts -z up to +y: the player looks up.
-        {"looking up", glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)), {0, 1, 0},
+        {"looking up",
+         glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)),
+         {0, 1, 0},
          {0, 0, -1}},
         // +90 degrees about z (towards the viewer) rolls the head's up to -x: to the left.
-        {"rolled left", glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)), {0, 0, 1},
+        {"rolled left",
+         glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)),
+         {0, 0, 1},
          {-1, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -82,6 +88,23 @@ TEST(XrSeatTest, RecentreKeepsTheTiltAndUndoesTurnAndPlace) {
     ExpectNear(seat.SeatHead(raw).position, raw.position);
 }
 
+// Whatever the hand does, the ray does: it turns and moves with the aim pose, from the seat.
+TEST(XrSeatTest, TheAimPoseMovesThePointerRay) {
+    const GamePose seatInScene{{0.0f, 1.5f, -2.0f},
+                               glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0))};
+    XrSeat seat;
+    const GamePose still{{0.2f, -0.3f, 0.5f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+    const Ray before = AimRay(seatInScene, seat, still);
+    ExpectNear(before.origin, {-0.2f, 1.2f, -2.5f});
+    ExpectNear(before.direction, {0, 0, -1});
+
+    const glm::quat turn = glm::angleAxis(glm::radians(10.0f), glm::vec3(0, 1, 0));
+    const Ray turned = AimRay(seatInScene, seat, {still.position + glm::vec3(0.1f, 0, 0), turn});
+    ExpectNear(turned.origin, before.origin - glm::vec3(0.1f, 0, 0));
+    EXPECT_NEAR(glm::degrees(std::acos(glm::dot(turned.direction, before.direction))), 10.0f,
+                1e-3f);
+}
+
 // An eye's tangent angles land on the edges of the picture, whether symmetric or not.
 TEST(XrProjectionTest, FieldOfViewEdgesLandOnThePictureEdges) {
     struct Case {
@@ -101,8 +124,8 @@ TEST(XrProjectionTest, FieldOfViewEdgesLandOnThePictureEdges) {
     }
     // A symmetric one is the ordinary perspective.
     const float half = glm::radians(30.0f);
-    const glm::mat4 symmetric = ProjectionFromFov(-half * 16 / 9, half * 16 / 9, half, -half, 0.1f,
-                                                  100.0f);
+    const glm::mat4 symmetric =
+        ProjectionFromFov(-half * 16 / 9, half * 16 / 9, half, -half, 0.1f, 100.0f);
     EXPECT_NEAR(symmetric[1][1], 1.0f / std::tan(half), 1e-4f);
 }
 

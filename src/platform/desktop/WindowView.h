@@ -10,7 +10,6 @@ namespace salvo {
 inline constexpr float kLayoutAspect = 16.0f / 9.0f;
 [[nodiscard]] float WindowFieldOfView(float fieldOfView, float aspect);
 
-
 // The projection of a headset eye's field of view, given as the tangent-space angles OpenXR
 // reports (radians; left and down negative), for a view matrix looking down -z.
 [[nodiscard]] glm::mat4 ProjectionFromFov(float angleLeft, float angleRight, float angleUp,

@@ -59,7 +59,8 @@ bool XrControllers::Create(XrInstance instance, XrSession session,
     session_ = session;
     XrActionSetCreateInfo setInfo{XR_TYPE_ACTION_SET_CREATE_INFO};
     std::strncpy(setInfo.actionSetName, "salvo", XR_MAX_ACTION_SET_NAME_SIZE - 1);
-    std::strncpy(setInfo.localizedActionSetName, "Salvo", XR_MAX_LOCALIZED_ACTION_SET_NAME_SIZE - 1);
+    std::strncpy(setInfo.localizedActionSetName, "Salvo",
+                 XR_MAX_LOCALIZED_ACTION_SET_NAME_SIZE - 1);
     if (const XrResult result = xrCreateActionSet(instance, &setInfo, &set_); XR_FAILED(result)) {
         error = std::string("xrCreateActionSet: ") + ResultName(result);
         return false;
@@ -158,10 +159,9 @@ XrControllers::Frame XrControllers::Sync(XrSpace reference, XrTime time) {
             XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
         if ((location.locationFlags & kTracked) == kTracked) {
             const XrPosef& pose = location.pose;
-            frame.aim = FromOpenXr(
-                {pose.position.x, pose.position.y, pose.position.z},
-                glm::quat(pose.orientation.w, pose.orientation.x, pose.orientation.y,
-                          pose.orientation.z));
+            frame.aim = FromOpenXr({pose.position.x, pose.position.y, pose.position.z},
+                                   glm::quat(pose.orientation.w, pose.orientation.x,
+                                             pose.orientation.y, pose.orientation.z));
         }
     }
     return frame;

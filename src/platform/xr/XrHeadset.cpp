@@ -98,8 +98,8 @@ void XrHeadset::SetFoveationLevel(FoveationLevel level) {
     XrSwapchainStateFoveationFB state{XR_TYPE_SWAPCHAIN_STATE_FOVEATION_FB};
     state.profile = profile;
     for (XrSwapchain swapchain : swapchains_) {
-        if (const XrResult result =
-                updateSwapchain_(swapchain, reinterpret_cast<XrSwapchainStateBaseHeaderFB*>(&state));
+        if (const XrResult result = updateSwapchain_(
+                swapchain, reinterpret_cast<XrSwapchainStateBaseHeaderFB*>(&state));
             XR_FAILED(result))
             Log(std::string("XrHeadset: foveation not applied: ") + ResultName(result));
     }
@@ -119,8 +119,8 @@ float XrHeadset::CurrentRefreshRate() const {
 void XrHeadset::SetRefreshRate(float hertz) {
     if (!requestRefreshRate_) return;
     const XrResult result = requestRefreshRate_(session_, hertz);
-    Log("XrHeadset: display refresh rate " + RateText(hertz) + " Hz requested: " +
-        ResultName(result));
+    Log("XrHeadset: display refresh rate " + RateText(hertz) +
+        " Hz requested: " + ResultName(result));
 }
 
 void XrHeadset::BeginFrame(bool backPressed, double displayPeriodSeconds) {

@@ -39,8 +39,7 @@ const char* ResultName(XrResult result) {
         return #name;
         XR_LIST_ENUM_XrResult(SALVO_XR_RESULT_CASE)
 #undef SALVO_XR_RESULT_CASE
-        default:
-            return "XR_UNKNOWN_RESULT";
+            default : return "XR_UNKNOWN_RESULT";
     }
 }
 

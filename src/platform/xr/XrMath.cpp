@@ -7,8 +7,9 @@ namespace salvo {
 GamePose FromOpenXr(const glm::vec3& position, const glm::quat& orientation) {
     // The reflection diag(1, 1, -1) turns a rotation about axis a by angle t into one about
     // (a.x, a.y, -a.z) by -t.
-    return {{position.x, position.y, -position.z},
-            glm::normalize(glm::quat(orientation.w, -orientation.x, -orientation.y, orientation.z))};
+    return {
+        {position.x, position.y, -position.z},
+        glm::normalize(glm::quat(orientation.w, -orientation.x, -orientation.y, orientation.z))};
 }
 
 GamePose Compose(const GamePose& a, const GamePose& b) {
@@ -26,6 +27,11 @@ GamePose YawAndPosition(const GamePose& pose) {
     if (std::abs(forward.x) + std::abs(forward.z) < 1e-6f) return {pose.position, {}};
     const float yaw = std::atan2(forward.x, forward.z);
     return {pose.position, glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f))};
+}
+
+Ray AimRay(const GamePose& sceneOfSeat, const XrSeat& seat, const GamePose& aim) {
+    const GamePose inScene = Compose(sceneOfSeat, seat.Seat(aim));
+    return {inScene.position, inScene.rotation * glm::vec3(0.0f, 0.0f, 1.0f)};
 }
 
 }  // namespace salvo

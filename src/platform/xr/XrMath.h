@@ -42,4 +42,13 @@ private:
     GamePose lastHead_;
 };
 
+struct Ray {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};
+};
+
+// The pointer ray in the scene of a hand's aim pose as the runtime reports it: from the
+// controller's tip along its forward axis, seated, then placed where the seated space sits.
+[[nodiscard]] Ray AimRay(const GamePose& sceneOfSeat, const XrSeat& seat, const GamePose& aim);
+
 }  // namespace salvo

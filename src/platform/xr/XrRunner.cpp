@@ -9,11 +9,11 @@
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -115,14 +115,15 @@ bool Has(const std::vector<std::string>& names, const char* name) {
 }
 
 GamePose PoseOf(const XrPosef& pose) {
-    return FromOpenXr({pose.position.x, pose.position.y, pose.position.z},
-                      {pose.orientation.w, pose.orientation.x, pose.orientation.y,
-                       pose.orientation.z});
+    return FromOpenXr(
+        {pose.position.x, pose.position.y, pose.position.z},
+        {pose.orientation.w, pose.orientation.x, pose.orientation.y, pose.orientation.z});
 }
 
-float DegreesBetween(const glm::vec3& a, const glm::vec3& b) {
-    return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)),
-                                             -1.0f, 1.0f)));
+// How far a pose has turned from another, in degrees.
+float Turn(const GamePose& from, const GamePose& to) {
+    const float cosine = std::abs(glm::dot(from.rotation, to.rotation));
+    return glm::degrees(2.0f * std::acos(std::min(cosine, 1.0f)));
 }
 
 // The share of pixels that differ from the clear colour: 0 for an eye that drew nothing.
@@ -182,8 +183,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         return kXrUnavailable;
     }
     if (!Has(offered, XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)) {
-        error = "the OpenXR runtime takes no OpenGL frames (" XR_KHR_OPENGL_ENABLE_EXTENSION_NAME
-                ")";
+        error =
+            "the OpenXR runtime takes no OpenGL frames (" XR_KHR_OPENGL_ENABLE_EXTENSION_NAME ")";
         return kXrUnavailable;
     }
     std::vector<std::string> enabled{XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
@@ -242,8 +243,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     constexpr XrViewConfigurationType kStereo = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
     uint32_t viewCount = 0;
     xrEnumerateViewConfigurationViews(xr.instance, system, kStereo, 0, &viewCount, nullptr);
-    std::vector<XrViewConfigurationView> configViews(viewCount,
-                                                     {XR_TYPE_VIEW_CONFIGURATION_VIEW});
+    std::vector<XrViewConfigurationView> configViews(viewCount, {XR_TYPE_VIEW_CONFIGURATION_VIEW});
     if (viewCount != 2 ||
         XR_FAILED(xrEnumerateViewConfigurationViews(xr.instance, system, kStereo, viewCount,
                                                     &viewCount, configViews.data()))) {
@@ -388,8 +388,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     const auto started = WallClock::now();
     std::optional<WallClock::time_point> exitRequested;
     XrTime lastDisplayTime = 0;
-    std::optional<glm::vec3> firstHeadForward;
-    std::optional<glm::vec3> firstAimForward;
+    std::optional<GamePose> firstCamera;
     std::vector<unsigned char> lastLeftEye;
     double eyeMsTotal = 0.0;
     long long eyeRenders = 0;
@@ -419,6 +418,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                 case XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING:
                     // The runtime recentred its space itself; the game's own correction goes.
                     headset.Seat().Reset();
+                    ++report.runtimeRecentres;
+                    Log("RunXr: the runtime recentred the seated space");
                     break;
                 case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED:
                     Log("RunXr: controllers " + controllers.CurrentProfiles());
@@ -450,8 +451,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         SDL_Event sdlEvent;
         while (SDL_PollEvent(&sdlEvent))
             if (sdlEvent.type == SDL_QUIT) requestExit();
-        if (exitRequested && (!lifecycle.Running() || WallClock::now() - *exitRequested >
-                                                          kExitBound))
+        if (exitRequested &&
+            (!lifecycle.Running() || WallClock::now() - *exitRequested > kExitBound))
             break;
         if (!report.reachedFocus && WallClock::now() - started > kFocusBound) {
             error = "the OpenXR session never became focused (last state " +
@@ -480,31 +481,31 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         const double period = static_cast<double>(frame.predictedDisplayPeriod) / 1e9;
 
         XrSpaceLocation headLocation{XR_TYPE_SPACE_LOCATION};
-        if (XR_SUCCEEDED(xrLocateSpace(xr.view, xr.local, frame.predictedDisplayTime,
-                                       &headLocation)) &&
+        if (XR_SUCCEEDED(
+                xrLocateSpace(xr.view, xr.local, frame.predictedDisplayTime, &headLocation)) &&
             (headLocation.locationFlags & XR_SPACE_LOCATION_ORIENTATION_VALID_BIT) != 0 &&
             head != nullptr) {
-            const GamePose seated = headset.Seat().SeatHead(PoseOf(headLocation.pose));
-            const GamePose inScene = Compose(seatInScene, seated);
+            const GamePose raw = PoseOf(headLocation.pose);
+            const GamePose inScene = Compose(seatInScene, headset.Seat().SeatHead(raw));
             head->transform().localPosition = inScene.position;
             head->transform().localRotation = inScene.rotation;
-            const glm::vec3 forward = seated.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
-            if (!firstHeadForward) firstHeadForward = forward;
-            report.headTurnDegrees =
-                std::max(report.headTurnDegrees, DegreesBetween(*firstHeadForward, forward));
+            const GamePose camera{head->transform().GetPosition(), head->transform().GetRotation()};
+            if (!firstCamera) firstCamera = camera;
+            report.cameraTurnDegrees =
+                std::max(report.cameraTurnDegrees, Turn(*firstCamera, camera));
         }
 
         bool lastFrame = false;
         if (lifecycle.Focused() && !exitRequested) {
-            const XrControllers::Frame input = controllers.Sync(xr.local, frame.predictedDisplayTime);
+            const XrControllers::Frame input =
+                controllers.Sync(xr.local, frame.predictedDisplayTime);
             headset.BeginFrame(input.backPressed, period);
             if (input.aim) {
-                const GamePose aim = Compose(sceneOfLocal, headset.Seat().Seat(*input.aim));
-                const glm::vec3 forward = aim.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
-                scene.Pointer().SetRay(aim.position, forward);
-                if (!firstAimForward) firstAimForward = forward;
-                report.aimTurnDegrees =
-                    std::max(report.aimTurnDegrees, DegreesBetween(*firstAimForward, forward));
+                const Ray ray = AimRay(sceneOfLocal, headset.Seat(), *input.aim);
+                scene.Pointer().SetRay(ray.origin, ray.direction);
+                if (head != nullptr)
+                    report.aimFromHeadMetres =
+                        glm::distance(ray.origin, head->transform().GetPosition());
             }
             if (input.selectPressed[0] || input.selectPressed[1]) {
                 ++report.triggerPresses;
@@ -512,10 +513,10 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                 scene.Pointer().Click();
             }
             if (options.perFrame) options.perFrame(scene);
-            double step = lastDisplayTime == 0 ? period
-                                               : static_cast<double>(frame.predictedDisplayTime -
-                                                                     lastDisplayTime) /
-                                                     1e9;
+            double step =
+                lastDisplayTime == 0
+                    ? period
+                    : static_cast<double>(frame.predictedDisplayTime - lastDisplayTime) / 1e9;
             step = std::clamp(step, 0.0, kLongestStep);
             // A faster clock takes whole steps of the usual length, not longer ones.
             const int steps = std::max(1, static_cast<int>(std::ceil(options.timeScale)));
@@ -541,8 +542,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         std::array<XrView, 2> views{XrView{XR_TYPE_VIEW}, XrView{XR_TYPE_VIEW}};
         uint32_t located = 0;
         const bool viewsValid =
-            XR_SUCCEEDED(xrLocateViews(xr.session, &locateInfo, &viewState, 2, &located,
-                                       views.data())) &&
+            XR_SUCCEEDED(
+                xrLocateViews(xr.session, &locateInfo, &viewState, 2, &located, views.data())) &&
             located == 2 && (viewState.viewStateFlags & XR_VIEW_STATE_ORIENTATION_VALID_BIT) != 0;
 
         std::array<XrCompositionLayerProjectionView, 2> layerViews{};
@@ -642,9 +643,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         " ms per eye");
     if (options.report != nullptr) *options.report = report;
     if (status == kXrOk && !options.screenshotPath.empty()) {
-        if (lastLeftEye.empty() ||
-            !WritePng(options.screenshotPath, targets.eyes[0].width, targets.eyes[0].height,
-                      lastLeftEye)) {
+        if (lastLeftEye.empty() || !WritePng(options.screenshotPath, targets.eyes[0].width,
+                                             targets.eyes[0].height, lastLeftEye)) {
             error = "no image of the left eye to write to " + options.screenshotPath;
             return kXrFailed;
         }

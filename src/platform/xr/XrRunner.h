@@ -21,9 +21,11 @@ struct XrRunReport {
     // Of each eye's last image, the share of pixels that differ from the clear colour.
     double leftEyeDrawn = 0.0;
     double rightEyeDrawn = 0.0;
-    // How far the head and the pointer ray turned during the run, in degrees.
-    float headTurnDegrees = 0.0f;
-    float aimTurnDegrees = 0.0f;
+    // How far the main camera turned with the head during the run, in degrees.
+    float cameraTurnDegrees = 0.0f;
+    // The latest pointer ray's start, from the head: the ray comes from the hand, not the eyes.
+    float aimFromHeadMetres = 0.0f;
+    int runtimeRecentres = 0;
     int triggerPresses = 0;
     int pulses = 0;
 };
