@@ -65,6 +65,7 @@ public:
     SceneObject* destroyerEnviroment = nullptr;
     SceneObject* rotateButton = nullptr;
     SceneObject* readyButton = nullptr;
+    SceneObject* randomFleetButton = nullptr;
     bool canPlace = false;
     SceneObject* shipPlacementScreen = nullptr;
     SceneObject* playerScreen = nullptr;
@@ -87,6 +88,9 @@ public:
     void CheckPlacement(int col, int row);
     void SetPlacementSquaresToBase();
     void PlaceShip(int col, int row);
+    // Places the whole fleet as the computer places its own, in place of any ships placed so
+    // far; pressed again, it places a new one.
+    void PlaceRandomFleet();
     // Switches the player's firing triggers on the enemy squares not yet fired at.
     void UpdatePlayerEventTriggers(bool active);
 

@@ -15,6 +15,7 @@ namespace {
 constexpr int kAlongRow = 1;
 constexpr int kAlongColumn = 2;
 const glm::vec3 kQuarterTurn{0.0f, 0.0f, -90.0f};
+const glm::vec3 kUpright{0.0f};
 
 // What manual placement shows of each ship, in fleet order: its panel, its model, and the part
 // the pointed square holds.
@@ -189,6 +190,40 @@ void BoardController::PlaceShip(int col, int row) {
             model->transform().SetPosition(pointed->GO->transform().GetPosition());
     }
     SelectNextShip();
+}
+
+void BoardController::PlaceRandomFleet() {
+    for (BoardSquareList& record : placementSquares) {
+        record.BoardSquare->hasPart = false;
+        record.BoardSquare->shipPart.clear();
+        record.BoardSquare->setToBase();
+        if (auto* trigger = record.GO->GetComponent<PointerTrigger>()) trigger->enabled = true;
+    }
+    for (const PlacementShip& ship : kPlacementShips) {
+        (this->*ship.model)->SetActive(false);
+        (this->*ship.model)->transform().SetLocalEulerAngles(kUpright);
+        (this->*ship.screen)->SetActive(false);
+    }
+    readyButton->SetActive(false);
+    rotateButton->SetActive(true);
+    currentShipInitial.clear();
+    SelectNextShip();
+    // Each ship goes where a manual placement would put it: the pointed square holds its anchor
+    // part, so point at the square that puts its first part on the drawn start.
+    while (currentShipLength > 0) {
+        const int length = currentShipLength;
+        const Placement placement = DrawPlacement(length, [&](int col, int row, int direction) {
+            return CheckPlayerCanFit(length, col, row, direction);
+        });
+        const bool alongRow = placement.direction == kAlongRow;
+        shipRotation = alongRow ? 1 : 2;
+        const int toAnchor = length - shipPart;
+        canPlace = true;
+        PlaceShip(alongRow ? placement.col + toAnchor : placement.col,
+                  alongRow ? placement.row : placement.row + toAnchor);
+    }
+    // Shown as placed ships, not as the preview of the last one.
+    SetPlacementSquaresToBase();
 }
 
 void BoardController::UpdatePlayerEventTriggers(bool active) {

@@ -32,6 +32,7 @@ inline constexpr const char* kLeaderboardButton = "LeaderboardButton";
 inline constexpr const char* kMultiplayerButton = "MultiplayerButton";
 inline constexpr const char* kRotateButton = "RotateButton";
 inline constexpr const char* kReadyButton = "ReadyButton";
+inline constexpr const char* kRandomFleetButton = "RandomFleetButton";
 inline constexpr const char* kBackButton = "BackButton";
 inline constexpr const char* kExitButton = "ExitButton";
 inline constexpr const char* kSurrenderButton = "SurrenderButton";

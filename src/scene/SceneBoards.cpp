@@ -153,14 +153,14 @@ void BuildPlacementControls(SceneParts& parts) {
                  0.5f);
         panels[i]->SetActive(false);
     }
-    MakeText(parts, "PlacementHelp", parts.placement, RightColumnInGrid(0.45f, -0.2f),
-             "Point at a square to preview,\npull the trigger to place.\nRotate turns the ship.",
+    MakeText(parts, "PlacementHelp", parts.placement, RightColumnInGrid(0.3f, -0.2f),
+             "Point at a square to preview,\npull the trigger to place.\nRotate turns the "
+             "ship;\nRandom fleet places all five.",
              0.32f);
-    std::function<void()> rotate;
-    std::function<void()> ready;
     auto* board = parts.board->GetComponent<BoardController>();
-    rotate = [board] { board->RotateShip(); };
-    ready = [board] { board->ReadyToPlay(); };
+    std::function<void()> rotate = [board] { board->RotateShip(); };
+    std::function<void()> ready = [board] { board->ReadyToPlay(); };
+    std::function<void()> randomFleet = [board] { board->PlaceRandomFleet(); };
     board->transportScreen = panels[0];
     board->battleshipScreen = panels[1];
     board->cruiserScreen = panels[2];
@@ -170,12 +170,17 @@ void BuildPlacementControls(SceneParts& parts) {
     SceneObject& rotateButton =
         MakeButton(parts, SceneNames::kRotateButton, parts.placement,
                    RightColumnInGrid(1.2f, -0.3f), buttonSize, "Rotate", std::move(rotate));
+    SceneObject& randomFleetButton = MakeButton(parts, SceneNames::kRandomFleetButton,
+                                                parts.placement, RightColumnInGrid(0.9f, -0.3f),
+                                                buttonSize, "Random fleet", std::move(randomFleet));
+    // Apart from the random fleet button: a quick second press must not start the battle.
     SceneObject& readyButton =
-        MakeButton(parts, SceneNames::kReadyButton, parts.placement, RightColumnInGrid(0.9f, -0.3f),
+        MakeButton(parts, SceneNames::kReadyButton, parts.placement, RightColumnInGrid(0.6f, -0.3f),
                    buttonSize, "Ready", std::move(ready));
     readyButton.SetActive(false);
     board->rotateButton = &rotateButton;
     board->readyButton = &readyButton;
+    board->randomFleetButton = &randomFleetButton;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "rules/GameRules.h"
 #include "scene/SalvoScene.h"
 
 namespace salvo {
@@ -37,6 +39,10 @@ constexpr int kSettleFrames = 2;
 class MousePlayer {
 public:
     explicit MousePlayer(Scene& scene) : scene_(scene) {}
+    // Places the fleet with the random fleet button, twice, and stops when the battle starts.
+    void UseRandomFleet() { randomFleet_ = true; }
+    [[nodiscard]] const std::vector<std::string>& RandomLayouts() const { return layouts_; }
+    [[nodiscard]] bool BattleStarted() const { return battleStarted_; }
 
     void Tick() {
         if (waitFrames_ > 0) {
@@ -55,6 +61,11 @@ public:
         } else if (Visible(kPlacementScreen)) {
             Place();
         } else if (Visible(kEnemyScreen)) {
+            if (randomFleet_) {
+                battleStarted_ = true;
+                scene_.SetQuitRequested();
+                return;
+            }
             Fire();
         }
     }
@@ -153,7 +164,28 @@ private:
         return -1;
     }
 
+    // The placement grid's ship parts, square by square.
+    std::string Layout() const {
+        std::string layout;
+        for (int row = 1; row <= 10; ++row)
+            for (int col = 1; col <= 10; ++col) {
+                const auto* board = Square(kPlacementScreen, kPlacementSquare, col, row)
+                                        ->GetComponent<BoardSquare>();
+                layout += board->hasPart ? board->shipPart : std::string("..");
+            }
+        return layout;
+    }
+
     void Place() {
+        if (randomFleet_ && layouts_.size() < 2) {
+            if (!pendingClick_ && Visible(kReadyButton) && layouts_.size() < randomPresses_)
+                layouts_.push_back(Layout());
+            if (layouts_.size() < 2) {
+                Press(*Find(kRandomFleetButton));
+                if (!pendingClick_) ++randomPresses_;
+                return;
+            }
+        }
         if (Visible(kReadyButton)) {
             partsPlaced_ = 0;
             for (SceneObject* square : Squares(kPlacementScreen, kPlacementSquare))
@@ -231,6 +263,10 @@ private:
     }
 
     Scene& scene_;
+    bool randomFleet_ = false;
+    std::size_t randomPresses_ = 0;
+    std::vector<std::string> layouts_;
+    bool battleStarted_ = false;
     int waitFrames_ = 0;
     bool pendingClick_ = false;
     bool finished_ = false;
@@ -293,6 +329,45 @@ TEST_F(MousePlayTest, AWholeGameIsPlayedWithTheMouseAlone) {
     // One deliberate miss and the seventeen parts of their fleet.
     EXPECT_EQ(player.Shots(), 18);
     EXPECT_EQ(player.OffTarget(), 0);
+}
+
+// The random fleet button places all five ships at once, places a new fleet when pressed
+// again, and the battle starts with the fleet it placed.
+TEST_F(MousePlayTest, TheRandomFleetButtonPlacesAWholeFleetAndAnotherOnTheNextPress) {
+    SALVO_REQUIRE_DISPLAY();
+    LogCapture log;
+    GameSession session(TestSettings());
+    MousePlayer player(session.scene());
+    player.UseRandomFleet();
+    DesktopOptions options;
+    options.frames = 2000;
+    options.fixedStep = 1.0 / 20.0;
+    options.vsync = false;
+    options.width = 640;
+    options.height = 360;
+    options.perFrame = [&player](Scene&) { player.Tick(); };
+    ASSERT_EQ(RunDesktop(session.scene(), options), kDesktopOk);
+
+    ASSERT_EQ(player.RandomLayouts().size(), 2u);
+    for (const std::string& layout : player.RandomLayouts()) {
+        SCOPED_TRACE(layout);
+        // Every part of every ship once: "T1".."T5", "B1".."B4", and so on.
+        for (const ShipKind& ship : kFleet)
+            for (int part = 1; part <= ship.length; ++part) {
+                const std::string name = std::string(ship.initial) + std::to_string(part);
+                EXPECT_NE(layout.find(name), std::string::npos) << name;
+            }
+        EXPECT_EQ(std::count(layout.begin(), layout.end(), '.'), 2 * (100 - kFleetSquares));
+    }
+    EXPECT_NE(player.RandomLayouts()[0], player.RandomLayouts()[1]);
+    EXPECT_TRUE(player.ReadyPressed());
+    ASSERT_TRUE(player.BattleStarted());
+    int fleetOnPlayerGrid = 0;
+    for (Transform* child : session.scene().FindByName(kPlayerScreen)->transform().Children())
+        if (const auto* board = child->Object().GetComponent<BoardSquare>();
+            board != nullptr && !child->Object().IsDestroyed() && board->hasPart)
+            ++fleetOnPlayerGrid;
+    EXPECT_EQ(fleetOnPlayerGrid, kFleetSquares);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
     static const std::vector<KeyBinding> bindings = [] {
         std::vector<KeyBinding> keys = {
             {SDLK_r, "RotateButton", "R: rotate the ship being placed"},
+            {SDLK_f, "RandomFleetButton", "F: place a random fleet"},
             {SDLK_RETURN, "ReadyButton", "Enter: confirm the fleet (ready)"},
             {SDLK_KP_ENTER, "ReadyButton", "Keypad Enter: confirm the fleet (ready)"},
             {SDLK_BACKSPACE, "BackButton", "Backspace: back to the menu"},
@@ -52,7 +53,8 @@ void AddKeyHints(Scene& scene, Camera& head, float aspect) {
     hints.transform().localPosition = {0.0f, -0.955f * halfHeight, kDistance};
     auto& text = hints.AddComponent<TextMesh>();
     text.text =
-        "Right-drag: look around    Home: recentre    R: rotate    Enter: ready    "
+        "Right-drag: look around    Home: recentre    R: rotate    F: random fleet    Enter: ready "
+        "   "
         "Backspace: menu    0-9: PIN    F3: frame rate";
     text.characterSize = 0.04f * halfHeight;
     text.color = {0.9f, 0.95f, 1.0f, 1.0f};
@@ -60,7 +62,9 @@ void AddKeyHints(Scene& scene, Camera& head, float aspect) {
     SceneObject& band = scene.CreateObject("DesktopKeyHintsBand");
     band.transform().SetParent(&hints.transform(), false);
     band.transform().localPosition = {0.0f, 0.0f, 0.01f};
-    band.transform().localScale = {53.0f * text.characterSize, 1.6f * text.characterSize, 1.0f};
+    // About half a character size per character of this font, and a little margin.
+    const float width = (0.47f * static_cast<float>(text.text.size()) + 0.5f) * text.characterSize;
+    band.transform().localScale = {width, 1.6f * text.characterSize, 1.0f};
     auto& backing = band.AddComponent<MeshRenderer>();
     backing.mesh = PrimitiveMesh::Quad;
     backing.material =
