@@ -204,10 +204,13 @@ void BuildBoards(SceneParts& parts) {
     AddGridBuilder<BuildEnemyBoard>(*parts.enemy, enemySquare);
     BuildPlacementControls(parts);
 
-    // Shown only while the computer plays itself.
-    parts.missile = &MakeCentreScreen(parts, SceneNames::kMissileScreen, {1.4f, 0.5f}, "Self-play");
-    MakeText(parts, "MissileScreenText", parts.missile, glm::vec3(0.0f, -0.05f, -0.01f),
-             "The computer is firing at a random fleet", 0.05f);
+    // Shown only while the computer plays itself, beside the player's grid it fires at: in front
+    // of the grid its pins would cover it.
+    constexpr float kUnits = 1.0f / kGridScale;
+    parts.missile = &MakeScreen(parts, SceneNames::kMissileScreen, parts.player,
+                                RightColumnInGrid(1.8f, 0.0f), {kColumnWidth * kUnits, 2.6f}, "");
+    MakeText(parts, "MissileScreenText", parts.missile, glm::vec3(0.0f, 0.0f, -0.2f),
+             "Self-play\n\nThe computer is firing\nat a random fleet", 0.45f);
     parts.missile->SetActive(false);
 
     auto* board = parts.board->GetComponent<BoardController>();

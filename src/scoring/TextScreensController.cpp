@@ -39,6 +39,12 @@ void TextScreensController::SetRight1Text(const std::string& text, int colour) {
 void TextScreensController::UpdateScore() {
     if (globalController == nullptr) Awake();
     const int score = globalController->score->score;
+    // A self-play run has no player: the computer's hits on a fleet nobody placed would count
+    // down a score that belongs to no one. It is kept, not shown.
+    if (globalController->testmode) {
+        left2->text.clear();
+        return;
+    }
     left2->text = std::to_string(score);
     if (score < 0) UpdateTextColour(left2, kRed);
     if (score == 0) UpdateTextColour(left2, kWhite);

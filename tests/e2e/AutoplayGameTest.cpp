@@ -7,11 +7,15 @@
 #include "app/Config.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
+#include "control/GlobalController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "rules/GameRules.h"
 #include "scene/SalvoScene.h"
+#include "scoring/ScoreController.h"
+#include "scoring/TextScreensController.h"
 #include "support/SessionFixture.h"
 
 namespace salvo {
@@ -59,6 +63,35 @@ TEST_F(AutoplayGameTest, WholeGameThroughThePointerEndsWonOrLost) {
     EXPECT_EQ(std::count(pulses.begin(), pulses.end(), HapticPulse::Hit),
               CountActive(scene, SceneNames::kEnemyScreen, SceneNames::kHitPin));
     EXPECT_EQ(std::count(pulses.begin(), pulses.end(), HapticPulse::Press), 0);
+}
+
+// A self-play run started from the menu: its notice stands beside the grid the computer fires
+// at, where the pins do not cover it, and the HUD shows no running score (nobody is playing);
+// a game of the player's shows it again.
+TEST_F(AutoplayGameTest, SelfPlayFromTheMenuShowsItsNoticeBesideTheGridAndNoScore) {
+    StepSeconds(1.0);
+    Press(SceneNames::kSelfPlayButton);
+    StepSeconds(2.0);
+    SceneObject* notice = scene.FindByName(SceneNames::kMissileScreen);
+    ASSERT_TRUE(notice->activeInHierarchy());
+    float gridRight = -1e9f;
+    for (Transform* child : scene.FindByName(SceneNames::kPlayerScreen)->transform().Children())
+        if (child->Object().name == SceneNames::kPlayerSquare)
+            gridRight = std::max(gridRight, child->GetPosition().x);
+    EXPECT_GT(notice->transform().GetPosition().x, gridRight);
+    auto* text = FindGlobalController(scene)->text;
+    EXPECT_LT(FindGlobalController(scene)->score->score, 0)
+        << "the computer's hits are still booked";
+    EXPECT_EQ(text->left2->text, "");
+
+    // Leaving a battle asks for a second press.
+    Press(SceneNames::kBackButton);
+    Press(SceneNames::kBackButton);
+    StepSeconds(1.0);
+    ASSERT_TRUE(scene.FindByName(SceneNames::kEasyButton)->activeInHierarchy());
+    Press(SceneNames::kEasyButton);
+    StepSeconds(1.0);
+    EXPECT_EQ(text->left2->text, "0");
 }
 
 }  // namespace

@@ -145,6 +145,11 @@ TEST_F(MatchTest, TwoClientsPlayAMatchRematchAndSurrender) {
     for (const auto& record : first.Board().playerSquares)
         if (record.BoardSquare->currentStatus == 1) ++firstHitsTaken;
     EXPECT_EQ(firstHitsTaken, 17);
+    // The loser sees the winner's fleet under the grid's own title, not the game's name over it.
+    StepSeconds(0.1);
+    EXPECT_TRUE(first.Board().enemyScreen->activeInHierarchy());
+    EXPECT_TRUE(first.Screens().menu->activeInHierarchy());
+    EXPECT_FALSE(first.scene.FindByName("MenuTitle")->activeInHierarchy());
     EXPECT_FALSE(first.Manager().CanPlaceShips);
     EXPECT_FALSE(second.Manager().CanPlaceShips);
 
