@@ -43,6 +43,105 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
     return bindings;
 }
 
+const std::vector<KeyGrid>& DesktopKeyGrids() {
+    static const std::vector<KeyGrid> grids = {{"PlacementScreen", "PlacementSquare"},
+                                               {"EnemyScreen", "EnemySquare"}};
+    return grids;
+}
+
+namespace {
+
+bool Shown(const SceneObject* object) {
+    return object != nullptr && !object->IsDestroyed() && object->activeInHierarchy();
+}
+
+// The squares of the first grid on screen, column by column from the left, each column from the
+// top; empty when no grid shows. The grids are square, so the count gives their size.
+std::vector<SceneObject*> GridOnScreen(Scene& scene, const SceneObject*& screenOut, int& size) {
+    for (const KeyGrid& grid : DesktopKeyGrids()) {
+        SceneObject* screen = scene.FindByName(grid.screen);
+        if (!Shown(screen)) continue;
+        std::vector<SceneObject*> squares;
+        for (Transform* child : screen->transform().Children())
+            if (child->Object().name == grid.square && Shown(&child->Object()))
+                squares.push_back(&child->Object());
+        size = static_cast<int>(std::lround(std::sqrt(static_cast<double>(squares.size()))));
+        if (size == 0 || size * size != static_cast<int>(squares.size())) continue;
+        // Columns lie apart along x; within one, rows go down along y.
+        std::sort(squares.begin(), squares.end(), [](SceneObject* a, SceneObject* b) {
+            return a->transform().GetPosition().x < b->transform().GetPosition().x;
+        });
+        for (int column = 0; column < size; ++column)
+            std::sort(squares.begin() + column * size, squares.begin() + (column + 1) * size,
+                      [](SceneObject* a, SceneObject* b) {
+                          return a->transform().GetPosition().y > b->transform().GetPosition().y;
+                      });
+        screenOut = screen;
+        return squares;
+    }
+    screenOut = nullptr;
+    size = 0;
+    return {};
+}
+
+// The buttons on screen, in reading order: top to bottom, then left to right. The grids' squares
+// are the arrow keys' business.
+std::vector<SceneObject*> ButtonsOnScreen(Scene& scene) {
+    std::vector<SceneObject*> buttons;
+    for (PointerTrigger* trigger : scene.All<PointerTrigger>()) {
+        SceneObject& object = trigger->gameObject();
+        if (!trigger->enabled || !Shown(&object)) continue;
+        const bool square =
+            std::any_of(DesktopKeyGrids().begin(), DesktopKeyGrids().end(),
+                        [&](const KeyGrid& grid) { return object.name == grid.square; });
+        if (!square) buttons.push_back(&object);
+    }
+    std::sort(buttons.begin(), buttons.end(), [](SceneObject* a, SceneObject* b) {
+        const glm::vec3 pa = a->transform().GetPosition();
+        const glm::vec3 pb = b->transform().GetPosition();
+        // Rows of buttons are a few centimetres apart; ones level within 1 cm share a row.
+        if (std::abs(pa.y - pb.y) > 0.01f) return pa.y > pb.y;
+        return pa.x < pb.x;
+    });
+    return buttons;
+}
+
+}  // namespace
+
+SceneObject* DesktopInput::KeyboardTarget(Scene& scene) {
+    if (aim_ == Aim::Grid) {
+        const SceneObject* screen = nullptr;
+        int size = 0;
+        const std::vector<SceneObject*> squares = GridOnScreen(scene, screen, size);
+        if (squares.empty()) return nullptr;
+        // A grid that just came up starts the cursor in its middle.
+        if (screen != gridScreen_) {
+            gridScreen_ = screen;
+            gridColumn_ = gridRow_ = size / 2 - 1;
+        }
+        for (const auto& [columns, rows] : gridSteps_) {
+            gridColumn_ = std::clamp(gridColumn_ + columns, 0, size - 1);
+            gridRow_ = std::clamp(gridRow_ + rows, 0, size - 1);
+        }
+        gridSteps_.clear();
+        return squares[static_cast<std::size_t>(gridColumn_ * size + gridRow_)];
+    }
+    if (aim_ == Aim::Button) {
+        const std::vector<SceneObject*> buttons = ButtonsOnScreen(scene);
+        if (buttons.empty()) return nullptr;
+        auto at = std::find(buttons.begin(), buttons.end(), focused_);
+        // The focus starts on the first button, and stays on its button while it shows.
+        std::size_t index =
+            at == buttons.end() ? 0 : static_cast<std::size_t>(at - buttons.begin());
+        if (at == buttons.end() && tabs_ > 0) --tabs_;
+        index = (index + static_cast<std::size_t>(tabs_)) % buttons.size();
+        tabs_ = 0;
+        focused_ = buttons[index];
+        return focused_;
+    }
+    return nullptr;
+}
+
 void AddKeyHints(Scene& scene, Camera& head, float aspect) {
     SceneObject& hints = scene.CreateObject("DesktopKeyHints");
     hints.transform().SetParent(&head.transform(), false);
@@ -53,18 +152,20 @@ void AddKeyHints(Scene& scene, Camera& head, float aspect) {
     hints.transform().localPosition = {0.0f, -0.955f * halfHeight, kDistance};
     auto& text = hints.AddComponent<TextMesh>();
     text.text =
-        "Right-drag: look around    Home: recentre    R: rotate    F: random fleet    Enter: ready "
-        "   "
-        "Backspace: menu    0-9: PIN    F3: frame rate";
-    text.characterSize = 0.04f * halfHeight;
+        "Right-drag: look    Home: recentre    Arrows, Tab: move    Space: press    R: rotate    "
+        "F: random fleet    Enter: ready    Backspace: menu    0-9: PIN    F3: fps";
+    // About half a character size per character of this font: a narrow window gets smaller
+    // letters rather than a line cut at its edges.
+    constexpr float kCharacterWidth = 0.47f;
+    const float characters = kCharacterWidth * static_cast<float>(text.text.size()) + 0.5f;
+    text.characterSize = std::min(0.04f * halfHeight, 1.9f * halfHeight * aspect / characters);
     text.color = {0.9f, 0.95f, 1.0f, 1.0f};
     // A dark band behind the line keeps it readable over the pale sand.
     SceneObject& band = scene.CreateObject("DesktopKeyHintsBand");
     band.transform().SetParent(&hints.transform(), false);
     band.transform().localPosition = {0.0f, 0.0f, 0.01f};
-    // About half a character size per character of this font, and a little margin.
-    const float width = (0.47f * static_cast<float>(text.text.size()) + 0.5f) * text.characterSize;
-    band.transform().localScale = {width, 1.6f * text.characterSize, 1.0f};
+    band.transform().localScale = {characters * text.characterSize, 1.6f * text.characterSize,
+                                   1.0f};
     auto& backing = band.AddComponent<MeshRenderer>();
     backing.mesh = PrimitiveMesh::Quad;
     backing.material =
@@ -98,6 +199,7 @@ void DesktopInput::HandleEvent(const SDL_Event& event) {
             mouseX_ = static_cast<float>(event.motion.x);
             mouseY_ = static_cast<float>(event.motion.y);
             mouseInside_ = true;
+            aim_ = Aim::Mouse;
             if (looking_) {
                 lookYaw_ += static_cast<float>(event.motion.xrel) * kLookDegreesPerPixel;
                 lookPitch_ += static_cast<float>(event.motion.yrel) * kLookDegreesPerPixel;
@@ -121,6 +223,31 @@ void DesktopInput::HandleEvent(const SDL_Event& event) {
             if (event.key.keysym.sym == SDLK_F3) {
                 toggleFrameRate_ = true;
                 break;
+            }
+            switch (event.key.keysym.sym) {
+                case SDLK_LEFT:
+                case SDLK_RIGHT:
+                case SDLK_UP:
+                case SDLK_DOWN: {
+                    const SDL_Keycode key = event.key.keysym.sym;
+                    gridSteps_.push_back({key == SDLK_LEFT    ? -1
+                                          : key == SDLK_RIGHT ? 1
+                                                              : 0,
+                                          key == SDLK_UP     ? -1
+                                          : key == SDLK_DOWN ? 1
+                                                             : 0});
+                    aim_ = Aim::Grid;
+                    return;
+                }
+                case SDLK_TAB:
+                    tabs_ += (event.key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1;
+                    aim_ = Aim::Button;
+                    return;
+                case SDLK_SPACE:
+                    ++triggers_;
+                    return;
+                default:
+                    break;
             }
             for (const KeyBinding& binding : DesktopKeyBindings())
                 if (binding.keycode == event.key.keysym.sym) {
@@ -155,10 +282,21 @@ void DesktopInput::Apply(Scene& scene, int width, int height) {
             readout->SetActive(!readout->activeSelf());
     }
 
+    SceneObject* keyboardTarget = aim_ == Aim::Mouse ? nullptr : KeyboardTarget(scene);
+    const auto pressTarget = [&scene, keyboardTarget] {
+        scene.Pointer().AimAt(*keyboardTarget);
+        scene.Pointer().Click();
+    };
     // One key press per frame: the pointer system dispatches clicks to the latest ray only.
     if (!pressedKeys_.empty()) {
         const int key = pressedKeys_.front();
         pressedKeys_.erase(pressedKeys_.begin());
+        const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+        // Enter presses the button Tab has chosen, before the one the key stands for.
+        if (enter && aim_ == Aim::Button && keyboardTarget != nullptr) {
+            pressTarget();
+            return;
+        }
         // A key may stand for several buttons that are never on screen together: the first
         // that shows is pressed.
         const std::string* first = nullptr;
@@ -172,9 +310,22 @@ void DesktopInput::Apply(Scene& scene, int width, int height) {
                 return;
             }
         }
+        if (enter && keyboardTarget != nullptr) {
+            pressTarget();
+            return;
+        }
         Log("DesktopInput::Apply: no active button named \"" + *first + "\"");
         return;
     }
+
+    if (keyboardTarget != nullptr) {
+        scene.Pointer().AimAt(*keyboardTarget);
+        for (; triggers_ > 0; --triggers_) scene.Pointer().Click();
+        return;
+    }
+    // Space with the mouse aiming is its left button.
+    clicks_ += triggers_;
+    triggers_ = 0;
 
     if (camera == nullptr || !mouseInside_) return;
     glm::vec3 origin;
