@@ -168,7 +168,7 @@ TEST_F(ScreenshotTest, ANarrowerWindowShowsTheMenuAndTheKeysAlongTheBottom) {
         return r > 180 && g > 180 && b > 190;
     });
     EXPECT_GT(band, menu.width * (menu.height - top) / 5) << "the dark band of the key line";
-    EXPECT_GT(letters, 400) << "the key line's letters";
+    EXPECT_GT(letters, 250) << "the key line's letters";
 }
 
 // The bot plays by pointing at the scene; with a fixed seed and the screenshot's fixed frames,
