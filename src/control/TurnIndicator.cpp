@@ -1,5 +1,7 @@
 #include "control/TurnIndicator.h"
 
+#include <algorithm>
+
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
 #include "control/GlobalController.h"
@@ -27,11 +29,13 @@ bool TurnIndicator::EnemyGridTakesShots() const {
 
 void TurnIndicator::Update() {
     if (text == nullptr || enemyScreen == nullptr || playerScreen == nullptr) return;
-    const bool enemyShown = enemyScreen->activeInHierarchy();
+    const bool over = std::any_of(endScreens.begin(), endScreens.end(),
+                                  [](const SceneObject* end) { return end->activeInHierarchy(); });
+    const bool enemyShown = !over && enemyScreen->activeInHierarchy();
     const bool takesShots = enemyShown && EnemyGridTakesShots();
     const char* says = enemyShown ? (takesShots ? kYourTurn : kMissileFlying)
-                       : playerScreen->activeInHierarchy() ? kTheirTurn
-                                                           : "";
+                       : !over && playerScreen->activeInHierarchy() ? kTheirTurn
+                                                                    : "";
     if (text->text != says) text->text = says;
     if (shade != nullptr && shade->activeSelf() != (enemyShown && !takesShots))
         shade->SetActive(enemyShown && !takesShots);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 
 namespace salvo {
@@ -21,6 +23,8 @@ public:
     // Laid over the enemy grid while it takes no shots.
     SceneObject* shade = nullptr;
     TextMesh* text = nullptr;
+    // The won and lost screens: once one is up the game is over, whatever grid it shows.
+    std::vector<const SceneObject*> endScreens;
 
     void Update() override;
 

@@ -104,6 +104,7 @@ void WireControllers(SceneParts& parts) {
     turn.enemyScreen = parts.enemy;
     turn.playerScreen = parts.player;
     turn.shade = parts.enemyGridShade;
+    turn.endScreens = {parts.won, parts.lost, parts.multiplayerWon, parts.multiplayerLost};
 
     // The game's name would cover a grid's title.
     SceneObject& titleWatch = parts.scene.CreateObject("MenuTitleHud");

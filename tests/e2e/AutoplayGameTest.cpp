@@ -8,6 +8,7 @@
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "control/GlobalController.h"
+#include "control/TurnIndicator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
@@ -58,6 +59,9 @@ TEST_F(AutoplayGameTest, WholeGameThroughThePointerEndsWonOrLost) {
                   kFleetSquares);
     EXPECT_TRUE(
         log.ContainsPrefix(won ? "Autoplay game 1: won, score " : "Autoplay game 1: lost, score "));
+    // The game is over: nobody's turn, though the enemy grid shows.
+    StepFrames(2);
+    EXPECT_EQ(scene.FindByName("TurnIndicator")->GetComponent<TurnIndicator>()->text->text, "");
     // The pointer hand feels each of the player's hits, and nothing else of the game.
     const std::vector<HapticPulse>& pulses = session.vr().pulses;
     EXPECT_EQ(std::count(pulses.begin(), pulses.end(), HapticPulse::Hit),

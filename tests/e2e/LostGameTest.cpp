@@ -8,6 +8,8 @@
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
 #include "control/GlobalController.h"
+#include "control/TurnIndicator.h"
+#include "control/TurnIndicator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
@@ -71,6 +73,10 @@ TEST_F(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
     }
     ASSERT_TRUE(lost->activeInHierarchy()) << "after " << shots << " misses";
     EXPECT_TRUE(enemyScreen->activeInHierarchy()) << "the enemy grid stays up to show their fleet";
+    // It shows them, it takes no shot: the game is over and it is nobody's turn.
+    StepFrames(2);
+    EXPECT_EQ(FindSceneObject(scene, "TurnIndicator")->GetComponent<TurnIndicator>()->text->text,
+              "");
     int revealed = 0;
     for (auto& record : board.enemnySquares) {
         BoardSquare& target = *record.BoardSquare;
