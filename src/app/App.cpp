@@ -65,6 +65,7 @@ int RunWindow(GameSession& session, const CommandLineOptions& options, const Set
               std::ostream& err) {
     DesktopOptions desktop;
     desktop.assetDir = AssetDir();
+    desktop.audioMix = settings.audioMix;
     desktop.frames = options.frames ? static_cast<long long>(*options.frames) : 0;
     desktop.screenshotPath = options.screenshot.value_or("");
     if (options.windowSize) std::tie(desktop.width, desktop.height) = *options.windowSize;
@@ -92,6 +93,7 @@ int RunHeadset(GameSession& session, const CommandLineOptions& options, const Se
                std::ostream& err) {
     XrRunOptions xr;
     xr.assetDir = AssetDir();
+    xr.audioMix = settings.audioMix;
     xr.frames = options.frames.value_or(0);
     xr.screenshotPath = options.screenshot.value_or("");
     xr.timeScale = settings.timeScale;

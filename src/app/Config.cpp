@@ -87,12 +87,27 @@ std::optional<std::string> ReadServer(const toml::node& node, const std::string&
     return std::nullopt;
 }
 
-std::optional<std::string> ReadHeadless(const toml::node& node, const std::string& key,
-                                        Settings& settings) {
-    const auto* value = node.as_boolean();
-    if (!value) return WrongType(key, "true or false");
-    settings.headless = value->get();
-    return std::nullopt;
+Reader BoolSetting(bool Settings::*field) {
+    return [field](const toml::node& node, const std::string& key,
+                   Settings& settings) -> std::optional<std::string> {
+        const auto* value = node.as_boolean();
+        if (!value) return WrongType(key, "true or false");
+        settings.*field = value->get();
+        return std::nullopt;
+    };
+}
+
+// A volume from 0 (muted) to 1, written as 0, 1 or a fraction between them.
+Reader VolumeSetting(float AudioMix::*field) {
+    return [field](const toml::node& node, const std::string& key,
+                   Settings& settings) -> std::optional<std::string> {
+        if (!node.is_number()) return WrongType(key, "a number from 0 to 1");
+        const double value = node.value<double>().value_or(-1.0);
+        if (!(value >= 0.0 && value <= 1.0))
+            return Quoted(key) + ": must be from 0 to 1 (got " + std::to_string(value) + ")";
+        settings.audioMix.*field = static_cast<float>(value);
+        return std::nullopt;
+    };
 }
 
 const std::map<std::string, Reader>& Readers() {
@@ -105,7 +120,11 @@ const std::map<std::string, Reader>& Readers() {
         {"probe_url", StringSetting(&Settings::probeUrl, SettingChecks::ProbeUrl)},
         {"ca_file", StringSetting(&Settings::caFile, SettingChecks::ExistingFile)},
         {"seed", ReadSeed},
-        {"headless", ReadHeadless},
+        {"headless", BoolSetting(&Settings::headless)},
+        {"captions", BoolSetting(&Settings::captions)},
+        {"sound.speech_volume", VolumeSetting(&AudioMix::speech)},
+        {"sound.effects_volume", VolumeSetting(&AudioMix::effects)},
+        {"sound.music_volume", VolumeSetting(&AudioMix::music)},
         {"selfplay.target", IntSetting(&Settings::selfPlayTarget, SettingChecks::SelfPlayTarget)},
         {"selfplay.difficulty",
          IntSetting(&Settings::selfPlayDifficulty, SettingChecks::Difficulty)},

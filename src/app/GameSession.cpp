@@ -137,7 +137,10 @@ GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Sce
     scene_->seams.network = network_.get();
     scene_->seams.http = http_.get();
 
-    BuildSalvoScene(*scene_, SceneOptions{AssetDir(), true});
+    SceneOptions scene;
+    scene.assetDir = AssetDir();
+    scene.captions = settings.captions;
+    BuildSalvoScene(*scene_, scene);
     for (ConnectivityProbe* probe : scene_->All<ConnectivityProbe>())
         probe->probeUrl = settings.probeUrl;
 }

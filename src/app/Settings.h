@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/engine/AudioMix.h"
+
 namespace salvo {
 
 // Everything the program can be told, after defaults, the configuration file and the command
@@ -30,6 +32,10 @@ struct Settings {
     // Game seconds per wall-clock second of a headless realtime run. Both players of an online
     // match must use the same; see --time-scale.
     double timeScale = 1.0;
+    // Volumes of speech, effects and the sea's soundscape.
+    AudioMix audioMix;
+    // The spoken cues' words shown near the boards while they sound.
+    bool captions = true;
 };
 
 // The built-in defaults: a local server, the user's data dir, the public probe page.

@@ -27,6 +27,7 @@ SceneMaterials MakeMaterials(Scene& scene) {
     m.missile = scene.CreateMaterial("Missile", "Standard", {0.85f, 0.85f, 0.8f, 1.0f});
     m.indicatorBase = scene.CreateMaterial("IndicatorBase", "Unlit", {0.2f, 0.8f, 0.3f, 1.0f});
     m.indicatorHit = scene.CreateMaterial("IndicatorHit", "Unlit", {0.9f, 0.1f, 0.1f, 1.0f});
+    m.indicatorHit->crossMark = true;
     m.tick = scene.CreateMaterial("Tick", "Unlit", {0.95f, 0.95f, 0.2f, 1.0f});
     m.textBand = scene.CreateMaterial("TextBand", "Unlit", {0.0f, 0.04f, 0.08f, 0.75f});
     m.gridShade = scene.CreateMaterial("GridShade", "Unlit", {0.0f, 0.02f, 0.05f, 0.45f});

@@ -16,6 +16,8 @@ struct SceneOptions {
     // Leaves out what only decorates (sea animals, props, caustics, the frame-rate readout), for
     // benchmarks and lean tests; the game plays the same without it.
     bool ambient = true;
+    // The spoken cues' words, shown beside the grid while they sound.
+    bool captions = true;
 };
 
 // Builds the whole undersea scene: controllers, menus, grids, ships, effects, screens,

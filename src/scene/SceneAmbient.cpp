@@ -165,8 +165,10 @@ void BuildAnimals(SceneParts& parts) {
     SceneObject& controller =
         MakeObject(parts, "AnimalController", nullptr, glm::vec3(0.0f, 2.0f, 15.0f));
     auto& source = controller.AddComponent<AudioSource>();
-    AudioClip* whale = MakeClip(parts, "blueWhaleCall", "sounds/blue_whale_call.wav", 8.0f);
-    AudioClip* orca = MakeClip(parts, "orcaCall", "sounds/orca_call.wav", 5.0f);
+    AudioClip* whale =
+        MakeClip(parts, "blueWhaleCall", "sounds/blue_whale_call.wav", 8.0f, AudioCategory::Music);
+    AudioClip* orca =
+        MakeClip(parts, "orcaCall", "sounds/orca_call.wav", 5.0f, AudioCategory::Music);
     auto& herd = controller.AddComponent<AnimalController>();
     auto path = [&animals](int i) { return animals[i]->GetComponent<StartOnPath>(); };
     herd.source = &source;

@@ -1,3 +1,4 @@
+#include "platform/engine/Audio.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
@@ -37,22 +38,27 @@ struct SquareLooks {
     Material* shipPlaced;
     Material* hitPin;
     Material* missedPin;
+    // What a shot landing on the square sounds like; none where another sound tells it.
+    AudioClip* hitSound = nullptr;
+    AudioClip* missSound = nullptr;
 };
 
-SceneObject& MakePin(Scene& scene, SceneObject& square, const char* name, Material* material) {
+// A hit is an X and a miss a round peg, so they differ in shape as well as in colour.
+SceneObject& MakePin(Scene& scene, SceneObject& square, const char* name, Material* material,
+                     PrimitiveMesh shape) {
     SceneObject& pin = scene.CreateObject(name, &square.transform());
     // Undo the tile's flat scale so the pin stays round.
     pin.transform().localScale = glm::vec3(kPinSize, kPinSize, kPinSize / kTileThickness);
     pin.transform().localPosition = glm::vec3(0.0f, 0.0f, kPinDepth / kTileThickness);
     auto& renderer = pin.AddComponent<MeshRenderer>();
-    renderer.mesh = PrimitiveMesh::Sphere;
+    renderer.mesh = shape;
     renderer.material = material;
     pin.SetActive(false);
     return pin;
 }
 
 SceneObject& MakeEffect(Scene& scene, SceneObject& square, const char* name, ParticleKind kind,
-                        const glm::vec4& color) {
+                        const glm::vec4& color, AudioClip* sound) {
     SceneObject& effect = scene.CreateObject(name, &square.transform());
     effect.transform().localPosition = glm::vec3(0.0f, 0.0f, kPinDepth / kTileThickness);
     auto& particles = effect.AddComponent<ParticleEffect>();
@@ -61,6 +67,12 @@ SceneObject& MakeEffect(Scene& scene, SceneObject& square, const char* name, Par
     // A burst the size of a few squares: the squares around it stay readable and aimable.
     particles.size = 0.3f;
     particles.spread = 0.3f;
+    // The effect starts when the shot lands, and with it the sound of the landing.
+    if (sound != nullptr) {
+        auto& source = effect.AddComponent<AudioSource>();
+        source.clip = sound;
+        source.playOnStart = true;
+    }
     effect.SetActive(false);
     return effect;
 }
@@ -76,12 +88,13 @@ SceneObject& BuildSquare(Scene& scene, const std::string& name, GridKind kind,
     // The player's own grid is never pointed at; without colliders it costs the rays nothing.
     if (kind != GridKind::Player) square.AddComponent<BoxCollider>();
     auto& trigger = square.AddComponent<PointerTrigger>();
-    SceneObject& hitPin = MakePin(scene, square, "HitPin", looks.hitPin);
-    SceneObject& missedPin = MakePin(scene, square, "MissedPin", looks.missedPin);
+    SceneObject& hitPin = MakePin(scene, square, "HitPin", looks.hitPin, PrimitiveMesh::Cross);
+    SceneObject& missedPin =
+        MakePin(scene, square, "MissedPin", looks.missedPin, PrimitiveMesh::Sphere);
     SceneObject& explosion = MakeEffect(scene, square, "ExplosionParticle", ParticleKind::Explosion,
-                                        {1.0f, 0.5f, 0.1f, 1.0f});
-    SceneObject& splash =
-        MakeEffect(scene, square, "MissedParticle", ParticleKind::Splash, {0.8f, 0.9f, 1.0f, 1.0f});
+                                        {1.0f, 0.5f, 0.1f, 1.0f}, looks.hitSound);
+    SceneObject& splash = MakeEffect(scene, square, "MissedParticle", ParticleKind::Splash,
+                                     {0.8f, 0.9f, 1.0f, 1.0f}, looks.missSound);
     auto& boardSquare = square.AddComponent<BoardSquare>();
     boardSquare.explosionParticle = &explosion;
     boardSquare.missedParticle = &splash;
@@ -111,6 +124,11 @@ const Template* RegisterSquareTemplate(SceneParts& parts, const std::string& nam
     const SceneMaterials& m = parts.materials;
     SquareLooks looks{m.tileBase,       m.tilePlacedOK, m.tilePlacedError,
                       m.tileShipPlaced, m.hitPin,       m.missedPin};
+    // The opponent's shots are heard in the missile camera; the player's land here.
+    if (kind == GridKind::Enemy) {
+        looks.hitSound = MakeClip(parts, "shotHits", "sounds/hit_impact.wav", 0.8f);
+        looks.missSound = MakeClip(parts, "shotMisses", "sounds/miss_splash.wav", 0.72f);
+    }
     return parts.scene.RegisterTemplate(name, [name, kind, looks](Scene& scene) -> SceneObject& {
         return BuildSquare(scene, name, kind, looks);
     });

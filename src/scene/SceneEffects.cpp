@@ -41,7 +41,8 @@ void BuildMainMissile(SceneParts& parts) {
         MakeParticles(parts, "SAMAfterBurn", &sam, glm::vec3(0.0f, 0.0f, -0.09f),
                       ParticleKind::Trail, {1.0f, 0.7f, 0.3f, 1.0f}, 0.05f, false);
     auto& launch = sam.AddComponent<AudioSource>();
-    launch.clip = MakeClip(parts, "samLaunch", "sounds/firing.wav", 1.5f);
+    // The launch itself is the firing cue; the missile carries only the sound of its flight.
+    launch.clip = MakeClip(parts, "samFlight", "sounds/missile_flight.wav", 2.0f);
     auto& move = sam.AddComponent<MoveSamToLocation>();
     move.afterBurnParticle = &afterBurn;
     move.mesh = mesh;

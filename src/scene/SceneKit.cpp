@@ -96,14 +96,17 @@ SceneObject& MakeCentreScreen(SceneParts& parts, const std::string& name, const 
 }
 
 AudioClip* MakeClip(SceneParts& parts, const std::string& name, const std::string& file,
-                    float lengthSeconds) {
+                    float lengthSeconds, AudioCategory category, const std::string& caption) {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::path(parts.options.assetDir) / file;
     const auto bytes = std::filesystem::file_size(path, error);
     if (error) Log("MakeClip: no sound file " + path.string());
     if (!error && bytes > kWavHeaderBytes)
         lengthSeconds = static_cast<float>((bytes - kWavHeaderBytes) / kClipBytesPerSecond);
-    return parts.scene.CreateClip(name, file, lengthSeconds);
+    AudioClip* clip = parts.scene.CreateClip(name, file, lengthSeconds);
+    clip->category = category;
+    clip->caption = caption;
+    return clip;
 }
 
 }  // namespace salvo

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 #include <string>
 
+#include "platform/engine/AudioMix.h"
 #include "platform/engine/Render.h"
 #include "rules/GameRules.h"
 
@@ -163,8 +164,10 @@ SceneObject& MakeScreen(SceneParts& parts, const std::string& name, SceneObject*
 SceneObject& MakeCentreScreen(SceneParts& parts, const std::string& name, const glm::vec2& size,
                               const std::string& title);
 
+// A clip whose length comes from its file (the given length when the file is missing).
 AudioClip* MakeClip(SceneParts& parts, const std::string& name, const std::string& file,
-                    float lengthSeconds);
+                    float lengthSeconds, AudioCategory category = AudioCategory::Effects,
+                    const std::string& caption = {});
 
 // The exit button of the main menu (the back panel carries another).
 SceneObject& MakeMenuExitButton(SceneParts& parts, SceneObject* parent, const glm::vec3& position);

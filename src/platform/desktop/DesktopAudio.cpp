@@ -24,25 +24,61 @@ constexpr int kChunkSamples = 1024;
 constexpr int kOwnChannels = 16;
 constexpr int kShotChannels = 32;
 
+// Every layer goes in 12 dB down, so four clips at full level still add up without the mixer's
+// clamp; the limiter gives the level back.
+constexpr float kLayerGain = 0.25f;
+constexpr float kMakeUpGain = 1.0f / kLayerGain;
+constexpr float kCeiling = 0.95f;
+// How fast the limiter lets go after a peak, per sample frame (about 80 ms to recover).
+constexpr float kRelease = 1.0f / (0.08f * kMixRate);
+
 int MixVolume(float volume) {
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    return static_cast<int>(
+        std::lround(std::clamp(volume * kLayerGain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
+
 }  // namespace
 
-DesktopAudio::DesktopAudio(std::string assetDir)
-    : assetDir_(assetDir.empty() ? std::string(SALVO_ASSET_DIR) : std::move(assetDir)) {
+// Takes the whole mix after SDL_mixer summed it: instant attack, so nothing passes the ceiling.
+void DesktopAudio::Limit(void* state, Uint8* stream, int bytes) {
+    Limiter& limiter = *static_cast<Limiter*>(state);
+    auto* samples = reinterpret_cast<float*>(stream);
+    const int channels = limiter.channels;
+    const int frames = bytes / static_cast<int>(channels * sizeof(float));
+    for (int frame = 0; frame < frames; ++frame) {
+        float* sample = samples + channels * frame;
+        float peak = 0.0f;
+        for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(sample[c]));
+        peak *= kMakeUpGain;
+        limiter.gain = std::min(1.0f, limiter.gain + kRelease);
+        if (peak * limiter.gain > kCeiling) limiter.gain = kCeiling / peak;
+        for (int c = 0; c < channels; ++c) sample[c] *= kMakeUpGain * limiter.gain;
+    }
+}
+
+DesktopAudio::DesktopAudio(std::string assetDir, AudioMix mix)
+    : assetDir_(assetDir.empty() ? std::string(SALVO_ASSET_DIR) : std::move(assetDir)), mix_(mix) {
+    // Mixed in floating point: the layers' sum is exact until the limiter has had its say.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-        Mix_OpenAudio(kMixRate, AUDIO_S16SYS, 2, kChunkSamples) != 0) {
+        Mix_OpenAudio(kMixRate, AUDIO_F32SYS, 2, kChunkSamples) != 0) {
         Log(std::string("DesktopAudio: no audio device, running silent (") + SDL_GetError() + ")");
         return;
     }
     open_ = true;
     Mix_AllocateChannels(kOwnChannels + kShotChannels);
     Mix_ReserveChannels(kOwnChannels);
+    int rate = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &limiter_.channels);
+    if (format == AUDIO_F32SYS && limiter_.channels > 0)
+        Mix_SetPostMix(Limit, &limiter_);
+    else
+        Log("DesktopAudio: the mixer is not in floating point; playing without the limiter");
 }
 
 DesktopAudio::~DesktopAudio() {
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (auto& [path, chunk] : chunks_)
         if (chunk != nullptr) Mix_FreeChunk(chunk);
@@ -88,12 +124,15 @@ void DesktopAudio::Update(Scene& scene) {
             if (play.clip == nullptr) continue;
             Mix_Chunk* chunk = ChunkFor(*play.clip);
             if (chunk == nullptr) continue;
+            LogDebug("audio: " + source->gameObject().name + " plays " + play.clip->name +
+                     (play.oneShot ? "" : " (restart)"));
+            const int volume = MixVolume(source->volume * mix_.For(play.clip->category));
             if (play.oneShot) {
                 const int channel = Mix_PlayChannel(-1, chunk, 0);
-                if (channel >= 0) Mix_Volume(channel, MixVolume(source->volume));
+                if (channel >= 0) Mix_Volume(channel, volume);
             } else {
                 const int channel = OwnChannel(*source);
-                Mix_Volume(channel, MixVolume(source->volume));
+                Mix_Volume(channel, volume);
                 // Playing on the source's own channel cuts what it played: a restart.
                 Mix_PlayChannel(channel, chunk, source->loop ? -1 : 0);
             }

@@ -3,20 +3,22 @@
 #include <map>
 #include <string>
 
+#include "platform/engine/Audio.h"
+
 struct Mix_Chunk;
 
 namespace salvo {
 
 class Scene;
-class AudioSource;
-struct AudioClip;
 
 // Plays the scene's audio sources with SDL2_mixer: one-shots layer on free channels, a plain
 // play restarts the source's own channel. Without an audio device it logs one line and is silent.
+// Layers are mixed with headroom and the sum passes a peak limiter, so cues that pile up never
+// clip; each play is logged at debug level.
 class DesktopAudio {
 public:
     // Relative clip paths are taken from assetDir; empty means the build's asset folder.
-    explicit DesktopAudio(std::string assetDir = {});
+    explicit DesktopAudio(std::string assetDir = {}, AudioMix mix = {});
     ~DesktopAudio();
     DesktopAudio(const DesktopAudio&) = delete;
     DesktopAudio& operator=(const DesktopAudio&) = delete;
@@ -33,10 +35,18 @@ private:
     int OwnChannel(const AudioSource& source);
 
     std::string assetDir_;
+    AudioMix mix_;
     bool open_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<const AudioSource*, int> ownChannels_;
     int nextOwnChannel_ = 0;
+    // The limiter's gain, carried from one buffer to the next (the mixer's thread only).
+    struct Limiter {
+        float gain = 1.0f;
+        int channels = 2;
+    };
+    static void Limit(void* state, unsigned char* stream, int bytes);
+    Limiter limiter_;
 };
 
 }  // namespace salvo

@@ -69,7 +69,7 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
     DesktopInput input;
     if (SceneObject* readout = scene.FindByName(kFrameRateReadout))
         readout->SetActive(options.showFrameRate);
-    DesktopAudio audio(options.assetDir);
+    DesktopAudio audio(options.assetDir, options.audioMix);
 
     DesktopFrameTimes times;
     bool captured = false;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/AudioMix.h"
+
 namespace salvo {
 
 class Scene;
@@ -33,6 +35,7 @@ struct DesktopOptions {
     std::function<void(Scene&)> perFrame;
     // Folder of the scene's clip files; empty uses the build's asset folder.
     std::string assetDir;
+    AudioMix audioMix;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     // Filled at the end of the run when set.
     DesktopFrameTimes* frameTimes = nullptr;

@@ -45,6 +45,28 @@ void Face(Builder& b, glm::vec3 normal, glm::vec3 u, glm::vec3 v) {
     b.Quad(i0, i1, i2, i3);
 }
 
+// A box of the given size, turned about z by the angle, centred on the origin.
+void Bar(Builder& b, glm::vec3 size, float angle) {
+    const glm::vec3 x(std::cos(angle), std::sin(angle), 0.0f);
+    const glm::vec3 y(-std::sin(angle), std::cos(angle), 0.0f);
+    const glm::vec3 z(0.0f, 0.0f, 1.0f);
+    const glm::vec3 axes[3] = {x * size.x, y * size.y, z * size.z};
+    const glm::vec3 normals[3] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis) {
+        const glm::vec3 u = axes[(axis + 1) % 3];
+        const glm::vec3 v = axes[(axis + 2) % 3];
+        for (const float side : {-1.0f, 1.0f}) {
+            const glm::vec3 centre = axes[axis] * 0.5f * side;
+            const glm::vec3 n = normals[axis] * side;
+            const unsigned i0 = b.Vertex(centre - u * 0.5f - v * 0.5f, n, {0, 0});
+            const unsigned i1 = b.Vertex(centre + u * 0.5f - v * 0.5f, n, {1, 0});
+            const unsigned i2 = b.Vertex(centre + u * 0.5f + v * 0.5f, n, {1, 1});
+            const unsigned i3 = b.Vertex(centre - u * 0.5f + v * 0.5f, n, {0, 1});
+            b.Quad(i0, i1, i2, i3);
+        }
+    }
+}
+
 // A surface of revolution about y from a profile of (radius, height, normal radius, normal y).
 void Lathe(Builder& b, const std::vector<glm::vec4>& profile) {
     const std::size_t first = b.data.vertices.size();
@@ -204,6 +226,13 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
             return Cone();
         case PrimitiveMesh::Torus:
             return Torus();
+        case PrimitiveMesh::Cross: {
+            // Bars a quarter as wide as the X is across, so it reads at a glance on a small pin.
+            const glm::vec3 bar(1.1f, 0.26f, 0.26f);
+            Bar(b, bar, glm::quarter_pi<float>());
+            Bar(b, bar, -glm::quarter_pi<float>());
+            return b.data;
+        }
     }
     return b.data;
 }

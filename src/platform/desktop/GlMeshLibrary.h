@@ -42,7 +42,7 @@ private:
         unsigned ebo = 0;
         int indexCount = 0;
     };
-    static constexpr std::size_t kPrimitiveCount = 8;
+    static constexpr std::size_t kPrimitiveCount = 9;
     std::array<Buffers, kPrimitiveCount> buffers_{};
 };
 

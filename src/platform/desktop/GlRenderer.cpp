@@ -413,6 +413,7 @@ void GlRenderer::DrawItemNow(const DrawItem& item, const View& view) {
             glUniform1i(meshProgram.mode, static_cast<int>(SurfaceModeOf(material.shader)));
             glUniform4fv(meshProgram.color, 1, glm::value_ptr(material.color));
             glUniform3fv(meshProgram.emission, 1, glm::value_ptr(material.emission));
+            glUniform1i(meshProgram.crossMark, material.crossMark ? 1 : 0);
             unsigned texture = 0;
             if (!material.texture.empty()) {
                 // Sampling the target being drawn into is undefined; such a screen shows its

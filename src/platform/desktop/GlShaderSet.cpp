@@ -32,6 +32,7 @@ in vec2 vUv;
 uniform int uMode;
 uniform vec4 uColor;
 uniform vec3 uEmission;
+uniform bool uCrossMark;
 uniform sampler2D uTexture;
 uniform bool uUseTexture;
 uniform float uTime;
@@ -69,6 +70,11 @@ void main() {
         alpha = base.a * light;
     }
     rgb += uEmission;
+    if (uCrossMark) {
+        vec2 p = vUv - 0.5;
+        float bar = min(abs(p.x - p.y), abs(p.x + p.y));
+        if (bar < 0.09 && max(abs(p.x), abs(p.y)) < 0.38) rgb *= 0.2;
+    }
     if (uMode != 1) {
         // Underwater haze: far things sink into the water colour.
         float distance = length(vWorld - uCameraPosition);
@@ -158,6 +164,7 @@ bool Link(GlProgram& program, const char* vertex, const char* fragment, std::str
     program.mode = at("uMode");
     program.color = at("uColor");
     program.emission = at("uEmission");
+    program.crossMark = at("uCrossMark");
     program.texture = at("uTexture");
     program.useTexture = at("uUseTexture");
     program.time = at("uTime");

@@ -12,6 +12,7 @@ struct GlProgram {
     int mode = -1;
     int color = -1;
     int emission = -1;
+    int crossMark = -1;
     int texture = -1;
     int useTexture = -1;
     int time = -1;

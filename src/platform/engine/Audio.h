@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/AudioMix.h"
 #include "platform/engine/Component.h"
 
 namespace salvo {
@@ -11,6 +12,9 @@ struct AudioClip {
     std::string name;
     std::string file;
     float lengthSeconds = 0.0f;
+    AudioCategory category = AudioCategory::Effects;
+    // The words of a spoken clip, shown as a caption while it plays; empty for other clips.
+    std::string caption;
 };
 
 // One sound that was started, as the audio backend plays it and tests observe it.

@@ -25,6 +25,8 @@ struct LogState {
         stderrSink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
         logger = std::make_shared<spdlog::logger>("salvo", stderrSink);
         logger->set_pattern("%v");
+        logger->set_level(spdlog::level::debug);
+        stderrSink->set_level(spdlog::level::info);
         logger->flush_on(spdlog::level::info);
     }
 };
@@ -36,14 +38,25 @@ LogState& State() {
 
 }  // namespace
 
+void LogCapture::Deliver(const std::vector<LogCapture*>& captures, std::string_view line) {
+    const Scene* current = Scene::Current();
+    for (LogCapture* capture : captures)
+        if (capture->scene_ == nullptr || capture->scene_ == current)
+            capture->lines_.emplace_back(line);
+}
+
 void Log(std::string_view line) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     state.logger->info("{}", line);
-    const Scene* current = Scene::Current();
-    for (LogCapture* capture : state.captures)
-        if (capture->scene_ == nullptr || capture->scene_ == current)
-            capture->lines_.emplace_back(line);
+    LogCapture::Deliver(state.captures, line);
+}
+
+void LogDebug(std::string_view line) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.logger->debug("{}", line);
+    LogCapture::Deliver(state.captures, line);
 }
 
 std::string SetLogFile(const std::string& path) {
@@ -73,7 +86,7 @@ std::string SetLogFile(const std::string& path) {
 void SetLogToStderr(bool enabled) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    state.stderrSink->set_level(enabled ? spdlog::level::trace : spdlog::level::off);
+    state.stderrSink->set_level(enabled ? spdlog::level::info : spdlog::level::off);
 }
 
 LogCapture::LogCapture() { Register(); }

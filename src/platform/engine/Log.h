@@ -9,6 +9,8 @@ namespace salvo {
 // One plain line per call, to the configured sinks (stderr by default, optionally a file) and to
 // every live LogCapture.
 void Log(std::string_view line);
+// A line for whoever looks closely: captures and the log file get it, stderr does not.
+void LogDebug(std::string_view line);
 
 // Adds a log file sink next to stderr; an empty path removes it. Returns why the file cannot be
 // written (its folder missing, not a file, no permission), empty when it can.
@@ -38,6 +40,9 @@ public:
 
 private:
     friend void Log(std::string_view line);
+    friend void LogDebug(std::string_view line);
+    // Hands a logged line to the captures that take it; the caller holds the log's lock.
+    static void Deliver(const std::vector<LogCapture*>& captures, std::string_view line);
     void Register();
     const Scene* scene_ = nullptr;
     std::vector<std::string> lines_;

@@ -17,9 +17,12 @@ struct Material {
     glm::vec3 emission{0.0f};
     // Name of a render target drawn on this surface (the missile camera's screen), or empty.
     std::string texture;
+    // A dark X over each face: a mark told apart by its shape, not only by its colour.
+    bool crossMark = false;
 };
 
-enum class PrimitiveMesh { Cube, Sphere, Cylinder, Cone, Plane, Quad, Capsule, Torus };
+// Cross: two crossed bars in the xy plane, an X one unit across.
+enum class PrimitiveMesh { Cube, Sphere, Cylinder, Cone, Plane, Quad, Capsule, Torus, Cross };
 
 class MeshRenderer : public Component {
 public:

@@ -367,7 +367,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         error = "the renderer could not start";
         return kXrFailed;
     }
-    DesktopAudio audio(options.assetDir);
+    DesktopAudio audio(options.assetDir, options.audioMix);
     if (SceneObject* readout = scene.FindByName(kFrameRateReadout)) readout->SetActive(false);
 
     // Where the seated head sits in the scene: the runtime's poses are taken from there.

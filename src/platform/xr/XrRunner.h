@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/AudioMix.h"
+
 namespace salvo {
 
 class Scene;
@@ -38,6 +40,7 @@ struct XrRunOptions {
     // Called every focused frame before the scene steps (an autoplay bot).
     std::function<void(Scene&)> perFrame;
     std::string assetDir;
+    AudioMix audioMix;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     // Game seconds per second of the display's clock (the settings' time scale).
     double timeScale = 1.0;
