@@ -2,6 +2,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
+#include "presentation/LandingSound.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
 #include "scene/SceneKit.h"
@@ -68,11 +69,7 @@ SceneObject& MakeEffect(Scene& scene, SceneObject& square, const char* name, Par
     particles.size = 0.3f;
     particles.spread = 0.3f;
     // The effect starts when the shot lands, and with it the sound of the landing.
-    if (sound != nullptr) {
-        auto& source = effect.AddComponent<AudioSource>();
-        source.clip = sound;
-        source.playOnStart = true;
-    }
+    if (sound != nullptr) effect.AddComponent<LandingSound>().clip = sound;
     effect.SetActive(false);
     return effect;
 }
@@ -126,6 +123,8 @@ const Template* RegisterSquareTemplate(SceneParts& parts, const std::string& nam
                       m.tileShipPlaced, m.hitPin,       m.missedPin};
     // The opponent's shots are heard in the missile camera; the player's land here.
     if (kind == GridKind::Enemy) {
+        MakeObject(parts, LandingSound::kSourceName, nullptr, glm::vec3(0.0f, kGridCentreY, 2.5f))
+            .AddComponent<AudioSource>();
         looks.hitSound = MakeClip(parts, "shotHits", "sounds/hit_impact.wav", 0.8f);
         looks.missSound = MakeClip(parts, "shotMisses", "sounds/miss_splash.wav", 0.72f);
     }

@@ -102,5 +102,36 @@ TEST(ConfigTest, NetworkTimeoutAndTimeScaleOutOfRangeAreRefused) {
     EXPECT_EQ(ParseCommandLine(3, argv).exitCode, 2) << "--pin needs --autoplay";
 }
 
+TEST(ConfigTest, SoundVolumesAndCaptions) {
+    Settings settings = DefaultSettings();
+    EXPECT_TRUE(settings.captions);
+    ASSERT_FALSE(
+        Config::Parse("captions = false\n[sound]\nspeech_volume = 0\n"
+                      "effects_volume = 0.25\nmusic_volume = 1\n",
+                      "salvo.toml", settings));
+    EXPECT_FALSE(settings.captions);
+    EXPECT_EQ(settings.audioMix.For(AudioCategory::Speech), 0.0f) << "0 mutes";
+    EXPECT_EQ(settings.audioMix.For(AudioCategory::Effects), 0.25f);
+    EXPECT_EQ(settings.audioMix.For(AudioCategory::Music), 1.0f);
+
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"[sound]\nspeech_volume = 1.5\n", "'sound.speech_volume': must be from 0 to 1"},
+        {"[sound]\nmusic_volume = -1\n", "'sound.music_volume': must be from 0 to 1"},
+        {"[sound]\neffects_volume = \"loud\"\n",
+         "'sound.effects_volume' must be a number from 0 to 1"},
+        {"[sound]\nvoice_volume = 1\n", "unknown key 'sound.voice_volume'"},
+        {"captions = 1\n", "'captions' must be true or false"},
+    };
+    for (const auto& c : refused) {
+        Settings kept = DefaultSettings();
+        const auto error = Config::Parse(c.text, "salvo.toml", kept);
+        ASSERT_TRUE(error.has_value()) << c.text;
+        EXPECT_NE(error->find(c.error), std::string::npos) << *error;
+    }
+}
+
 }  // namespace
 }  // namespace salvo

@@ -1,7 +1,13 @@
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/engine/Audio.h"
@@ -62,6 +68,28 @@ TEST_F(DesktopAudioTest, PlainPlayRestartsTheSourcesClip) {
     EXPECT_EQ(Mix_Playing(-1), 1);
 }
 
+// More sources than own channels: the newcomers take silent channels, never the sea's loop.
+TEST_F(DesktopAudioTest, ALoopKeepsItsChannelWhenSourcesOutnumberTheChannels) {
+    source->clip = call;
+    source->loop = true;
+    source->Play();
+    audio->Update(scene);
+    int loopChannel = -1;
+    for (int c = 0; c < 16 && loopChannel < 0; ++c)
+        if (Mix_Playing(c) != 0) loopChannel = c;
+    ASSERT_GE(loopChannel, 0);
+    const Mix_Chunk* loop = Mix_GetChunk(loopChannel);
+    for (int i = 0; i < 40; ++i) {
+        auto& other = scene.CreateObject("Thud" + std::to_string(i)).AddComponent<AudioSource>();
+        other.clip = thud;
+        other.Play();
+    }
+    scene.Step(kFrame);
+    audio->Update(scene);
+    EXPECT_NE(Mix_Playing(loopChannel), 0);
+    EXPECT_EQ(Mix_GetChunk(loopChannel), loop);
+}
+
 TEST_F(DesktopAudioTest, MissingClipLogsOnceAndPlaysNothing) {
     AudioClip* missing = scene.CreateClip("Missing", "sounds/no_such_clip.wav", 1.0f);
     source->PlayOneShot(missing);
@@ -73,6 +101,64 @@ TEST_F(DesktopAudioTest, MissingClipLogsOnceAndPlaysNothing) {
     for (const std::string& line : log.Lines())
         if (line.rfind("DesktopAudio::ChunkFor: cannot load clip \"Missing\"", 0) == 0) ++lines;
     EXPECT_EQ(lines, 1);
+}
+
+// What the listener hears, written by SDL's disk driver: the mixer's own floats, as played.
+std::vector<float> Record(const AudioMix& mix, const std::vector<std::string>& files,
+                          AudioCategory category) {
+    const std::string path = ::testing::TempDir() + "salvo-mix.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    {
+        DesktopAudio audio({}, mix);
+        if (!audio.Available()) return {};
+        Scene scene;
+        AudioSource& source = scene.CreateObject("Speaker").AddComponent<AudioSource>();
+        scene.Step(kFrame);
+        for (const std::string& file : files) {
+            AudioClip* clip = scene.CreateClip(file, "sounds/" + file, 1.0f);
+            clip->category = category;
+            source.PlayOneShot(clip);
+        }
+        audio.Update(scene);
+        SDL_Delay(1200);
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream raw(path, std::ios::binary);
+    std::vector<float> samples;
+    for (float sample = 0; raw.read(reinterpret_cast<char*>(&sample), sizeof sample);)
+        samples.push_back(sample);
+    return samples;
+}
+
+float Peak(const std::vector<float>& samples) {
+    float peak = 0.0f;
+    for (float sample : samples) peak = std::max(peak, std::fabs(sample));
+    return peak;
+}
+
+// The loudest pile-up a game makes (a sinking: hits, explosions, the launch, the alarm, at once)
+// stays under full scale and still sounds loud; a muted kind is silent.
+TEST(DesktopAudioMixTest, LayersNeverClipAndAMutedKindIsSilent) {
+    SetLogToStderr(false);
+    const std::vector<std::string> pileUp = {
+        "hit_impact.wav",     "hit_impact.wav", "hit_impact.wav", "mini_explosion.wav",
+        "mini_explosion.wav", "firing.wav",     "alarm.wav",      "enemy_firing.wav"};
+    const std::vector<float> loud = Record({}, pileUp, AudioCategory::Effects);
+    if (loud.empty()) GTEST_SKIP() << "SDL has no disk audio driver here";
+    EXPECT_GT(Peak(loud), 0.5f) << "the pile-up is heard at full strength";
+    EXPECT_LT(Peak(loud), 1.0f) << "nothing reaches full scale, so nothing clips";
+
+    // One clip alone comes out at the level it was made at (firing.wav peaks at -3 dB).
+    const float alone = Peak(Record({}, {"firing.wav"}, AudioCategory::Effects));
+    EXPECT_NEAR(alone, 0.708f, 0.03f);
+
+    AudioMix muted;
+    muted.speech = 0.0f;
+    EXPECT_EQ(Peak(Record(muted, {"fire_when_ready.wav"}, AudioCategory::Speech)), 0.0f);
+    const std::vector<float> quiet = Record(muted, {"fire_when_ready.wav"}, AudioCategory::Effects);
+    EXPECT_GT(Peak(quiet), 0.1f) << "the speech volume mutes speech only";
+    SetLogToStderr(true);
 }
 
 TEST(DesktopAudioPathTest, RelativeClipPathsComeFromTheAssetFolder) {

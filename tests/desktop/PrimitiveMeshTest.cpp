@@ -7,12 +7,13 @@
 namespace salvo {
 namespace {
 
-// Culling keeps the faces whose corners run one way round; for the convex primitives every
-// triangle must face away from the centre, and every primitive must fit the unit box.
+// Culling keeps the faces whose corners run one way round; for the convex primitives (and the
+// cross, two boxes through the centre) every triangle must face away from the centre, and every
+// primitive must fill the unit box across.
 TEST(PrimitiveMeshTest, ConvexPrimitivesFaceOutwardAndFitTheUnitBox) {
-    const PrimitiveMesh convex[] = {PrimitiveMesh::Cube, PrimitiveMesh::Sphere,
+    const PrimitiveMesh convex[] = {PrimitiveMesh::Cube,     PrimitiveMesh::Sphere,
                                     PrimitiveMesh::Cylinder, PrimitiveMesh::Cone,
-                                    PrimitiveMesh::Capsule};
+                                    PrimitiveMesh::Capsule,  PrimitiveMesh::Cross};
     for (PrimitiveMesh mesh : convex) {
         const MeshData data = BuildPrimitive(mesh);
         ASSERT_GE(data.indices.size(), 12u) << static_cast<int>(mesh);
@@ -21,8 +22,10 @@ TEST(PrimitiveMeshTest, ConvexPrimitivesFaceOutwardAndFitTheUnitBox) {
             lo = glm::min(lo, v.position);
             hi = glm::max(hi, v.position);
         }
-        EXPECT_NEAR(hi.y - lo.y, 1.0f, 1e-4f) << static_cast<int>(mesh);
-        EXPECT_NEAR(hi.x - lo.x, 1.0f, 1e-4f) << static_cast<int>(mesh);
+        // The cross's bars stop short of the corners, so it reads as an X inside a square.
+        const float across = mesh == PrimitiveMesh::Cross ? 0.05f : 1e-4f;
+        EXPECT_NEAR(hi.y - lo.y, 1.0f, across) << static_cast<int>(mesh);
+        EXPECT_NEAR(hi.x - lo.x, 1.0f, across) << static_cast<int>(mesh);
         int inward = 0;
         for (std::size_t i = 0; i + 2 < data.indices.size(); i += 3) {
             const glm::vec3 a = data.vertices[data.indices[i]].position;

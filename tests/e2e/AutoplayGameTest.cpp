@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "app/AutoplayBot.h"
 #include "app/Config.h"
@@ -9,6 +11,7 @@
 #include "app/HeadlessRunner.h"
 #include "control/GlobalController.h"
 #include "control/TurnIndicator.h"
+#include "platform/engine/Audio.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
@@ -67,6 +70,51 @@ TEST_F(AutoplayGameTest, WholeGameThroughThePointerEndsWonOrLost) {
     EXPECT_EQ(std::count(pulses.begin(), pulses.end(), HapticPulse::Hit),
               CountActive(scene, SceneNames::kEnemyScreen, SceneNames::kHitPin));
     EXPECT_EQ(std::count(pulses.begin(), pulses.end(), HapticPulse::Press), 0);
+}
+
+// What a scripted game sounds like, taken frame by frame as the audio backend takes it: every
+// shot launches once (the player's with the close launch cue, the computer's with its own), every
+// missile is heard flying, each of the player's shots lands with a hit or a splash, and every
+// spoken cue has its words.
+TEST_F(AutoplayGameTest, EveryShotSoundsOnceAndEverySpokenCueHasItsWords) {
+    std::map<std::string, int> plays;
+    std::map<std::string, int> captioned;
+    auto listen = [&] {
+        for (AudioSource* source : scene.All<AudioSource>())
+            for (const AudioPlay& play : source->TakePending()) {
+                ++plays[play.clip->name];
+                if (play.clip->category == AudioCategory::Speech && !play.clip->caption.empty())
+                    ++captioned[play.clip->name];
+            }
+    };
+    AutoplayBot bot(scene, {.games = 1, .difficulty = 2, .seed = 5});
+    HeadlessRunner runner(scene, {});
+    runner.Run([&](Scene&) {
+        listen();
+        bot.Tick();
+        return !bot.Done();
+    });
+    ASSERT_TRUE(bot.Done());
+    StepSeconds(3.0);
+    listen();
+
+    const int playerHits = CountActive(scene, SceneNames::kEnemyScreen, SceneNames::kHitPin);
+    const int playerShots =
+        playerHits + CountActive(scene, SceneNames::kEnemyScreen, SceneNames::kMissedPin);
+    const int enemyShots = CountActive(scene, SceneNames::kPlayerScreen, SceneNames::kHitPin) +
+                           CountActive(scene, SceneNames::kPlayerScreen, SceneNames::kMissedPin);
+    ASSERT_GT(playerShots, 0);
+    ASSERT_GT(enemyShots, 0);
+    EXPECT_EQ(plays["firing"], playerShots);
+    EXPECT_EQ(plays["enemyFiring"], enemyShots);
+    EXPECT_EQ(plays["samFlight"], playerShots + enemyShots);
+    EXPECT_EQ(plays["shotHits"], playerHits);
+    EXPECT_EQ(plays["shotMisses"], playerShots - playerHits);
+    EXPECT_EQ(plays["missileImpact"], enemyShots) << "the computer's shots land in the camera";
+    EXPECT_GE(plays["fireWhenReady"], 1);
+    for (const char* spoken : {"fireWhenReady", "transportDestroyed", "battleshipDestroyed",
+                               "cruiserDestroyed", "submarineDestroyed", "destroyerDestroyed"})
+        EXPECT_EQ(captioned[spoken], plays[spoken]) << spoken;
 }
 
 // A self-play run started from the menu: its notice stands beside the grid the computer fires

@@ -20,8 +20,7 @@ namespace {
 // The game's clips are 22050 Hz mono; mixing at that rate avoids resampling every one of them.
 constexpr int kMixRate = 22050;
 constexpr int kChunkSamples = 1024;
-// Channels kept for the sources' own plain plays; the rest take the layered one-shots.
-constexpr int kOwnChannels = 16;
+// Channels for the layered one-shots, after the sources' own (kOwnChannels).
 constexpr int kShotChannels = 32;
 
 // Every layer goes in 12 dB down, so four clips at full level still add up without the mixer's
@@ -106,9 +105,20 @@ Mix_Chunk* DesktopAudio::ChunkFor(const AudioClip& clip) {
 
 int DesktopAudio::OwnChannel(const AudioSource& source) {
     const auto found = ownChannels_.find(&source);
-    if (found != ownChannels_.end()) return found->second;
-    // More sources than reserved channels share them in turn; each still restarts on replay.
-    const int channel = nextOwnChannel_++ % kOwnChannels;
+    if (found != ownChannels_.end() && channelOwners_[found->second] == &source)
+        return found->second;
+    // A source keeps its channel while nobody else needs it. More sources than reserved
+    // channels take a silent one, else one that does not loop: the sea's loop is never cut off.
+    int channel = -1;
+    for (int c = 0; c < kOwnChannels && channel < 0; ++c)
+        if (Mix_Playing(c) == 0) channel = c;
+    for (int tries = 0; tries < kOwnChannels && channel < 0; ++tries) {
+        const int c = nextOwnChannel_++ % kOwnChannels;
+        if (!channelLoops_[c]) channel = c;
+    }
+    if (channel < 0) channel = nextOwnChannel_++ % kOwnChannels;
+    if (const AudioSource* previous = channelOwners_[channel]) ownChannels_.erase(previous);
+    channelOwners_[channel] = &source;
     ownChannels_[&source] = channel;
     return channel;
 }
@@ -119,7 +129,8 @@ void DesktopAudio::Update(Scene& scene) {
         const bool stop = source->StopRequested();
         source->ClearStopRequest();
         if (!open_) continue;
-        if (stop && ownChannels_.count(source) != 0) Mix_HaltChannel(OwnChannel(*source));
+        if (const auto own = ownChannels_.find(source); stop && own != ownChannels_.end())
+            Mix_HaltChannel(own->second);
         for (const AudioPlay& play : plays) {
             if (play.clip == nullptr) continue;
             Mix_Chunk* chunk = ChunkFor(*play.clip);
@@ -133,6 +144,7 @@ void DesktopAudio::Update(Scene& scene) {
             } else {
                 const int channel = OwnChannel(*source);
                 Mix_Volume(channel, volume);
+                channelLoops_[channel] = source->loop;
                 // Playing on the source's own channel cuts what it played: a restart.
                 Mix_PlayChannel(channel, chunk, source->loop ? -1 : 0);
             }

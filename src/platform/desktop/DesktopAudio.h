@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -38,7 +39,10 @@ private:
     AudioMix mix_;
     bool open_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;
+    static constexpr int kOwnChannels = 16;
     std::map<const AudioSource*, int> ownChannels_;
+    std::array<const AudioSource*, kOwnChannels> channelOwners_{};
+    std::array<bool, kOwnChannels> channelLoops_{};
     int nextOwnChannel_ = 0;
     // The limiter's gain, carried from one buffer to the next (the mixer's thread only).
     struct Limiter {

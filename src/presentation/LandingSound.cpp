@@ -1,0 +1,14 @@
+#include "presentation/LandingSound.h"
+
+#include "platform/engine/Audio.h"
+#include "platform/engine/Scene.h"
+
+namespace salvo {
+
+void LandingSound::Start() {
+    SceneObject* speaker = scene().FindByName(kSourceName);
+    if (auto* source = speaker ? speaker->GetComponent<AudioSource>() : nullptr)
+        source->PlayOneShot(clip);
+}
+
+}  // namespace salvo
