@@ -10,8 +10,9 @@ namespace {
 SceneMaterials MakeMaterials(Scene& scene) {
     SceneMaterials m;
     m.panel = scene.CreateMaterial("Panel", "Unlit", {0.08f, 0.24f, 0.38f, 0.9f});
-    m.button = scene.CreateMaterial("Button", "Unlit", {0.12f, 0.45f, 0.8f, 1.0f});
-    m.buttonDanger = scene.CreateMaterial("ButtonDanger", "Unlit", {0.75f, 0.18f, 0.12f, 1.0f});
+    // Deep enough that white labels on it read at better than 4.5:1.
+    m.button = scene.CreateMaterial("Button", "Unlit", {0.07f, 0.3f, 0.6f, 1.0f});
+    m.buttonDanger = scene.CreateMaterial("ButtonDanger", "Unlit", {0.6f, 0.12f, 0.08f, 1.0f});
     m.buttonRim = scene.CreateMaterial("ButtonRim", "Unlit", {0.7f, 0.88f, 1.0f, 1.0f});
     m.tileBase = scene.CreateMaterial("TileBase", "Standard", {0.2f, 0.45f, 0.7f, 1.0f});
     m.tilePlacedOK = scene.CreateMaterial("TilePlacedOK", "Standard", {0.2f, 0.8f, 0.3f, 1.0f});
@@ -30,6 +31,7 @@ SceneMaterials MakeMaterials(Scene& scene) {
     m.indicatorHit->crossMark = true;
     m.tick = scene.CreateMaterial("Tick", "Unlit", {0.95f, 0.95f, 0.2f, 1.0f});
     m.textBand = scene.CreateMaterial("TextBand", "Unlit", {0.0f, 0.04f, 0.08f, 0.75f});
+    m.nameBand = scene.CreateMaterial("NameBand", "Unlit", {0.0f, 0.0f, 0.0f, 1.0f});
     m.gridShade = scene.CreateMaterial("GridShade", "Unlit", {0.0f, 0.02f, 0.05f, 0.45f});
     m.water = scene.CreateMaterial("Water", "Water", {0.05f, 0.3f, 0.45f, 0.6f});
     m.caustics = scene.CreateMaterial("Caustics", "Caustics", {0.6f, 0.9f, 1.0f, 0.3f});

@@ -170,7 +170,11 @@ void BuildPlacementControls(SceneParts& parts) {
                  0.5f);
         panels[i]->SetActive(false);
     }
-    MakeText(parts, "PlacementHelp", parts.placement, RightColumnInGrid(0.3f, -0.2f),
+    // On a panel of its own: over the open sea floor the lines would not read.
+    SceneObject& help =
+        MakeScreen(parts, "PlacementHelpPanel", parts.placement, RightColumnInGrid(0.3f, 0.0f),
+                   {kColumnWidth * kUnits, 2.3f}, "");
+    MakeText(parts, "PlacementHelp", &help, glm::vec3(0.0f, 0.0f, -0.2f),
              "Point at a square to preview,\npull the trigger to place.\nRotate turns the "
              "ship;\nRandom fleet places all five.",
              0.32f);

@@ -21,6 +21,7 @@ class GameHud;
 struct SceneMaterials {
     Material* panel = nullptr;
     Material* textBand = nullptr;
+    Material* nameBand = nullptr;
     Material* gridShade = nullptr;
     Material* button = nullptr;
     Material* buttonDanger = nullptr;

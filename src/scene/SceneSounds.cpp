@@ -47,8 +47,8 @@ void BuildSounds(SceneParts& parts) {
         // The watcher stays active while the panel it shows comes and goes.
         SceneObject& watcher = MakeObject(parts, "Captions", nullptr, glm::vec3(0.0f));
         SceneObject& panel =
-            MakeScreen(parts, "CaptionPanel", &watcher,
-                       glm::vec3(kRightColumnX, 0.1f, kPanelDepth), {kColumnWidth, 0.3f}, "");
+            MakeScreen(parts, "CaptionPanel", &watcher, glm::vec3(kRightColumnX, 0.1f, kPanelDepth),
+                       {kColumnWidth, 0.3f}, "");
         auto& captions = watcher.AddComponent<CueCaptions>();
         captions.source = sound->source;
         captions.panel = &panel;

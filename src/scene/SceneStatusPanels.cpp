@@ -11,7 +11,7 @@ namespace {
 using namespace SceneLayout;
 
 const glm::vec4 kGreen(0.0f, 1.0f, 0.0f, 1.0f);
-const glm::vec4 kHeading(0.7f, 0.85f, 1.0f, 1.0f);
+const glm::vec4 kHeading(0.85f, 0.93f, 1.0f, 1.0f);
 
 // The status texts: last scoring event and running score on the left, sinkings on the right.
 void BuildTextPanels(SceneParts& parts, SceneObject* hud) {
@@ -45,6 +45,9 @@ void BuildFleetPanel(SceneParts& parts, SceneObject* hud) {
              0.055f, kHeading);
     MakeText(parts, "FleetPanelEnemyHeading", &panel, glm::vec3(0.24f, 0.36f, -0.01f), "Theirs",
              0.055f, kHeading);
+    // The sunk ships' names turn pure red, which reads only on near black.
+    MakeMesh(parts, "FleetPanelNameBand", &panel, PrimitiveMesh::Quad, parts.materials.nameBand,
+             glm::vec3(0.24f, -0.08f, -0.005f), glm::vec3(0.52f, 0.8f, 1.0f));
     MeshRenderer* indicators[kFleetSquares] = {};
     TextMesh* enemyNames[kFleet.size()] = {};
     int next = 0;
@@ -59,7 +62,7 @@ void BuildFleetPanel(SceneParts& parts, SceneObject* hud) {
         }
         enemyNames[ship] =
             &MakeText(parts, "Enemy" + std::string(kFleet[ship].name) + "Text", &panel,
-                      glm::vec3(0.24f, y, -0.01f), std::string(kFleet[ship].name), 0.075f, kGreen);
+                      glm::vec3(0.24f, y, -0.01f), std::string(kFleet[ship].name), 0.082f, kGreen);
     }
     auto* fleet = parts.fleetIndicators->GetComponent<FleetIndicatorController>();
     MeshRenderer** fields[kFleetSquares] = {

@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 struct Colour {
     int r, g, b;
 };
-constexpr Colour kButton{31, 115, 204};
-constexpr Colour kDangerButton{191, 46, 31};
+constexpr Colour kButton{18, 77, 153};
+constexpr Colour kDangerButton{153, 31, 20};
 constexpr Colour kTile{37, 102, 180};
 
 struct Picture {

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AutoplayBot.h"
+#include "desktop/XvfbChild.h"
+#include "platform/desktop/DesktopInput.h"
+#include "platform/desktop/DesktopRunner.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/GlRenderer.h"
+#include "platform/engine/Render.h"
+#include "rules/GameRules.h"
+#include "scene/SalvoScene.h"
+#include "support/SessionFixture.h"
+
+namespace salvo {
+namespace {
+
+using namespace SceneNames;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+// The least contrast a text a player must read may have against what is behind it.
+constexpr double kLeastContrast = 4.5;
+// A sunk ship's name is pure red by design, which even on the black band behind it comes out at
+// about 4:1; it is held to the large-text floor (the names are the panel's biggest line after
+// its title, and the sinking is also told on the status line and by the fleet's X marks).
+constexpr double kLeastContrastOfPureRed = 3.0;
+
+double Linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const unsigned char* rgb) {
+    return 0.2126 * Linear(rgb[0]) + 0.7152 * Linear(rgb[1]) + 0.0722 * Linear(rgb[2]);
+}
+
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+struct Reading {
+    std::string name;
+    std::string text;
+    double contrast = 0.0;
+    bool pureRed = false;
+};
+
+// The real scene and renderer in a window: each text on screen is measured against the same
+// frame drawn without it, so what is behind it is exactly what the player sees there.
+class TextContrastTest : public SessionFixture {
+protected:
+    TextContrastTest() : SessionFixture(TestSettings(3, "contrast")) {}
+
+    bool Open() {
+        WindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.hidden = true;
+        options.vsync = false;
+        std::string error;
+        window = DesktopWindow::Open(options, error);
+        if (window == nullptr) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        return renderer.Initialise(DesktopOptions{}.fontPath);
+    }
+
+    std::vector<unsigned char> Frame() {
+        renderer.Render(scene, kWidth, kHeight);
+        return renderer.ReadPixels(kWidth, kHeight);
+    }
+
+    // Every text drawn on the current screen, with its contrast: the glyphs' cores (the pixels
+    // that change most when the text goes, so fully covered ones and not the smoothed edges)
+    // against the same pixels without it.
+    std::vector<Reading> Measure() {
+        std::vector<Reading> readings;
+        const std::vector<unsigned char> with = Frame();
+        for (TextMesh* text : scene.All<TextMesh>()) {
+            if (text->text.empty() || !text->enabled || !text->gameObject().activeInHierarchy())
+                continue;
+            text->enabled = false;
+            const std::vector<unsigned char> without = Frame();
+            text->enabled = true;
+            std::vector<int> change(with.size() / 3);
+            int most = 0;
+            for (std::size_t p = 0; p < change.size(); ++p) {
+                for (int c = 0; c < 3; ++c)
+                    change[p] += std::abs(with[3 * p + c] - without[3 * p + c]);
+                most = std::max(most, change[p]);
+            }
+            if (most < 40) continue;  // not in view, or hidden behind something
+            double textLight = 0.0, backLight = 0.0;
+            int cores = 0;
+            for (std::size_t p = 0; p < change.size(); ++p)
+                if (change[p] * 5 >= most * 4) {
+                    textLight += Luminance(&with[3 * p]);
+                    backLight += Luminance(&without[3 * p]);
+                    ++cores;
+                }
+            readings.push_back({text->gameObject().name, text->text,
+                                Contrast(textLight / cores, backLight / cores),
+                                text->color == glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)});
+        }
+        return readings;
+    }
+
+    void ExpectReadable(const char* screen) {
+        const std::vector<Reading> readings = Measure();
+        EXPECT_FALSE(readings.empty()) << screen << ": no text measured";
+        for (const Reading& r : readings)
+            EXPECT_GE(r.contrast, r.pureRed ? kLeastContrastOfPureRed : kLeastContrast)
+                << screen << ": " << r.name << " \"" << r.text << "\" at " << r.contrast << ":1";
+    }
+
+    std::unique_ptr<DesktopWindow> window;
+    GlRenderer renderer;
+};
+
+TEST_F(TextContrastTest, EveryTextOnTheMainScreensStandsOutFromWhatIsBehindIt) {
+    SALVO_REQUIRE_DISPLAY();
+    ASSERT_TRUE(Open());
+    // The frame-rate readout is for developers and off unless asked for, as in the game.
+    scene.FindByName(kFrameRateReadout)->SetActive(false);
+    StepSeconds(1.0);
+    ExpectReadable("menu");
+
+    Press(kLeaderboardButton);
+    StepSeconds(1.0);
+    ExpectReadable("leaderboard");
+    Press(kLeaderboardBackButton);
+    StepSeconds(1.0);
+
+    // The bot plays from the menu on; each screen is measured as it first comes up, the battle
+    // after a few shots.
+    AutoplayBot bot(scene, {.games = 1, .difficulty = 1, .seed = 3});
+    bool placementMeasured = false, battleMeasured = false;
+    double battleFrom = -1.0;
+    for (int frame = 0; frame < 60000 && !bot.Done(); ++frame) {
+        if (!placementMeasured && scene.FindByName(kPlacementScreen)->activeInHierarchy()) {
+            StepSeconds(0.5);
+            ExpectReadable("placement");
+            placementMeasured = true;
+        }
+        if (battleFrom < 0.0 && scene.FindByName(kEnemyScreen)->activeInHierarchy())
+            battleFrom = scene.Clock().time;
+        if (!battleMeasured && battleFrom >= 0.0 && scene.Clock().time > battleFrom + 20.0) {
+            ExpectReadable("battle");
+            battleMeasured = true;
+        }
+        bot.Tick();
+        StepFrames(1);
+    }
+    ASSERT_TRUE(bot.Done());
+    EXPECT_TRUE(placementMeasured);
+    EXPECT_TRUE(battleMeasured);
+    StepSeconds(1.0);
+    ExpectReadable(bot.Results().at(0).won ? "won" : "lost");
+}
+
+}  // namespace
+}  // namespace salvo
