@@ -119,6 +119,8 @@ struct GlRenderer::DrawItem {
 GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
+    // Never initialised, it holds nothing of GL's, and there may be no context to call.
+    if (shaders_ == nullptr) return;
     for (auto& [name, target] : targets_) {
         glDeleteFramebuffers(1, &target->framebuffer);
         glDeleteTextures(1, &target->color);
