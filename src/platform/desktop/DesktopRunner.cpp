@@ -57,7 +57,7 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
         return kDesktopFailed;
     }
     GlRenderer renderer;
-    if (!renderer.Initialise(options.fontPath)) return kDesktopFailed;
+    if (!renderer.Initialise(options.fontPath, options.assetDir)) return kDesktopFailed;
 
     DesktopVrRuntime vr(SDL_GetWindowDisplayIndex(window->Handle()));
     const ScopedVrRuntime seam(scene, &vr);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/constants.hpp>
+#include <utility>
+
+#include "platform/engine/Log.h"
 
 namespace salvo {
 namespace {
@@ -237,43 +240,74 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
     return b.data;
 }
 
-GlMeshLibrary::GlMeshLibrary() {
-    for (std::size_t i = 0; i < kPrimitiveCount; ++i) {
-        const MeshData data = BuildPrimitive(static_cast<PrimitiveMesh>(i));
-        Buffers& buffers = buffers_[i];
-        glGenVertexArrays(1, &buffers.vao);
-        glGenBuffers(1, &buffers.vbo);
-        glGenBuffers(1, &buffers.ebo);
-        glBindVertexArray(buffers.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(unsigned)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        buffers.indexCount = static_cast<int>(data.indices.size());
-    }
+GlMeshLibrary::Buffers GlMeshLibrary::Upload(const MeshData& data) {
+    Buffers buffers;
+    glGenVertexArrays(1, &buffers.vao);
+    glGenBuffers(1, &buffers.vbo);
+    glGenBuffers(1, &buffers.ebo);
+    glBindVertexArray(buffers.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(unsigned)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    buffers.indexCount = static_cast<int>(data.indices.size());
     glBindVertexArray(0);
+    return buffers;
+}
+
+void GlMeshLibrary::Release(Buffers& buffers) {
+    glDeleteBuffers(1, &buffers.vbo);
+    glDeleteBuffers(1, &buffers.ebo);
+    glDeleteVertexArrays(1, &buffers.vao);
+}
+
+GlMeshLibrary::GlMeshLibrary(std::string modelDir) : modelDir_(std::move(modelDir)) {
+    for (std::size_t i = 0; i < kPrimitiveCount; ++i)
+        buffers_[i] = Upload(BuildPrimitive(static_cast<PrimitiveMesh>(i)));
 }
 
 GlMeshLibrary::~GlMeshLibrary() {
-    for (Buffers& buffers : buffers_) {
-        glDeleteBuffers(1, &buffers.vbo);
-        glDeleteBuffers(1, &buffers.ebo);
-        glDeleteVertexArrays(1, &buffers.vao);
+    for (Buffers& buffers : buffers_) Release(buffers);
+    for (auto& [name, buffers] : models_)
+        if (buffers.vao != 0) Release(buffers);
+}
+
+bool GlMeshLibrary::DrawModel(const std::string& name) {
+    auto found = models_.find(name);
+    if (found == models_.end()) {
+        MeshData data;
+        const std::string path = modelDir_ + "/" + name + ".glb";
+        Buffers buffers;
+        if (const auto error = LoadModel(path, data))
+            Log("GlMeshLibrary: cannot read the model \"" + name + "\" (" + *error +
+                "); drawing its primitive instead");
+        else
+            buffers = Upload(data);
+        found = models_.emplace(name, buffers).first;
     }
+    const Buffers& buffers = found->second;
+    if (buffers.indexCount == 0) return false;
+    glBindVertexArray(buffers.vao);
+    glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    return true;
 }
 
 void GlMeshLibrary::Draw(PrimitiveMesh mesh) const {

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <glm/glm.hpp>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Render.h"
@@ -12,6 +15,8 @@ struct MeshVertex {
     glm::vec3 position;
     glm::vec3 normal;
     glm::vec2 uv;
+    // Multiplies the material's colour: a model's parts keep their own shades.
+    glm::vec3 color{1.0f};
 };
 
 // Vertices and triangles of a primitive, wound so that each face's geometric normal points the
@@ -25,15 +30,24 @@ struct MeshData {
 // -z (towards the seated player); the plane faces +y.
 [[nodiscard]] MeshData BuildPrimitive(PrimitiveMesh mesh);
 
-// The primitives uploaded once as vertex arrays.
+// Reads a binary glTF model: every triangle primitive of every mesh of its default scene, with
+// the nodes' transforms applied, normals and vertex colours (COLOR_0) when it has them. Returns
+// the reason it cannot, or nothing.
+[[nodiscard]] std::optional<std::string> LoadModel(const std::string& path, MeshData& out);
+
+// The primitives uploaded once as vertex arrays, and the models as they are first drawn.
 class GlMeshLibrary {
 public:
-    GlMeshLibrary();
+    // Models are read from modelDir (the assets' models/ folder).
+    explicit GlMeshLibrary(std::string modelDir = {});
     ~GlMeshLibrary();
     GlMeshLibrary(const GlMeshLibrary&) = delete;
     GlMeshLibrary& operator=(const GlMeshLibrary&) = delete;
 
     void Draw(PrimitiveMesh mesh) const;
+    // Draws the named model; false when it cannot be read (logged once), so the caller can draw
+    // a primitive instead.
+    bool DrawModel(const std::string& name);
 
 private:
     struct Buffers {
@@ -42,6 +56,11 @@ private:
         unsigned ebo = 0;
         int indexCount = 0;
     };
+    static Buffers Upload(const MeshData& data);
+    static void Release(Buffers& buffers);
+    std::string modelDir_;
+    // A model that could not be read is kept with no indices, so it is tried once.
+    std::map<std::string, Buffers> models_;
     static constexpr std::size_t kPrimitiveCount = 9;
     std::array<Buffers, kPrimitiveCount> buffers_{};
 };

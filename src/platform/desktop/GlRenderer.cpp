@@ -131,14 +131,15 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &whiteTexture_);
 }
 
-bool GlRenderer::Initialise(const std::string& fontPath) {
+bool GlRenderer::Initialise(const std::string& fontPath, const std::string& assetDir) {
     shaders_ = std::make_unique<GlShaderSet>();
     std::string error;
     if (!shaders_->Build(error)) {
         Log("GlRenderer::Initialise: " + error);
         return false;
     }
-    meshes_ = std::make_unique<GlMeshLibrary>();
+    meshes_ = std::make_unique<GlMeshLibrary>(
+        (assetDir.empty() ? std::string(SALVO_ASSET_DIR) : assetDir) + "/models");
     text_ = std::make_unique<GlTextRenderer>();
     // Without the font the panels stay blank, but everything else still draws.
     if (!text_->Load(fontPath)) Log("GlRenderer::Initialise: text panels will be blank");
@@ -438,7 +439,7 @@ void GlRenderer::DrawItemNow(const DrawItem& item, const View& view) {
             const bool flat =
                 mesh->mesh == PrimitiveMesh::Quad || mesh->mesh == PrimitiveMesh::Plane;
             if (flat) glDisable(GL_CULL_FACE);
-            meshes_->Draw(mesh->mesh);
+            if (mesh->model.empty() || !meshes_->DrawModel(mesh->model)) meshes_->Draw(mesh->mesh);
             if (flat) glEnable(GL_CULL_FACE);
             ++stats_.meshes;
             break;

@@ -42,7 +42,8 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Compiles the shaders and builds the meshes and the font atlas; false with a logged reason.
-    [[nodiscard]] bool Initialise(const std::string& fontPath);
+    // Models come from assetDir's models/ folder; empty means the build's asset folder.
+    [[nodiscard]] bool Initialise(const std::string& fontPath, const std::string& assetDir = {});
     // Renders the offscreen cameras, then the main camera into the default framebuffer.
     void Render(Scene& scene, int width, int height);
     // A headset's frame: the offscreen cameras once, then the main camera's scene from each eye.

@@ -28,6 +28,10 @@ class MeshRenderer : public Component {
 public:
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
     Material* material = nullptr;
+    // A model file's name under the assets' models/ folder (without ".glb"), drawn instead of
+    // the primitive; models fit the same unit box, so they take the same scale. The primitive
+    // stands in when the file cannot be read.
+    std::string model;
 };
 
 // A polyline with per-point colours, in world space.

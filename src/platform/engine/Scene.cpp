@@ -181,8 +181,11 @@ Material* Scene::CreateMaterial(std::string name, std::string shader, glm::vec4 
 }
 
 AudioClip* Scene::CreateClip(std::string name, std::string file, float lengthSeconds) {
-    clips_.push_back(
-        std::make_unique<AudioClip>(AudioClip{std::move(name), std::move(file), lengthSeconds}));
+    auto clip = std::make_unique<AudioClip>();
+    clip->name = std::move(name);
+    clip->file = std::move(file);
+    clip->lengthSeconds = lengthSeconds;
+    clips_.push_back(std::move(clip));
     return clips_.back().get();
 }
 

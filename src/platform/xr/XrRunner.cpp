@@ -363,7 +363,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     XrHeadset headset(xr.instance, xr.session, headsetExtensions, xr.swapchains);
     const ScopedVrRuntime seam(scene, &headset);
     GlRenderer renderer;
-    if (!renderer.Initialise(options.fontPath)) {
+    if (!renderer.Initialise(options.fontPath, options.assetDir)) {
         error = "the renderer could not start";
         return kXrFailed;
     }
