@@ -31,6 +31,7 @@ SceneMaterials MakeMaterials(Scene& scene) {
     m.indicatorHit->crossMark = true;
     m.tick = scene.CreateMaterial("Tick", "Unlit", {0.95f, 0.95f, 0.2f, 1.0f});
     m.textBand = scene.CreateMaterial("TextBand", "Unlit", {0.0f, 0.04f, 0.08f, 0.75f});
+    m.model = scene.CreateMaterial("Model", "Standard", {1.0f, 1.0f, 1.0f, 1.0f});
     m.nameBand = scene.CreateMaterial("NameBand", "Unlit", {0.0f, 0.0f, 0.0f, 1.0f});
     m.gridShade = scene.CreateMaterial("GridShade", "Unlit", {0.0f, 0.02f, 0.05f, 0.45f});
     m.water = scene.CreateMaterial("Water", "Water", {0.05f, 0.3f, 0.45f, 0.6f});

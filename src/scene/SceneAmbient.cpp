@@ -15,8 +15,10 @@ constexpr float kWaterHeight = 6.0f;
 struct Swimmer {
     const char* name;
     const char* path;
+    // Across, up, and nose to tail: a swimmer faces along its path.
     glm::vec3 size;
     int duration;
+    const char* model;
 };
 
 // The sea animals' paths: wide loops around and behind the panels.
@@ -65,67 +67,79 @@ void BuildProps(SceneParts& parts) {
         glm::vec3 position;
         glm::vec3 size;
         bool turns;
+        const char* model;
     };
     // Rocks, coral and kelp on the sea floor either side of the panels, where they show.
+    Material* surface = parts.materials.model;
     const Prop props[] = {
         {"RockLeft",
          PrimitiveMesh::Sphere,
-         parts.materials.rock,
-         {-4.6f, kGroundHeight, 6.5f},
+         surface,
+         {-4.6f, kGroundHeight + 0.3f, 6.5f},
          {2.4f, 1.4f, 1.8f},
-         false},
+         false,
+         "rock_a"},
         {"RockRight",
          PrimitiveMesh::Sphere,
-         parts.materials.rock,
-         {8.0f, kGroundHeight, 11.0f},
+         surface,
+         {8.0f, kGroundHeight + 0.4f, 11.0f},
          {3.0f, 1.8f, 2.4f},
-         false},
+         false,
+         "rock_b"},
         {"RockBehind",
          PrimitiveMesh::Sphere,
-         parts.materials.rock,
-         {-1.5f, kGroundHeight, 14.0f},
+         surface,
+         {-1.5f, kGroundHeight + 0.5f, 14.0f},
          {4.0f, 2.2f, 3.0f},
-         false},
+         false,
+         "rock_a"},
         {"CoralFan",
          PrimitiveMesh::Cone,
-         parts.materials.coral,
-         {-3.4f, kGroundHeight + 0.35f, 5.0f},
-         {0.45f, 0.9f, 0.45f},
-         false},
+         surface,
+         {-3.4f, kGroundHeight + 0.45f, 5.0f},
+         {0.8f, 0.9f, 0.25f},
+         false,
+         "coral_fan"},
         {"CoralTorus",
          PrimitiveMesh::Torus,
-         parts.materials.coral,
-         {-2.9f, kGroundHeight + 0.45f, 5.8f},
-         {0.55f, 0.55f, 0.55f},
-         true},
+         surface,
+         {-2.9f, kGroundHeight + 0.2f, 5.8f},
+         {0.6f, 0.4f, 0.6f},
+         true,
+         "brain_coral"},
         {"KelpLeft",
          PrimitiveMesh::Cylinder,
-         parts.materials.kelp,
+         surface,
          {-5.6f, kGroundHeight + 1.2f, 8.0f},
-         {0.12f, 2.4f, 0.12f},
-         false},
+         {0.5f, 2.4f, 0.12f},
+         false,
+         "kelp"},
         {"KelpLeftTall",
          PrimitiveMesh::Cylinder,
-         parts.materials.kelp,
+         surface,
          {-5.1f, kGroundHeight + 1.7f, 8.6f},
-         {0.12f, 3.4f, 0.12f},
-         false},
+         {0.5f, 3.4f, 0.12f},
+         false,
+         "kelp"},
         {"KelpRight",
          PrimitiveMesh::Cylinder,
-         parts.materials.kelp,
+         surface,
          {6.8f, kGroundHeight + 1.4f, 9.5f},
-         {0.12f, 2.8f, 0.12f},
-         false},
+         {0.5f, 2.8f, 0.12f},
+         false,
+         "kelp"},
+        // Far off and high, near the surface: a marker, not a tab beside the panels.
         {"Buoy",
          PrimitiveMesh::Cylinder,
-         parts.materials.buttonDanger,
-         {-6.0f, 4.0f, 12.0f},
-         {0.4f, 0.8f, 0.4f},
-         true},
+         surface,
+         {10.5f, 2.6f, 18.0f},
+         {0.7f, 1.6f, 0.7f},
+         true,
+         "buoy"},
     };
     for (const Prop& prop : props) {
-        SceneObject& object =
-            MakeMesh(parts, prop.name, nullptr, prop.mesh, prop.material, prop.position, prop.size);
+        SceneObject& object = MakeModel(parts, prop.name, nullptr, prop.model, prop.mesh,
+                                        prop.material, prop.position, prop.size);
         if (prop.turns) {
             auto& turn = object.AddComponent<RotateObject>();
             turn.yRotation = true;
@@ -138,8 +152,8 @@ void BuildProps(SceneParts& parts) {
 SceneObject& MakeAnimal(SceneParts& parts, const Swimmer& swimmer) {
     const auto* path = parts.scene.FindPath(swimmer.path);
     SceneObject& animal =
-        MakeMesh(parts, swimmer.name, nullptr, PrimitiveMesh::Capsule, parts.materials.animal,
-                 path ? path->front() : glm::vec3(0.0f), swimmer.size);
+        MakeModel(parts, swimmer.name, nullptr, swimmer.model, PrimitiveMesh::Capsule,
+                  parts.materials.model, path ? path->front() : glm::vec3(0.0f), swimmer.size);
     auto& onPath = animal.AddComponent<StartOnPath>();
     onPath.pathName = swimmer.path;
     onPath.duration = swimmer.duration;
@@ -150,14 +164,14 @@ SceneObject& MakeAnimal(SceneParts& parts, const Swimmer& swimmer) {
 
 void BuildAnimals(SceneParts& parts) {
     const Swimmer swimmers[] = {
-        {"BlueWhaleAdult", "BlueWhalePath", {6.0f, 1.5f, 1.5f}, 90},
-        {"BlueWhalePup", "BlueWhalePupPath", {3.0f, 0.8f, 0.8f}, 90},
-        {"Octopus", "OctopusPath", {0.5f, 0.5f, 0.5f}, 60},
-        {"Orca", "OrcaPath", {3.0f, 1.0f, 1.0f}, 80},
-        {"Shark", "SharkPath", {2.0f, 0.5f, 0.5f}, 45},
-        {"Dolphin1", "DolphinPath1", {1.4f, 0.4f, 0.4f}, 40},
-        {"Dolphin2", "DolphinPath2", {1.4f, 0.4f, 0.4f}, 40},
-        {"Dolphin3", "DolphinPath3", {1.2f, 0.35f, 0.35f}, 40},
+        {"BlueWhaleAdult", "BlueWhalePath", {3.0f, 1.6f, 7.0f}, 90, "blue_whale"},
+        {"BlueWhalePup", "BlueWhalePupPath", {1.5f, 0.8f, 3.5f}, 90, "blue_whale"},
+        {"Octopus", "OctopusPath", {0.6f, 0.7f, 0.6f}, 60, "octopus"},
+        {"Orca", "OrcaPath", {1.6f, 1.4f, 3.2f}, 80, "orca"},
+        {"Shark", "SharkPath", {0.9f, 0.7f, 2.2f}, 45, "shark"},
+        {"Dolphin1", "DolphinPath1", {0.6f, 0.5f, 1.6f}, 40, "dolphin"},
+        {"Dolphin2", "DolphinPath2", {0.6f, 0.5f, 1.6f}, 40, "dolphin"},
+        {"Dolphin3", "DolphinPath3", {0.5f, 0.45f, 1.4f}, 40, "dolphin"},
     };
     SceneObject* animals[8] = {};
     for (int i = 0; i < 8; ++i) animals[i] = &MakeAnimal(parts, swimmers[i]);
@@ -190,9 +204,9 @@ void BuildAnimals(SceneParts& parts) {
                  glm::vec3(-12.0f, 0.5f, 10.0f), glm::vec3(0.4f, 1.0f, 0.4f));
     diver.AddComponent<PlayPathAnimation>();
     // A school of fish sinking into view at the start.
-    SceneObject& school = MakeMesh(
-        parts, "FishSchool", nullptr, PrimitiveMesh::Sphere, parts.materials.animal,
-        glm::vec3(0.0f, 4.0f, 0.0f) + glm::vec3(-3.0f, 0.0f, 8.0f), glm::vec3(0.8f, 0.4f, 0.4f));
+    SceneObject& school = MakeModel(
+        parts, "FishSchool", nullptr, "fish_school", PrimitiveMesh::Sphere, parts.materials.model,
+        glm::vec3(0.0f, 4.0f, 0.0f) + glm::vec3(-3.0f, 0.0f, 8.0f), glm::vec3(1.0f, 0.7f, 1.2f));
     auto& descent = school.AddComponent<StartGameDecent>();
     descent.pathName = "DescentPath";
     descent.duration = 20;

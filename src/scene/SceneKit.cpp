@@ -1,6 +1,7 @@
 #include "scene/SceneKit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -39,6 +40,21 @@ SceneObject& MakeMesh(SceneParts& parts, const std::string& name, SceneObject* p
     renderer.mesh = mesh;
     renderer.material = material;
     return object;
+}
+
+SceneObject& MakeModel(SceneParts& parts, const std::string& name, SceneObject* parent,
+                       const std::string& model, PrimitiveMesh fallback, Material* material,
+                       const glm::vec3& localPosition, const glm::vec3& localScale) {
+    SceneObject& object =
+        MakeMesh(parts, name, parent, fallback, material, localPosition, localScale);
+    object.GetComponent<MeshRenderer>()->model = model;
+    return object;
+}
+
+std::string ShipModelName(const ShipKind& ship) {
+    std::string name(ship.name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 TextMesh& MakeText(SceneParts& parts, const std::string& name, SceneObject* parent,

@@ -22,6 +22,8 @@ struct SceneMaterials {
     Material* panel = nullptr;
     Material* textBand = nullptr;
     Material* nameBand = nullptr;
+    // Lit and white: a model's own vertex colours show as they are.
+    Material* model = nullptr;
     Material* gridShade = nullptr;
     Material* button = nullptr;
     Material* buttonDanger = nullptr;
@@ -144,6 +146,15 @@ SceneObject& MakeObject(SceneParts& parts, const std::string& name, SceneObject*
 SceneObject& MakeMesh(SceneParts& parts, const std::string& name, SceneObject* parent,
                       PrimitiveMesh mesh, Material* material, const glm::vec3& localPosition,
                       const glm::vec3& localScale);
+
+// A model from the assets' models/ folder, sized like a primitive; the primitive stands in when
+// the model cannot be read.
+SceneObject& MakeModel(SceneParts& parts, const std::string& name, SceneObject* parent,
+                       const std::string& model, PrimitiveMesh fallback, Material* material,
+                       const glm::vec3& localPosition, const glm::vec3& localScale);
+
+// The file name of a ship's model: its name in lower case.
+[[nodiscard]] std::string ShipModelName(const ShipKind& ship);
 
 // An in-world text panel under the parent.
 TextMesh& MakeText(SceneParts& parts, const std::string& name, SceneObject* parent,

@@ -3,6 +3,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Scene.h"
+#include "presentation/GridWreck.h"
 #include "rules/GameRules.h"
 #include "scene/SceneGame.h"
 #include "scene/SceneKit.h"
@@ -40,16 +41,13 @@ constexpr std::array<ShipCentres, kFleet.size()> kCentres{{
 
 // A ship model on a grid screen, in grid units; the pivot is the object's own origin.
 SceneObject& MakeGridModel(SceneParts& parts, const std::string& name, SceneObject* screen,
-                           const ShipKind& ship, float centre) {
+                           const ShipKind& ship, float centre, const std::string& file) {
     SceneObject& model = MakeObject(parts, name, screen, glm::vec3(0.0f));
     const float middle = centre * kSquareSpacing;
-    SceneObject& hull = MakeMesh(parts, name + "Hull", &model, PrimitiveMesh::Capsule,
-                                 parts.materials.shipHull, glm::vec3(middle, 0.0f, -0.5f),
-                                 glm::vec3(ship.length * kSquareSpacing - 0.3f, 0.7f, 0.5f));
-    SceneObject& deck =
-        MakeMesh(parts, name + "Deck", &model, PrimitiveMesh::Cube, parts.materials.shipDeck,
-                 glm::vec3(middle, 0.0f, -0.85f), glm::vec3(ship.length * 0.35f, 0.35f, 0.3f));
-    model.AddComponent<ShipManager>().partList = {&hull, &deck};
+    SceneObject& hull = MakeModel(parts, name + "Hull", &model, file, PrimitiveMesh::Capsule,
+                                  parts.materials.model, glm::vec3(middle, 0.0f, -0.6f),
+                                  glm::vec3(ship.length * kSquareSpacing - 0.2f, 0.75f, 0.8f));
+    model.AddComponent<ShipManager>().partList = {&hull};
     model.SetActive(false);
     return model;
 }
@@ -57,11 +55,10 @@ SceneObject& MakeGridModel(SceneParts& parts, const std::string& name, SceneObje
 SceneObject& MakeHull(SceneParts& parts, const std::string& name, SceneObject* parent,
                       const ShipKind& ship, Material* material) {
     SceneObject& hull = MakeObject(parts, name, parent, glm::vec3(0.0f));
-    MakeMesh(parts, name + "Body", &hull, PrimitiveMesh::Capsule, material, glm::vec3(0.0f),
-             glm::vec3(ship.length * kSceneryStep - 0.02f, 0.07f, 0.045f));
-    // The bridge stands up from the hull (the frame's -z).
-    MakeMesh(parts, name + "Bridge", &hull, PrimitiveMesh::Cube, parts.materials.shipDeck,
-             glm::vec3(0.0f, 0.0f, -0.03f), glm::vec3(ship.length * 0.04f, 0.035f, 0.03f));
+    // Up from the hull is the frame's -z.
+    MakeModel(parts, name + "Body", &hull, ShipModelName(ship), PrimitiveMesh::Capsule, material,
+              glm::vec3(0.0f, 0.0f, -0.02f),
+              glm::vec3(ship.length * kSceneryStep - 0.01f, 0.07f, 0.08f));
     return hull;
 }
 
@@ -69,7 +66,7 @@ SceneObject& MakeHull(SceneParts& parts, const std::string& name, SceneObject* p
 SceneObject& MakeSceneryShip(SceneParts& parts, SceneObject* scenery, const ShipKind& ship,
                              AudioClip* groundThud) {
     SceneObject& hull = MakeHull(parts, std::string(ship.name) + "Enviroment", scenery, ship,
-                                 parts.materials.shipHull);
+                                 parts.materials.model);
     auto& collider = hull.AddComponent<BoxCollider>();
     collider.size = glm::vec3(ship.length * kSceneryStep, 0.05f, 0.05f);
     auto& body = hull.AddComponent<Rigidbody>();
@@ -83,19 +80,21 @@ SceneObject& MakeSceneryShip(SceneParts& parts, SceneObject* scenery, const Ship
 
 const Template* RegisterWreck(SceneParts& parts, const ShipKind& ship) {
     const std::string name = "Destroyed" + std::string(ship.name);
-    Material* material = parts.materials.wreck;
+    Material* material = parts.materials.model;
     const int length = ship.length;
+    const std::string model = ShipModelName(ship) + "_wreck";
     return parts.scene.RegisterTemplate(
-        name, [name, material, length](Scene& scene) -> SceneObject& {
+        name, [name, material, length, model](Scene& scene) -> SceneObject& {
             SceneObject& wreck = scene.CreateObject(name);
             SceneObject& body = scene.CreateObject(name + "Body", &wreck.transform());
             // Wrecks stand in the world, not in the fleet's frame: they take its scale here.
             body.transform().localScale =
-                glm::vec3(length * kSceneryStep, 0.04f, 0.06f) * kSceneryScale;
-            // A wreck lists on the sea floor.
+                glm::vec3(length * kSceneryStep, 0.07f, 0.07f) * kSceneryScale;
+            // It takes the rotation of the fleet frame's ship it replaces, and lists.
             body.transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 12.0f));
             auto& renderer = body.AddComponent<MeshRenderer>();
             renderer.mesh = PrimitiveMesh::Capsule;
+            renderer.model = model;
             renderer.material = material;
             auto& smoke = wreck.AddComponent<ParticleEffect>();
             smoke.kind = ParticleKind::Bubbles;
@@ -119,10 +118,19 @@ void BuildShips(SceneParts& parts) {
     AudioClip* groundThud = MakeClip(parts, "shipHitsGround", "sounds/ship_hits_ground.wav", 1.0f);
     for (std::size_t i = 0; i < kShips; ++i) {
         const ShipKind& ship = kFleet[i];
-        placementModels[i] = &MakeGridModel(parts, std::string(ship.name) + "Model",
-                                            parts.placement, ship, kCentres[i].placement);
-        playerModels[i] = &MakeGridModel(parts, std::string(ship.name) + "ModelPlayer",
-                                         parts.player, ship, kCentres[i].player);
+        placementModels[i] =
+            &MakeGridModel(parts, std::string(ship.name) + "Model", parts.placement, ship,
+                           kCentres[i].placement, ShipModelName(ship));
+        playerModels[i] =
+            &MakeGridModel(parts, std::string(ship.name) + "ModelPlayer", parts.player, ship,
+                           kCentres[i].player, ShipModelName(ship));
+        // Where the player's sunk ship stood, its wreck.
+        auto& wreck = parts.scene.CreateObject(std::string(ship.name) + "GridWreck")
+                          .AddComponent<GridWreck>();
+        wreck.ship = playerModels[i];
+        wreck.wreck = &MakeGridModel(parts, std::string(ship.name) + "WreckPlayer", parts.player,
+                                     ship, kCentres[i].player, ShipModelName(ship) + "_wreck");
+        wreck.initial = std::string(ship.initial);
         scenery[i] = &MakeSceneryShip(parts, &seaFloorFleet, ship, groundThud);
         wrecks[i] = RegisterWreck(parts, ship);
     }

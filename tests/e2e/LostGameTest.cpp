@@ -9,7 +9,6 @@
 #include "board/BoardSquare.h"
 #include "control/GlobalController.h"
 #include "control/TurnIndicator.h"
-#include "control/TurnIndicator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
@@ -93,6 +92,15 @@ TEST_F(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
     for (auto& record : board.playerSquares)
         sunkHits += record.BoardSquare->currentStatus == kSquareHit;
     EXPECT_EQ(sunkHits, kFleetSquares);
+    // Each sunk ship lies as a wreck where it stood on the player's grid, its model gone.
+    for (const ShipKind& ship : kFleet) {
+        const SceneObject* model = FindSceneObject(scene, std::string(ship.name) + "ModelPlayer");
+        const SceneObject* wreck = FindSceneObject(scene, std::string(ship.name) + "WreckPlayer");
+        ASSERT_NE(wreck, nullptr) << ship.name;
+        EXPECT_FALSE(model->activeSelf()) << ship.name;
+        EXPECT_TRUE(wreck->activeSelf()) << ship.name;
+        EXPECT_EQ(wreck->transform().localPosition, model->transform().localPosition) << ship.name;
+    }
 
     // Once the game is over, one press leaves.
     Press(*back);

@@ -31,8 +31,8 @@ struct MeshData {
 [[nodiscard]] MeshData BuildPrimitive(PrimitiveMesh mesh);
 
 // Reads a binary glTF model: every triangle primitive of every mesh of its default scene, with
-// the nodes' transforms applied, normals and vertex colours (COLOR_0) when it has them. Returns
-// the reason it cannot, or nothing.
+// the nodes' transforms applied, normals, and colours (COLOR_0 times the primitive's base colour).
+// Returns the reason it cannot, or nothing.
 [[nodiscard]] std::optional<std::string> LoadModel(const std::string& path, MeshData& out);
 
 // The primitives uploaded once as vertex arrays, and the models as they are first drawn.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <functional>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -130,6 +129,16 @@ std::optional<std::string> AppendPrimitive(const tinygltf::Model& model,
             out.vertices[base + i].color = glm::vec3(v[0], v[1], v[2]);
         }))
         return "unreadable vertex colours";
+    // A plain material's base colour tints its primitive: models are coloured part by part.
+    if (primitive.material >= 0 && primitive.material < static_cast<int>(model.materials.size())) {
+        const std::vector<double>& tint =
+            model.materials[primitive.material].pbrMetallicRoughness.baseColorFactor;
+        if (tint.size() >= 3)
+            for (std::size_t i = 0; i < count; ++i)
+                out.vertices[base + i].color *=
+                    glm::vec3(static_cast<float>(tint[0]), static_cast<float>(tint[1]),
+                              static_cast<float>(tint[2]));
+    }
     std::vector<unsigned> indices;
     if (primitive.indices >= 0) {
         if (primitive.indices >= static_cast<int>(model.accessors.size()) ||
