@@ -22,8 +22,6 @@ namespace {
 
 using namespace SceneNames;
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
 // The least contrast a text a player must read may have against what is behind it.
 constexpr double kLeastContrast = 4.5;
 // A sunk ship's name is pure red by design, which even on the black band behind it comes out at
@@ -55,10 +53,12 @@ class TextContrastTest : public SessionFixture {
 protected:
     TextContrastTest() : SessionFixture(TestSettings(3, "contrast")) {}
 
-    bool Open() {
+    bool Open(int windowWidth = 1280, int windowHeight = 720) {
+        width = windowWidth;
+        height = windowHeight;
         WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = width;
+        options.height = height;
         options.hidden = true;
         options.vsync = false;
         std::string error;
@@ -71,8 +71,8 @@ protected:
     }
 
     std::vector<unsigned char> Frame() {
-        renderer.Render(scene, kWidth, kHeight);
-        return renderer.ReadPixels(kWidth, kHeight);
+        renderer.Render(scene, width, height);
+        return renderer.ReadPixels(width, height);
     }
 
     // Every text drawn on the current screen, with its contrast: the glyphs' cores (the pixels
@@ -120,6 +120,8 @@ protected:
 
     std::unique_ptr<DesktopWindow> window;
     GlRenderer renderer;
+    int width = 0;
+    int height = 0;
 };
 
 TEST_F(TextContrastTest, EveryTextOnTheMainScreensStandsOutFromWhatIsBehindIt) {
@@ -161,6 +163,23 @@ TEST_F(TextContrastTest, EveryTextOnTheMainScreensStandsOutFromWhatIsBehindIt) {
     EXPECT_TRUE(battleMeasured);
     StepSeconds(1.0);
     ExpectReadable(bot.Results().at(0).won ? "won" : "lost");
+}
+
+// A squarer window shows the same screens; their texts read as well.
+TEST_F(TextContrastTest, TheMenusReadAsWellInASquarerWindow) {
+    SALVO_REQUIRE_DISPLAY();
+    ASSERT_TRUE(Open(1024, 768));
+    scene.FindByName(kFrameRateReadout)->SetActive(false);
+    StepSeconds(1.0);
+    ExpectReadable("menu at 1024x768");
+    Press(kLeaderboardButton);
+    StepSeconds(1.0);
+    ExpectReadable("leaderboard at 1024x768");
+    Press(kLeaderboardBackButton);
+    StepSeconds(1.0);
+    Press(kEasyButton);
+    StepSeconds(1.0);
+    ExpectReadable("placement at 1024x768");
 }
 
 }  // namespace
