@@ -320,6 +320,22 @@ def fish_school():
              colour=(0.45, 0.42, 0.15), vertices=4)
 
 
+def diver():
+    """A diver swimming face down: wetsuit, yellow tank on the back, mask, fins."""
+    suit, tank, skin = (0.03, 0.03, 0.04), (0.75, 0.55, 0.05), (0.55, 0.38, 0.28)
+    part("box", (0.7, 0.38, 0.25), at=(0, 0, 0), colour=suit)
+    part("sphere", (0.24, 0.22, 0.24), at=(0.48, 0, 0.02), colour=skin, segments=10,
+         ring_count=6)
+    part("box", (0.06, 0.2, 0.09), at=(0.6, 0, 0.02), colour=(0.1, 0.3, 0.5))
+    part("cylinder", (0.16, 0.16, 0.55), at=(0.02, 0, 0.2), turn=(0, 90, 0), colour=tank,
+         vertices=10)
+    for side in (-1, 1):
+        part("box", (0.45, 0.1, 0.1), at=(0.45, side * 0.25, -0.02), turn=(0, 0, side * 20),
+             colour=suit)
+        part("box", (0.7, 0.13, 0.13), at=(-0.65, side * 0.1, 0), colour=suit)
+        part("box", (0.35, 0.16, 0.02), at=(-1.15, side * 0.1, 0), colour=(0.05, 0.25, 0.6))
+
+
 def octopus():
     part("sphere", (0.8, 0.8, 0.9), at=(0, 0, 0.55), colour=OCTOPUS, segments=12, ring_count=8)
     for side in (-1, 1):
@@ -411,6 +427,7 @@ build("shark", shark, ANIMAL_AXES)
 build("dolphin", dolphin, ANIMAL_AXES)
 build("fish_school", fish_school, ANIMAL_AXES)
 build("octopus", octopus, PROP_AXES)
+build("diver", diver, ANIMAL_AXES)
 build("rock_a", rock, PROP_AXES, 7, 0.6)
 build("rock_b", rock, PROP_AXES, 19, 0.7)
 build("kelp", kelp, PROP_AXES)

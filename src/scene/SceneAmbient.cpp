@@ -200,8 +200,8 @@ void BuildAnimals(SceneParts& parts) {
 
     // A diver who crosses once along the shark's path when the scene opens.
     SceneObject& diver =
-        MakeMesh(parts, "Diver", nullptr, PrimitiveMesh::Capsule, parts.materials.animal,
-                 glm::vec3(-12.0f, 0.5f, 10.0f), glm::vec3(0.4f, 1.0f, 0.4f));
+        MakeModel(parts, "Diver", nullptr, "diver", PrimitiveMesh::Capsule, parts.materials.model,
+                  glm::vec3(-12.0f, 0.5f, 10.0f), glm::vec3(0.6f, 0.3f, 1.8f));
     diver.AddComponent<PlayPathAnimation>();
     // A school of fish sinking into view at the start.
     SceneObject& school = MakeModel(
