@@ -54,6 +54,35 @@ TEST_F(SceneLifecycleTest, AwakeOnAddStartBeforeFirstUpdateAndAddedComponentsSta
     EXPECT_EQ(spawned->updates, 1);
 }
 
+// Activity is kept per object rather than walked up on each read: every change of an ancestor's
+// switch or of the parent shows at once all the way down.
+TEST_F(SceneLifecycleTest, HierarchyActivityFollowsSwitchesAndReparenting) {
+    SceneObject& root = scene.CreateObject("root");
+    SceneObject& middle = scene.CreateObject("middle", &root.transform());
+    SceneObject& leaf = scene.CreateObject("leaf", &middle.transform());
+    SceneObject& other = scene.CreateObject("other");
+    other.SetActive(false);
+    const auto active = [&] {
+        return std::vector<bool>{root.activeInHierarchy(), middle.activeInHierarchy(),
+                                 leaf.activeInHierarchy(), other.activeInHierarchy()};
+    };
+    EXPECT_EQ(active(), (std::vector<bool>{true, true, true, false}));
+    root.SetActive(false);
+    EXPECT_EQ(active(), (std::vector<bool>{false, false, false, false}));
+    middle.SetActive(false);
+    root.SetActive(true);
+    EXPECT_EQ(active(), (std::vector<bool>{true, false, false, false})) << "middle is still off";
+    leaf.transform().SetParent(&root.transform());
+    EXPECT_EQ(active(), (std::vector<bool>{true, false, true, false})) << "moved out from under it";
+    leaf.transform().SetParent(&other.transform());
+    EXPECT_FALSE(leaf.activeInHierarchy()) << "moved under an inactive parent";
+    other.SetActive(true);
+    EXPECT_TRUE(leaf.activeInHierarchy());
+    leaf.transform().SetParent(nullptr);
+    leaf.SetActive(false);
+    EXPECT_FALSE(leaf.activeInHierarchy());
+}
+
 TEST_F(SceneLifecycleTest, InactiveObjectsNeitherStartNorUpdateAndParentsDecideActivity) {
     SceneObject& parent = scene.CreateObject("parent");
     SceneObject& child = scene.CreateObject("child", &parent.transform());

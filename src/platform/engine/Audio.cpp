@@ -31,9 +31,9 @@ void AudioSource::Record(const AudioClip* played, bool oneShot) {
 }
 
 int AudioSource::CountPlays(const std::string& clipName) const {
-    return static_cast<int>(std::count_if(history_.begin(), history_.end(), [&](const AudioPlay& p) {
-        return p.clip && p.clip->name == clipName;
-    }));
+    return static_cast<int>(
+        std::count_if(history_.begin(), history_.end(),
+                      [&](const AudioPlay& p) { return p.clip && p.clip->name == clipName; }));
 }
 
 std::vector<AudioPlay> AudioSource::TakePending() {

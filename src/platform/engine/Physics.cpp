@@ -35,8 +35,8 @@ Aabb Grown(const Aabb& box, float margin) {
 }
 
 bool Overlaps(const Aabb& a, const Aabb& b) {
-    return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y &&
-           a.max.y >= b.min.y && a.min.z <= b.max.z && a.max.z >= b.min.z;
+    return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y &&
+           a.min.z <= b.max.z && a.max.z >= b.min.z;
 }
 
 // Slab test in the box's own frame; returns the ray parameter of entry.
@@ -147,8 +147,9 @@ void Physics::Step(float seconds) {
                 const float mid = 0.5f * (free + blocked);
                 t.SetPosition(glm::mix(before, after, mid));
                 const Aabb probe = WorldBounds(*own);
-                const bool hits = std::any_of(solids.begin(), solids.end(),
-                                              [&](const Aabb& solid) { return Overlaps(probe, solid); });
+                const bool hits = std::any_of(solids.begin(), solids.end(), [&](const Aabb& solid) {
+                    return Overlaps(probe, solid);
+                });
                 (hits ? blocked : free) = mid;
             }
             t.SetPosition(glm::mix(before, after, free));
@@ -158,9 +159,8 @@ void Physics::Step(float seconds) {
 }
 
 void Physics::Forget(Component* component) {
-    std::erase_if(contacts_, [&](const Contact& c) {
-        return c.body == component || c.collider == component;
-    });
+    std::erase_if(contacts_,
+                  [&](const Contact& c) { return c.body == component || c.collider == component; });
 }
 
 }  // namespace salvo

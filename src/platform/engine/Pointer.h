@@ -1,9 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Physics.h"

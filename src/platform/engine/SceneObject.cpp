@@ -11,13 +11,17 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetActive(bool active) {
     if (active && !activeSelf_) scene_->OnActivated(*this);
+    if (active == activeSelf_) return;
     activeSelf_ = active;
+    RefreshHierarchyActivity();
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->Parent())
-        if (!t->Object().activeSelf_) return false;
-    return true;
+void SceneObject::RefreshHierarchyActivity() {
+    const Transform* parent = transform_.Parent();
+    const bool active = activeSelf_ && (parent == nullptr || parent->Object().activeInHierarchy_);
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    for (Transform* child : transform_.Children()) child->Object().RefreshHierarchyActivity();
 }
 
 SceneObject* SceneObject::FindChild(const std::string& childName) const {

@@ -33,7 +33,8 @@ public:
 
     void SetActive(bool active);
     [[nodiscard]] bool activeSelf() const { return activeSelf_; }
-    [[nodiscard]] bool activeInHierarchy() const;
+    // Kept up to date by SetActive and by reparenting: read every frame, it costs no walk.
+    [[nodiscard]] bool activeInHierarchy() const { return activeInHierarchy_; }
     [[nodiscard]] bool IsDestroyed() const { return destroyed_; }
 
     template <typename T, typename... Args>
@@ -68,12 +69,16 @@ public:
 
 private:
     friend class Scene;
+    friend class Transform;
     void Attach(std::unique_ptr<Component> component);
+    // Recomputes the cached activity of this object and its subtree from the parent's.
+    void RefreshHierarchyActivity();
 
     Scene* scene_;
     unsigned long long id_;
     Transform transform_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool surviveLoads_ = false;
     // Some component here waits for the object to become active before it can start.

@@ -1,10 +1,11 @@
 #include "platform/engine/Transform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
-#include <algorithm>
-#include <cmath>
+#include "platform/engine/SceneObject.h"
 
 namespace salvo {
 namespace {
@@ -29,6 +30,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    object_->RefreshHierarchyActivity();
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
@@ -39,6 +41,7 @@ void Transform::DetachFromParent() {
     if (!parent_) return;
     std::erase(parent_->children_, this);
     parent_ = nullptr;
+    object_->RefreshHierarchyActivity();
 }
 
 glm::mat4 Transform::LocalMatrix() const {
@@ -72,8 +75,7 @@ glm::quat Transform::GetRotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& world) {
-    localRotation =
-        glm::normalize(parent_ ? glm::inverse(parent_->GetRotation()) * world : world);
+    localRotation = glm::normalize(parent_ ? glm::inverse(parent_->GetRotation()) * world : world);
 }
 
 glm::quat Transform::EulerToQuat(const glm::vec3& degrees) {
@@ -101,7 +103,9 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& rotation) {
 }
 
 glm::vec3 Transform::GetLocalEulerAngles() const { return QuatToEuler(localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = EulerToQuat(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation = EulerToQuat(degrees);
+}
 glm::vec3 Transform::GetEulerAngles() const { return QuatToEuler(GetRotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
 
