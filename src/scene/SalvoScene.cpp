@@ -22,9 +22,6 @@ SceneMaterials MakeMaterials(Scene& scene) {
         scene.CreateMaterial("TileShipPlaced", "Standard", {0.55f, 0.55f, 0.6f, 1.0f});
     m.hitPin = scene.CreateMaterial("HitPin", "Standard", {0.9f, 0.1f, 0.1f, 1.0f});
     m.missedPin = scene.CreateMaterial("MissedPin", "Standard", {0.95f, 0.95f, 0.95f, 1.0f});
-    m.shipHull = scene.CreateMaterial("ShipHull", "Standard", {0.35f, 0.38f, 0.42f, 1.0f});
-    m.shipDeck = scene.CreateMaterial("ShipDeck", "Standard", {0.6f, 0.6f, 0.55f, 1.0f});
-    m.wreck = scene.CreateMaterial("Wreck", "Standard", {0.25f, 0.18f, 0.12f, 1.0f});
     m.missile = scene.CreateMaterial("Missile", "Standard", {0.85f, 0.85f, 0.8f, 1.0f});
     m.indicatorBase = scene.CreateMaterial("IndicatorBase", "Unlit", {0.2f, 0.8f, 0.3f, 1.0f});
     m.indicatorHit = scene.CreateMaterial("IndicatorHit", "Unlit", {0.9f, 0.1f, 0.1f, 1.0f});
@@ -37,10 +34,6 @@ SceneMaterials MakeMaterials(Scene& scene) {
     m.water = scene.CreateMaterial("Water", "Water", {0.05f, 0.3f, 0.45f, 0.6f});
     m.caustics = scene.CreateMaterial("Caustics", "Caustics", {0.6f, 0.9f, 1.0f, 0.3f});
     m.ground = scene.CreateMaterial("Ground", "Standard", {0.75f, 0.68f, 0.5f, 1.0f});
-    m.rock = scene.CreateMaterial("Rock", "Standard", {0.3f, 0.3f, 0.32f, 1.0f});
-    m.coral = scene.CreateMaterial("Coral", "Standard", {0.9f, 0.4f, 0.45f, 1.0f});
-    m.kelp = scene.CreateMaterial("Kelp", "Standard", {0.25f, 0.55f, 0.25f, 1.0f});
-    m.animal = scene.CreateMaterial("Animal", "Standard", {0.4f, 0.45f, 0.55f, 1.0f});
     m.pointerLine =
         scene.CreateMaterial("PointerLine", "Sprites/Default", {1.0f, 1.0f, 1.0f, 1.0f});
     m.pointerEnd = scene.CreateMaterial("PointerEnd", "Unlit", {1.0f, 1.0f, 1.0f, 1.0f});

@@ -34,9 +34,6 @@ struct SceneMaterials {
     Material* tileShipPlaced = nullptr;
     Material* hitPin = nullptr;
     Material* missedPin = nullptr;
-    Material* shipHull = nullptr;
-    Material* shipDeck = nullptr;
-    Material* wreck = nullptr;
     Material* missile = nullptr;
     Material* indicatorBase = nullptr;
     Material* indicatorHit = nullptr;
@@ -44,10 +41,6 @@ struct SceneMaterials {
     Material* water = nullptr;
     Material* caustics = nullptr;
     Material* ground = nullptr;
-    Material* rock = nullptr;
-    Material* coral = nullptr;
-    Material* kelp = nullptr;
-    Material* animal = nullptr;
     Material* pointerLine = nullptr;
     Material* pointerEnd = nullptr;
     Material* missileView = nullptr;
