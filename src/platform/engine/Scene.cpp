@@ -96,6 +96,7 @@ void Scene::Destroy(SceneObject* object, double delaySeconds) {
     const double due =
         delaySeconds > 0.0 ? clock_.time + delaySeconds : -std::numeric_limits<double>::infinity();
     destroys_.push_back({object, due});
+    object->destroyScheduled_ = true;
 }
 
 void Scene::DontDestroyOnLoad(SceneObject& object) { object.surviveLoads_ = true; }
@@ -471,7 +472,10 @@ void Scene::DestroyNow(SceneObject* object) {
         ForgetComponent(component.get());
     }
     object->transform_.DetachFromParent();
-    std::erase_if(destroys_, [&](const PendingDestroy& d) { return d.object == object; });
+    // Only an object once handed to Destroy can have entries left; a grid's thousands of others
+    // skip the scan.
+    if (object->destroyScheduled_)
+        std::erase_if(destroys_, [&](const PendingDestroy& d) { return d.object == object; });
 }
 
 void Scene::OnComponentAdded(Component* component) {

@@ -80,6 +80,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
+    // Destroy was called on it: the scene may hold an entry for it still.
+    bool destroyScheduled_ = false;
     bool surviveLoads_ = false;
     // Some component here waits for the object to become active before it can start.
     bool hasUnstarted_ = false;
