@@ -259,9 +259,7 @@ void PlayController::ResetLocalMatchState() {
 }
 
 bool PlayController::IsLive(const SceneObject* object, unsigned long long id) const {
-    const std::vector<SceneObject*> objects = scene().Objects();
-    return std::any_of(objects.begin(), objects.end(),
-                       [&](const SceneObject* live) { return live == object && live->Id() == id; });
+    return object != nullptr && scene().FindById(id) == object;
 }
 
 }  // namespace salvo

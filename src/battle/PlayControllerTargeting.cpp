@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "battle/PlayController.h"
@@ -20,8 +21,8 @@ constexpr int kEasySkipValue = 1;
 
 using SquareList = std::vector<BoardController::BoardSquareList>;
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return !prefix.empty() && !text.empty() && text[0] == prefix[0] && text.starts_with(prefix);
 }
 
 int CountParts(const SquareList& squares, const std::string& shipInitial, int status) {
@@ -126,12 +127,23 @@ BoardSquare* PlayController::GetEnemySquare() {
 }
 
 std::vector<PlayController::AIShips> PlayController::AIBuildShipList() {
-    std::vector<AIShips> ships;
-    for (const ShipKind& ship : kFleet) {
-        const std::string initial(ship.initial);
-        ships.push_back({initial, ship.length, AICheckIfShipSunk(initial),
-                         AICheckIfPartSunk(initial, ship.length)});
+    // One pass over the grid for the whole fleet: the computer asks before every shot.
+    std::array<int, kFleet.size()> untouched{};
+    std::array<int, kFleet.size()> hits{};
+    static_assert(std::all_of(kFleet.begin(), kFleet.end(),
+                              [](const ShipKind& ship) { return ship.initial.size() == 1; }),
+                  "a part belongs to the one ship whose initial is its first letter");
+    for (const auto& square : *PlayerSquares()) {
+        const int status = square.BoardSquare->currentStatus;
+        if (status != kSquareUntouched && status != kSquareHit) continue;
+        if (const ShipKind* ship = ShipOfPart(square.BoardSquare->shipPart))
+            (status == kSquareUntouched ? untouched : hits)[FleetIndex(*ship)] += 1;
     }
+    std::vector<AIShips> ships;
+    ships.reserve(kFleet.size());
+    for (std::size_t i = 0; i < kFleet.size(); ++i)
+        ships.push_back({std::string(kFleet[i].initial), kFleet[i].length, untouched[i] == 0,
+                         hits[i] > 0 && hits[i] < kFleet[i].length});
     return ships;
 }
 
@@ -248,30 +260,46 @@ BoardSquare* PlayController::GetProbabilityBoardSquare() {
 
 void PlayController::ScorePlacements() {
     SquareList& squares = *PlayerSquares();
+    // The grid read into plain arrays once; each ship afloat is counted over the runs of open
+    // squares along every row and column.
+    std::array<std::array<bool, kGridSize + 1>, kGridSize + 1> open{};
+    std::array<std::array<int, kGridSize + 1>, kGridSize + 1> count{};
     for (auto& square : squares) square.probablilityCount = 0;
-    const auto untouched = [&](int col, int row) {
-        const auto* square = SquareAt(squares, col, row);
-        return square && square->BoardSquare->currentStatus == kSquareUntouched;
-    };
-    const auto cover = [&](int col, int row) {
-        SquareAt(squares, col, row)->probablilityCount += 1;
+    for (int c = 1; c <= kGridSize; ++c)
+        for (int r = 1; r <= kGridSize; ++r) {
+            const auto* square = SquareAt(squares, c, r);
+            open[c][r] = square && square->BoardSquare->currentStatus == kSquareUntouched;
+        }
+    // A run of `length` open squares holds a ship of n in length - n + 1 places; the square `at`
+    // squares into the run lies under this many of them.
+    const auto placesOver = [](int at, int length, int n) {
+        return std::min({at + 1, n, length - at, length - n + 1});
     };
     for (const AIShips& ship : AIBuildShipList()) {
         if (ship.sunk) continue;
         const int n = ship.shipLength;
-        for (int c = 1; c <= kGridSize; ++c) {
-            for (int r = 1; r <= kGridSize; ++r) {
-                bool fits = true;
-                for (int i = 0; i < n && fits; ++i) fits = untouched(c + i, r);
-                if (fits)
-                    for (int i = 0; i < n; ++i) cover(c + i, r);
-                fits = true;
-                for (int i = 0; i < n && fits; ++i) fits = untouched(c, r + i);
-                if (fits)
-                    for (int i = 0; i < n; ++i) cover(c, r + i);
+        for (const bool alongRow : {true, false}) {
+            for (int line = 1; line <= kGridSize; ++line) {
+                const auto isOpen = [&](int i) { return alongRow ? open[i][line] : open[line][i]; };
+                for (int start = 1; start <= kGridSize;) {
+                    if (!isOpen(start)) {
+                        ++start;
+                        continue;
+                    }
+                    int end = start;
+                    while (end < kGridSize && isOpen(end + 1)) ++end;
+                    const int length = end - start + 1;
+                    for (int at = 0; length >= n && at < length; ++at)
+                        (alongRow ? count[start + at][line] : count[line][start + at]) +=
+                            placesOver(at, length, n);
+                    start = end + 1;
+                }
             }
         }
     }
+    for (int c = 1; c <= kGridSize; ++c)
+        for (int r = 1; r <= kGridSize; ++r)
+            if (count[c][r] > 0) SquareAt(squares, c, r)->probablilityCount = count[c][r];
 }
 
 }  // namespace salvo

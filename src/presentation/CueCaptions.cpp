@@ -16,14 +16,16 @@ void CueCaptions::Update() {
     if (source == nullptr || text == nullptr) return;
     const double now = scene().Clock().time;
     const std::vector<AudioPlay>& history = source->History();
-    std::vector<const std::string*> lines;
+    lines_.clear();
     for (auto play = history.rbegin(); play != history.rend(); ++play) {
         if (play->time + kLongestCue < now) break;
         if (play->clip == nullptr || play->clip->caption.empty()) continue;
-        if (now < play->time + play->clip->lengthSeconds) lines.push_back(&play->clip->caption);
+        if (now < play->time + play->clip->lengthSeconds) lines_.push_back(&play->clip->caption);
     }
+    if (lines_ == shownLines_) return;
+    shownLines_ = lines_;
     std::string shown;
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    for (auto line = lines_.rbegin(); line != lines_.rend(); ++line) {
         if (!shown.empty()) shown += '\n';
         shown += **line;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/engine/Component.h"
 
@@ -26,6 +27,10 @@ public:
 
 private:
     std::string shown_;
+    // The captions of the last frame and of this one, newest first: the text is rebuilt only
+    // when they differ, so a quiet frame allocates nothing.
+    std::vector<const std::string*> shownLines_;
+    std::vector<const std::string*> lines_;
 };
 
 }  // namespace salvo

@@ -14,7 +14,7 @@ bool GridWreck::Sunk() const {
     bool found = false;
     for (const auto& record : global->boardController->playerSquares) {
         const BoardSquare* square = record.BoardSquare;
-        if (square == nullptr || square->shipPart.rfind(initial, 0) != 0) continue;
+        if (square == nullptr || !square->shipPart.starts_with(initial)) continue;
         if (square->currentStatus != kSquareHit) return false;
         found = true;
     }

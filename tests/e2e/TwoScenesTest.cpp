@@ -55,6 +55,27 @@ std::vector<AutoplayBot::GameResult> AloneResults(const std::vector<std::uint64_
     return results;
 }
 
+struct ThreadedGame {
+    bool finished = false;
+    AutoplayBot::GameResult result;
+};
+
+// Each seed's game in a thread of its own, all at once.
+std::vector<ThreadedGame> PlayOnThreads(const std::vector<std::uint64_t>& seeds) {
+    std::vector<ThreadedGame> games(seeds.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        threads.emplace_back([&, i] {
+            Game game(seeds[i]);
+            game.Play();
+            games[i].finished = game.bot.Done() && !game.bot.Stuck();
+            games[i].result = game.Result();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return games;
+}
+
 // Two scenes in one process keep their own controllers and random numbers: stepped in turn on
 // one thread and then at once on two, each game ends exactly as it does alone.
 TEST(TwoScenesTest, EachOfTwoScenesPlaysItsOwnGameInTurnAndOnTwoThreads) {
@@ -100,22 +121,23 @@ TEST(TwoScenesTest, EachOfTwoScenesPlaysItsOwnGameInTurnAndOnTwoThreads) {
     }
 
     SCOPED_TRACE("at once on two threads");
-    std::vector<AutoplayBot::GameResult> together(seeds.size());
-    std::vector<char> finished(seeds.size(), 0);
-    std::vector<std::thread> threads;
+    const std::vector<ThreadedGame> together = PlayOnThreads(seeds);
     for (std::size_t i = 0; i < seeds.size(); ++i) {
-        threads.emplace_back([&, i] {
-            Game game(seeds[i]);
-            game.Play();
-            finished[i] = game.bot.Done() && !game.bot.Stuck();
-            together[i] = game.Result();
-        });
+        EXPECT_TRUE(together[i].finished) << "seed " << seeds[i];
+        EXPECT_EQ(together[i].result.score, alone[i].score) << "seed " << seeds[i];
+        EXPECT_EQ(together[i].result.won, alone[i].won) << "seed " << seeds[i];
     }
-    for (std::thread& thread : threads) thread.join();
-    for (std::size_t i = 0; i < seeds.size(); ++i) {
-        EXPECT_TRUE(finished[i]) << "seed " << seeds[i];
-        EXPECT_EQ(together[i].score, alone[i].score) << "seed " << seeds[i];
-        EXPECT_EQ(together[i].won, alone[i].won) << "seed " << seeds[i];
+    SetLogToStderr(true);
+}
+
+// The two-thread case alone, short enough to run under the thread sanitizer as well: two whole
+// scenes at once, sharing nothing, each plays its game through the pointer to a win or a loss.
+TEST(TwoScenesTest, TwoScenesOnTwoThreadsEachPlayTheirGameToTheEnd) {
+    SetLogToStderr(false);
+    LogCapture log;
+    for (const ThreadedGame& game : PlayOnThreads({5, 6})) {
+        EXPECT_TRUE(game.finished);
+        EXPECT_NE(game.result.score, "unknown") << "a game ends with its score shown";
     }
     SetLogToStderr(true);
 }

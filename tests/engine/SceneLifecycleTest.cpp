@@ -175,13 +175,56 @@ TEST_F(SceneLifecycleTest, FindWithTagReturnsTheFirstActiveObjectInCreationOrder
     SceneObject& first = scene.CreateObject("first");
     SceneObject& second = scene.CreateObject("second");
     SceneObject& third = scene.CreateObject("third");
-    for (SceneObject* o : {&first, &second, &third}) o->tag = "Target";
+    // Tagged newest first: creation order still decides.
+    for (SceneObject* o : {&third, &second, &first}) o->tag = "Target";
     EXPECT_EQ(scene.FindWithTag("Target"), &first);
+    EXPECT_EQ(scene.FindAllWithTag("Target"), (std::vector<SceneObject*>{&first, &second, &third}));
     first.SetActive(false);
     EXPECT_EQ(scene.FindWithTag("Target"), &second);
     EXPECT_EQ(scene.FindWithTag("Missing"), nullptr);
     EXPECT_EQ(scene.FindWithTag("target"), nullptr);
     EXPECT_EQ(scene.CreateObject("plain").tag, "Untagged");
+
+    // A retagged object is found under its new tag only; the default tag is found too.
+    second.tag = "Other";
+    EXPECT_EQ(scene.FindWithTag("Target"), &third);
+    EXPECT_EQ(scene.FindWithTag("Other"), &second);
+    second.tag = kUntagged;
+    EXPECT_EQ(scene.FindWithTag("Other"), nullptr);
+    EXPECT_EQ(scene.FindWithTag(kUntagged), &second);
+
+    // A destroyed object is gone from its tag at once and stays gone once freed.
+    scene.Destroy(&third);
+    EXPECT_EQ(scene.FindWithTag("Target"), &third) << "until the end of the frame";
+    scene.Step(kFrame);
+    EXPECT_EQ(scene.FindWithTag("Target"), nullptr);
+    SceneObject& fourth = scene.CreateObject("fourth");
+    fourth.tag = "Target";
+    EXPECT_EQ(scene.FindAllWithTag("Target"), std::vector<SceneObject*>{&fourth});
+    first.SetActive(true);
+    EXPECT_EQ(scene.FindAllWithTag("Target"), (std::vector<SceneObject*>{&first, &fourth}));
+}
+
+TEST_F(SceneLifecycleTest, DestroyedChildrenLeaveTheirParentWhoseOtherChildrenStay) {
+    SceneObject& grid = scene.CreateObject("grid");
+    std::vector<SceneObject*> squares;
+    for (int i = 0; i < 6; ++i)
+        squares.push_back(&scene.CreateObject("square" + std::to_string(i), &grid.transform()));
+    scene.CreateObject("pin", &squares[2]->transform());
+    for (int i : {0, 2, 5}) scene.Destroy(squares[i]);
+    scene.Step(kFrame);
+    std::vector<std::string> left;
+    for (const Transform* child : grid.transform().Children()) left.push_back(child->Object().name);
+    EXPECT_EQ(left, (std::vector<std::string>{"square1", "square3", "square4"}));
+    EXPECT_EQ(scene.FindByName("pin"), nullptr);
+    EXPECT_EQ(scene.FindById(squares[1]->Id()), squares[1]);
+    EXPECT_EQ(scene.FindById(squares[1]->Id() + 1), nullptr) << "square2 is gone";
+    // The list still takes and gives children as before.
+    scene.CreateObject("square6", &grid.transform());
+    squares[3]->transform().SetParent(nullptr);
+    left.clear();
+    for (const Transform* child : grid.transform().Children()) left.push_back(child->Object().name);
+    EXPECT_EQ(left, (std::vector<std::string>{"square1", "square4", "square6"}));
 }
 
 TEST_F(SceneLifecycleTest, TemplatesBuildFreshHierarchiesUnderTheGivenParent) {

@@ -32,19 +32,18 @@ void MoveTween::Update() {
 glm::vec3 PathFollower::PointAt(float fraction) const {
     if (points.empty()) return transform().GetPosition();
     if (points.size() == 1) return points.front();
-    std::vector<float> lengths;
+    // Runs every frame of every flight: the segment lengths are summed twice rather than stored.
     float total = 0.0f;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        lengths.push_back(glm::length(points[i] - points[i - 1]));
-        total += lengths.back();
-    }
+    for (std::size_t i = 1; i < points.size(); ++i) total += glm::length(points[i] - points[i - 1]);
     float remaining = std::clamp(fraction, 0.0f, 1.0f) * total;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        if (remaining <= lengths[i] || i + 1 == lengths.size()) {
-            const float local = lengths[i] > 0.0f ? std::min(remaining / lengths[i], 1.0f) : 1.0f;
+    const std::size_t last = points.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        const float length = glm::length(points[i + 1] - points[i]);
+        if (remaining <= length || i + 1 == last) {
+            const float local = length > 0.0f ? std::min(remaining / length, 1.0f) : 1.0f;
             return glm::mix(points[i], points[i + 1], local);
         }
-        remaining -= lengths[i];
+        remaining -= length;
     }
     return points.back();
 }

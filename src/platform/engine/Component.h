@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Routine.h"
 
@@ -45,17 +48,48 @@ public:
 
 protected:
     Component() = default;
-    // Registers an operation that may be invoked by name.
-    void RegisterInvokable(std::string name, std::function<void()> operation);
+    // Registers an operation that may be invoked by name; in the constructor, before any call.
+    // The name is a literal: the scene's pending calls keep a view of it.
+    template <std::size_t N>
+    void RegisterInvokable(const char (&name)[N], std::function<void()> operation) {
+        AddInvokable(std::string_view(name, N - 1), std::move(operation));
+    }
 
 private:
     friend class Scene;
     friend class SceneObject;
+    friend struct ComponentDelete;
+    struct Invokable {
+        std::string_view name;
+        std::function<void()> operation;
+    };
+    void AddInvokable(std::string_view name, std::function<void()> operation);
+    [[nodiscard]] const Invokable* FindInvokable(std::string_view name) const;
+
     SceneObject* object_ = nullptr;
     bool started_ = false;
     bool baseUpdateRan_ = false;
+    // Destroyed this frame: the scene drops it from its lists at the end of the frame.
+    bool forgotten_ = false;
+    // The size of the block its scene's pool gave it.
+    std::uint32_t poolBytes_ = 0;
     unsigned long long addedFrame_ = 0;
-    std::unordered_map<std::string, std::function<void()>> invokables_;
+    // A component registers one or two: a short list is cheaper to build and search than a map.
+    std::vector<Invokable> invokables_;
 };
+
+// A small number per component type, the same in every scene, for the scene's per-type lists.
+[[nodiscard]] int NextComponentType();
+template <typename T>
+[[nodiscard]] int ComponentType() {
+    static const int type = NextComponentType();
+    return type;
+}
+
+// Gives a component's memory back to its scene's pool.
+struct ComponentDelete {
+    void operator()(Component* component) const noexcept;
+};
+using ComponentPtr = std::unique_ptr<Component, ComponentDelete>;
 
 }  // namespace salvo

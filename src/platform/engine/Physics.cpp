@@ -96,7 +96,8 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
 }
 
 void Physics::Step(float seconds) {
-    if (seconds <= 0.0f) return;
+    // Most frames have no body at all, and then no copies to make.
+    if (seconds <= 0.0f || scene_.Bodies().empty()) return;
     // Copies: a contact handler may add or remove components.
     const std::vector<Rigidbody*> bodies = scene_.Bodies();
     const std::vector<BoxCollider*> colliders = scene_.Colliders();

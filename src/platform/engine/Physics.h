@@ -12,7 +12,7 @@ class Scene;
 class SceneObject;
 
 // An oriented box in its object's frame; ray casts and contacts use it.
-class BoxCollider : public Component {
+class BoxCollider final : public Component {
 public:
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
@@ -21,7 +21,7 @@ public:
 
 // A physics body: kinematic bodies stay where the game puts them; the others fall under gravity
 // and report contacts with colliders through OnCollisionEnter.
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
 public:
     bool isKinematic = true;
     bool useGravity = true;

@@ -33,9 +33,9 @@ thread_local Scene* currentScene = nullptr;
 // A new scene's generator is seeded from the process's, so a seed given before it is built holds
 // for it, and two scenes built one after the other draw different numbers.
 Scene::Scene()
-    : pointer_(std::make_unique<PointerSystem>(*this)),
-      physics_(std::make_unique<Physics>(*this)),
-      random_(Random::SceneSeed()) {
+    : random_(Random::SceneSeed()),
+      pointer_(std::make_unique<PointerSystem>(*this)),
+      physics_(std::make_unique<Physics>(*this)) {
     MakeCurrent();
 }
 
@@ -78,6 +78,7 @@ Scene::~Scene() {
         object->transform_.parent_ = nullptr;
         object->transform_.children_.clear();
     }
+    tagged_.clear();
     objects_.clear();
     // Handles that outlive the scene (services torn down after it) find it gone.
     book_->scene = nullptr;
@@ -85,8 +86,16 @@ Scene::~Scene() {
 }
 
 SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
-    objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name), nextObjectId_++));
-    SceneObject& object = *objects_.back();
+    void* block = pool_.Allocate(sizeof(SceneObject));
+    SceneObject* created = nullptr;
+    try {
+        created = new (block) SceneObject(*this, std::move(name), nextObjectId_++);
+    } catch (...) {
+        pool_.Free(block, sizeof(SceneObject));
+        throw;
+    }
+    objects_.emplace_back(created);
+    SceneObject& object = *created;
     if (parent) object.transform().SetParent(parent, false);
     return object;
 }
@@ -119,20 +128,55 @@ void Scene::ApplyLoad() {
         if (!object->destroyed_ && !object->transform().Parent() && !SurvivesLoads(*object, marked))
             roots.push_back(object.get());
     for (SceneObject* root : roots) DestroyNow(root);
-    FlushForgotten();
-    std::erase_if(objects_, [](const auto& object) { return object->destroyed_; });
+    EraseDestroyed();
     builder(*this);
 }
 
-SceneObject* Scene::FindWithTag(const std::string& tag) const {
+std::vector<SceneObject*>* Scene::Tagged(std::string_view tag) {
+    for (auto& [known, objects] : tagged_)
+        if (known == tag) return &objects;
+    return nullptr;
+}
+
+const std::vector<SceneObject*>* Scene::Tagged(std::string_view tag) const {
+    return const_cast<Scene*>(this)->Tagged(tag);
+}
+
+void Scene::Retag(SceneObject& object, const std::string& previous) {
+    if (previous != kUntagged)
+        if (std::vector<SceneObject*>* list = Tagged(previous)) std::erase(*list, &object);
+    const std::string& tag = object.tag;
+    if (tag == kUntagged) return;
+    std::vector<SceneObject*>* list = Tagged(tag);
+    if (list == nullptr) list = &tagged_.emplace_back(tag, std::vector<SceneObject*>{}).second;
+    // Ids grow with creation, so this keeps the order a scan of the scene would find.
+    const auto at = std::lower_bound(
+        list->begin(), list->end(), object.Id(),
+        [](const SceneObject* listed, unsigned long long id) { return listed->Id() < id; });
+    list->insert(at, &object);
+}
+
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+    if (tag != kUntagged) {
+        if (const std::vector<SceneObject*>* list = Tagged(tag))
+            for (SceneObject* object : *list)
+                if (!object->destroyed_ && object->activeInHierarchy()) return object;
+        return nullptr;
+    }
     for (const auto& object : objects_)
         if (!object->destroyed_ && object->tag == tag && object->activeInHierarchy())
             return object.get();
     return nullptr;
 }
 
-std::vector<SceneObject*> Scene::FindAllWithTag(const std::string& tag) const {
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> found;
+    if (tag != kUntagged) {
+        if (const std::vector<SceneObject*>* list = Tagged(tag))
+            for (SceneObject* object : *list)
+                if (!object->destroyed_ && object->activeInHierarchy()) found.push_back(object);
+        return found;
+    }
     for (const auto& object : objects_)
         if (!object->destroyed_ && object->tag == tag && object->activeInHierarchy())
             found.push_back(object.get());
@@ -151,6 +195,15 @@ std::vector<SceneObject*> Scene::Objects() const {
     for (const auto& object : objects_)
         if (!object->destroyed_) all.push_back(object.get());
     return all;
+}
+
+SceneObject* Scene::FindById(unsigned long long id) const {
+    // Ids grow with creation and objects are kept in creation order.
+    const auto found = std::lower_bound(
+        objects_.begin(), objects_.end(), id,
+        [](const auto& object, unsigned long long wanted) { return object->Id() < wanted; });
+    if (found == objects_.end() || (*found)->Id() != id || (*found)->destroyed_) return nullptr;
+    return found->get();
 }
 
 const Template* Scene::RegisterTemplate(std::string name,
@@ -252,9 +305,9 @@ void Scene::AddPumpHook(const Subscription& owner, std::function<void()> hook) {
     pumpHooks_.push_back({owner.id_, std::move(hook)});
 }
 
-void Scene::ScheduleCall(Component& target, std::string name, double seconds) {
-    calls_.push_back({&target, std::move(name), clock_.time + std::max(0.0, seconds),
-                      clock_.frameCount, nextCallSequence_++});
+void Scene::ScheduleCall(Component& target, std::string_view name, double seconds) {
+    calls_.push_back({&target, name, clock_.time + std::max(0.0, seconds), clock_.frameCount,
+                      nextCallSequence_++});
 }
 
 void Scene::AddRoutine(Component& owner, Routine routine) {
@@ -312,11 +365,12 @@ void Scene::PumpEvents() {
 }
 
 void Scene::RunPostedWork() {
+    std::unique_lock lock(postMutex_);
+    // Most frames have none, and even an empty queue costs an allocation to make.
+    if (posted_.empty()) return;
     std::deque<OwnedWork> work;
-    {
-        std::lock_guard lock(postMutex_);
-        work.swap(posted_);
-    }
+    work.swap(posted_);
+    lock.unlock();
     // An earlier item may cancel the owner of a later one.
     for (OwnedWork& item : work)
         if (Live(item.owner)) item.work();
@@ -346,20 +400,24 @@ void Scene::StartReady(SceneObject& object) {
 void Scene::StartSubtree(SceneObject& root) {
     if (root.destroyed_ || !root.activeInHierarchy()) return;
     if (root.hasUnstarted_) StartReady(root);
-    const std::vector<Transform*> children = root.transform_.Children();
+    const Transform::ChildList children = root.transform_.Children();
     for (Transform* child : children) StartSubtree(child->Object());
 }
 
 void Scene::RunStarts() {
     // Objects switched on may hold components that waited for them, down their whole subtree.
-    std::vector<SceneObject*> activated;
+    // The lists trade buffers with scratch ones kept from frame to frame, so a frame allocates
+    // nothing for them.
+    std::vector<SceneObject*>& activated = activatedScratch_;
+    activated.clear();
     activated.swap(activated_);
     for (SceneObject* object : activated) StartSubtree(*object);
 
     // New components start in the first frame after they came, once their object is active;
     // those on inactive objects wait for an activation instead of being polled every frame.
     const std::size_t count = unstarted_.size();
-    std::vector<Component*> waiting;
+    std::vector<Component*>& waiting = waitingScratch_;
+    waiting.clear();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = unstarted_[i];
         if (!component || component->started_) continue;
@@ -402,23 +460,24 @@ void Scene::RunUpdates() {
 }
 
 void Scene::RunDueCalls() {
-    std::vector<PendingCall> due;
-    for (auto it = calls_.begin(); it != calls_.end();) {
-        if (it->scheduledFrame < clock_.frameCount && it->due <= clock_.time + kDueTolerance) {
-            due.push_back(std::move(*it));
-            it = calls_.erase(it);
-        } else {
-            ++it;
-        }
+    // Kept from frame to frame: most frames run a call or two, and none should allocate for it.
+    std::vector<PendingCall>& due = dueCalls_;
+    due.clear();
+    std::size_t kept = 0;
+    for (const PendingCall& call : calls_) {
+        if (call.scheduledFrame < clock_.frameCount && call.due <= clock_.time + kDueTolerance)
+            due.push_back(call);
+        else
+            calls_[kept++] = call;
     }
+    calls_.resize(kept);
     std::sort(due.begin(), due.end(), [](const PendingCall& a, const PendingCall& b) {
         return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
     });
     for (std::size_t i = 0; i < due.size(); ++i) {
         Component* target = due[i].target;
-        auto it = target->invokables_.find(due[i].name);
-        if (it == target->invokables_.end()) continue;
-        it->second();
+        if (const Component::Invokable* invokable = target->FindInvokable(due[i].name))
+            invokable->operation();
     }
 }
 
@@ -457,36 +516,67 @@ void Scene::RunDestruction() {
         return pending.due <= clock_.time + kDueTolerance;
     });
     for (SceneObject* object : due) DestroyNow(object);
+    EraseDestroyed();
+}
+
+void Scene::EraseDestroyed() {
     FlushForgotten();
+    for (Transform* parent : losingChildren_) {
+        std::erase_if(parent->children_,
+                      [](const Transform* child) { return child->Object().destroyed_; });
+        parent->losingChildren_ = false;
+    }
+    losingChildren_.clear();
+    for (auto& [tag, objects] : tagged_)
+        std::erase_if(objects, [](const SceneObject* object) { return object->destroyed_; });
     std::erase_if(objects_, [](const auto& object) { return object->destroyed_; });
 }
 
 void Scene::DestroyNow(SceneObject* object) {
     if (object->destroyed_) return;
-    object->destroyed_ = true;
-    // Copy: children detach from this list as they go.
-    const std::vector<Transform*> children = object->transform_.Children();
-    for (Transform* child : children) DestroyNow(&child->Object());
-    for (auto& component : object->components_) {
+    DestroyTree(*object);
+    // The parent drops its destroyed children in one pass when they are freed: a grid's hundred
+    // squares go one by one, and erasing each from the front of the list would shift the rest.
+    if (Transform* parent = object->transform_.parent_) {
+        if (!parent->losingChildren_) {
+            parent->losingChildren_ = true;
+            losingChildren_.push_back(parent);
+        }
+        object->transform_.parent_ = nullptr;
+    }
+}
+
+void Scene::DestroyTree(SceneObject& object) {
+    object.destroyed_ = true;
+    // Copy: an OnDestroy may move children elsewhere; those listed now go all the same. They stay
+    // in the list of a parent that goes with them.
+    const Transform::ChildList children = object.transform_.Children();
+    for (Transform* child : children)
+        if (!child->Object().destroyed_) DestroyTree(child->Object());
+    for (auto& component : object.components_) {
         component->OnDestroy();
         ForgetComponent(component.get());
     }
-    object->transform_.DetachFromParent();
     // Only an object once handed to Destroy can have entries left; a grid's thousands of others
     // skip the scan.
-    if (object->destroyScheduled_)
-        std::erase_if(destroys_, [&](const PendingDestroy& d) { return d.object == object; });
+    if (object.destroyScheduled_)
+        std::erase_if(destroys_, [&](const PendingDestroy& d) { return d.object == &object; });
 }
 
-void Scene::OnComponentAdded(Component* component) {
+void Scene::OnComponentAdded(Component* component, int type) {
     unstarted_.push_back(component);
-    byType_[std::type_index(typeid(*component))].push_back(component);
-    if (auto* collider = dynamic_cast<BoxCollider*>(component)) colliders_.push_back(collider);
-    if (auto* body = dynamic_cast<Rigidbody*>(component)) bodies_.push_back(body);
+    const auto index = static_cast<std::size_t>(type);
+    if (index >= byType_.size()) byType_.resize(index + 1);
+    byType_[index].push_back(component);
+    // Both are final: the exact type tells, without a cast per component.
+    if (type == ComponentType<BoxCollider>())
+        colliders_.push_back(static_cast<BoxCollider*>(component));
+    if (type == ComponentType<Rigidbody>()) bodies_.push_back(static_cast<Rigidbody*>(component));
 }
 
 void Scene::ForgetComponent(Component* component) {
-    forgotten_.insert(component);
+    component->forgotten_ = true;
+    forgotten_.push_back(component);
     pointer_->Forget(component);
     physics_->Forget(component);
 }
@@ -494,9 +584,7 @@ void Scene::ForgetComponent(Component* component) {
 void Scene::FlushForgotten() {
     if (forgotten_.empty()) return;
     // One pass per list for the whole batch: a new game destroys hundreds of squares at once.
-    auto gone = [this](const auto* c) {
-        return forgotten_.count(const_cast<Component*>(static_cast<const Component*>(c))) > 0;
-    };
+    auto gone = [](const auto* c) { return static_cast<const Component*>(c)->forgotten_; };
     std::erase_if(calls_, [&](const PendingCall& call) { return gone(call.target); });
     for (auto& routine : routines_)
         if (routine.handle && gone(routine.owner)) {
@@ -506,7 +594,7 @@ void Scene::FlushForgotten() {
     std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
     std::erase_if(colliders_, gone);
     std::erase_if(bodies_, gone);
-    for (auto& [type, components] : byType_) std::erase_if(components, gone);
+    for (auto& components : byType_) std::erase_if(components, gone);
     std::erase_if(unstarted_, [&](Component* c) { return c && gone(c); });
     std::erase_if(activated_, [](SceneObject* o) { return o->destroyed_; });
     std::erase_if(updating_, [&](Component* c) { return gone(c); });

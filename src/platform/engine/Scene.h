@@ -9,14 +9,13 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/ScenePool.h"
 
 namespace salvo {
 
@@ -107,10 +106,13 @@ public:
     // load waits for the end of that frame.
     void Load(std::function<void(Scene&)> builder);
 
-    [[nodiscard]] SceneObject* FindWithTag(const std::string& tag) const;
-    [[nodiscard]] std::vector<SceneObject*> FindAllWithTag(const std::string& tag) const;
+    // The first active object with that tag, in creation order.
+    [[nodiscard]] SceneObject* FindWithTag(std::string_view tag) const;
+    [[nodiscard]] std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
     [[nodiscard]] SceneObject* FindByName(const std::string& name) const;
     [[nodiscard]] std::vector<SceneObject*> Objects() const;
+    // The live object with that id, or nullptr once it is destroyed.
+    [[nodiscard]] SceneObject* FindById(unsigned long long id) const;
     // Every live component of exactly this type, in the order they were added, kept as
     // components come and go so that the renderer, audio and input never scan the scene. A
     // component leaves with the others of its object at the end of the frame that destroys it.
@@ -145,8 +147,8 @@ public:
     };
     template <typename T>
     [[nodiscard]] Components<T> All() const {
-        const auto found = byType_.find(std::type_index(typeid(T)));
-        return Components<T>(found != byType_.end() ? &found->second : nullptr);
+        const auto type = static_cast<std::size_t>(ComponentType<T>());
+        return Components<T>(type < byType_.size() ? &byType_[type] : nullptr);
     }
 
     // Every component of this type or one derived from it, by a scan of the whole scene.
@@ -194,7 +196,10 @@ public:
     // the whole scene.
     [[nodiscard]] const std::vector<BoxCollider*>& Colliders() const { return colliders_; }
     [[nodiscard]] const std::vector<Rigidbody*>& Bodies() const { return bodies_; }
-    void OnComponentAdded(Component* component);
+    // type: the component's exact type (ComponentType).
+    void OnComponentAdded(Component* component, int type);
+    // Used by ObjectTag: the object's tag was previous and has changed.
+    void Retag(SceneObject& object, const std::string& previous);
     void OnActivated(SceneObject& object);
 
     [[nodiscard]] PointerSystem& Pointer() { return *pointer_; }
@@ -202,7 +207,8 @@ public:
     PlatformSeams seams;
 
     // Used by Component.
-    void ScheduleCall(Component& target, std::string name, double seconds);
+    // name: as the target registered it.
+    void ScheduleCall(Component& target, std::string_view name, double seconds);
     void AddRoutine(Component& owner, Routine routine);
     void ScheduleWake(Routine::Handle handle, double seconds);
 
@@ -220,13 +226,17 @@ public:
     void SetSlot(const void* key, void* value);
     [[nodiscard]] std::mt19937_64& RandomEngine() { return random_; }
 
+    // Where its objects and components live; declared first, so it goes last.
+    [[nodiscard]] ScenePool& Pool() { return pool_; }
+
 private:
+    ScenePool pool_;
     // Few single instances, read often: a short list beats a map.
     std::vector<std::pair<const void*, void*>> slots_;
     std::mt19937_64 random_;
     struct PendingCall {
         Component* target;
-        std::string name;
+        std::string_view name;
         double due;
         unsigned long long scheduledFrame;
         unsigned long long sequence;
@@ -249,11 +259,19 @@ private:
     void RunDueRoutines();
     void RunDestruction();
     void DestroyNow(SceneObject* object);
+    void DestroyTree(SceneObject& object);
     void ForgetComponent(Component* component);
     void FlushForgotten();
+    // Frees the objects destroyed so far, once nothing refers to them any more.
+    void EraseDestroyed();
     void ApplyLoad();
+    [[nodiscard]] std::vector<SceneObject*>* Tagged(std::string_view tag);
+    [[nodiscard]] const std::vector<SceneObject*>* Tagged(std::string_view tag) const;
 
-    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::unique_ptr<SceneObject, SceneObjectDelete>> objects_;
+    // The objects with a tag other than the default, per tag in creation order; there are few
+    // tags, so a short list beats a map.
+    std::vector<std::pair<std::string, std::vector<SceneObject*>>> tagged_;
     unsigned long long nextObjectId_ = 1;
     std::map<std::string, std::unique_ptr<Template>> templates_;
     std::vector<std::unique_ptr<Material>> materials_;
@@ -261,6 +279,7 @@ private:
     std::map<std::string, std::vector<glm::vec3>> paths_;
 
     std::vector<PendingCall> calls_;
+    std::vector<PendingCall> dueCalls_;
     unsigned long long nextCallSequence_ = 0;
     std::vector<RunningRoutine> routines_;
     std::vector<PendingDestroy> destroys_;
@@ -285,9 +304,15 @@ private:
     // places where a component can become ready to start.
     std::vector<Component*> unstarted_;
     std::vector<SceneObject*> activated_;
+    std::vector<SceneObject*> activatedScratch_;
+    // Parents whose lists still hold children destroyed this frame.
+    std::vector<Transform*> losingChildren_;
+    std::vector<Component*> waitingScratch_;
     std::vector<Component*> updating_;
-    std::unordered_set<Component*> forgotten_;
-    std::unordered_map<std::type_index, std::vector<Component*>> byType_;
+    // Components destroyed since the last flush; each is marked, so the flush tests a flag.
+    std::vector<Component*> forgotten_;
+    // By ComponentType.
+    std::vector<std::vector<Component*>> byType_;
     std::vector<BoxCollider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::unique_ptr<PointerSystem> pointer_;

@@ -1,13 +1,26 @@
 #include "platform/engine/SceneObject.h"
 
+#include <utility>
+
 #include "platform/engine/Scene.h"
 
 namespace salvo {
 
 SceneObject::SceneObject(Scene& scene, std::string objectName, unsigned long long id)
-    : name(std::move(objectName)), scene_(&scene), id_(id), transform_(*this) {}
+    : name(std::move(objectName)),
+      scene_(&scene),
+      id_(id),
+      transform_(*this, scene.Pool()),
+      components_(PoolAllocator<ComponentPtr>(scene.Pool())) {}
 
 SceneObject::~SceneObject() = default;
+
+ObjectTag& ObjectTag::operator=(std::string value) {
+    if (value == value_) return *this;
+    std::string previous = std::exchange(value_, std::move(value));
+    owner_->scene().Retag(*owner_, previous);
+    return *this;
+}
 
 void SceneObject::SetActive(bool active) {
     if (active && !activeSelf_) scene_->OnActivated(*this);
@@ -32,12 +45,24 @@ SceneObject* SceneObject::FindChild(const std::string& childName) const {
     return nullptr;
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> component) {
+void* SceneObject::PoolAllocate(std::size_t bytes) { return scene_->Pool().Allocate(bytes); }
+
+void SceneObject::PoolFree(void* block, std::size_t bytes) noexcept {
+    scene_->Pool().Free(block, bytes);
+}
+
+void SceneObjectDelete::operator()(SceneObject* object) const noexcept {
+    ScenePool& pool = object->scene().Pool();
+    object->~SceneObject();
+    pool.Free(object, sizeof(SceneObject));
+}
+
+void SceneObject::Attach(ComponentPtr component, int type) {
     component->object_ = this;
     component->addedFrame_ = scene_->Clock().frameCount;
     Component* raw = component.get();
     components_.push_back(std::move(component));
-    scene_->OnComponentAdded(raw);
+    scene_->OnComponentAdded(raw, type);
     scene_->MakeCurrent();
     raw->Awake();
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <new>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ScenePool.h"
 #include "platform/engine/Transform.h"
 
 namespace salvo {
@@ -13,6 +18,30 @@ namespace salvo {
 class Scene;
 
 inline constexpr const char* kUntagged = "Untagged";
+
+// An object's tag, read and written as a string; a change tells the scene, which keeps an index
+// of its tagged objects so that finding one by tag never scans the whole scene.
+class ObjectTag {
+public:
+    explicit ObjectTag(SceneObject& owner) : owner_(&owner) {}
+    ObjectTag(const ObjectTag&) = delete;
+    ObjectTag& operator=(const ObjectTag&) = delete;
+
+    ObjectTag& operator=(std::string value);
+    operator const std::string&() const { return value_; }
+    [[nodiscard]] const std::string& str() const { return value_; }
+
+    friend bool operator==(const ObjectTag& tag, std::string_view other) {
+        return tag.value_ == other;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const ObjectTag& tag) {
+        return out << tag.value_;
+    }
+
+private:
+    SceneObject* owner_;
+    std::string value_ = kUntagged;
+};
 
 // A node of the scene: name, tag, active flag, transform, components and children. Owned by the
 // Scene; made with Scene::CreateObject or a template.
@@ -24,7 +53,7 @@ public:
     SceneObject& operator=(const SceneObject&) = delete;
 
     std::string name;
-    std::string tag = kUntagged;
+    ObjectTag tag{*this};
 
     [[nodiscard]] Transform& transform() { return transform_; }
     [[nodiscard]] const Transform& transform() const { return transform_; }
@@ -39,10 +68,18 @@ public:
 
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *component;
-        Attach(std::move(component));
-        return ref;
+        static_assert(alignof(T) <= ScenePool::kAlignment);
+        void* block = PoolAllocate(sizeof(T));
+        T* component = nullptr;
+        try {
+            component = new (block) T(std::forward<Args>(args)...);
+        } catch (...) {
+            PoolFree(block, sizeof(T));
+            throw;
+        }
+        component->poolBytes_ = static_cast<std::uint32_t>(sizeof(T));
+        Attach(ComponentPtr(component), ComponentType<T>());
+        return *component;
     }
 
     template <typename T>
@@ -63,14 +100,15 @@ public:
     // The first descendant (depth first, in child order) with that name.
     [[nodiscard]] SceneObject* FindChild(const std::string& childName) const;
 
-    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const {
-        return components_;
-    }
+    using ComponentList = std::vector<ComponentPtr, PoolAllocator<ComponentPtr>>;
+    [[nodiscard]] const ComponentList& Components() const { return components_; }
 
 private:
     friend class Scene;
     friend class Transform;
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(ComponentPtr component, int type);
+    [[nodiscard]] void* PoolAllocate(std::size_t bytes);
+    void PoolFree(void* block, std::size_t bytes) noexcept;
     // Recomputes the cached activity of this object and its subtree from the parent's.
     void RefreshHierarchyActivity();
 
@@ -85,7 +123,12 @@ private:
     bool surviveLoads_ = false;
     // Some component here waits for the object to become active before it can start.
     bool hasUnstarted_ = false;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
+};
+
+// Gives an object's memory back to its scene's pool.
+struct SceneObjectDelete {
+    void operator()(SceneObject* object) const noexcept;
 };
 
 }  // namespace salvo

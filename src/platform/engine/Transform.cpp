@@ -25,8 +25,11 @@ float NormalizeDegrees(float degrees) {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    const glm::vec3 worldPosition = GetPosition();
-    const glm::quat worldRotation = GetRotation();
+    // Only a move that keeps the world pose needs it; building a grid parents hundreds of
+    // objects without.
+    const glm::vec3 worldPosition = worldPositionStays ? GetPosition() : glm::vec3(0.0f);
+    const glm::quat worldRotation =
+        worldPositionStays ? GetRotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
@@ -45,9 +48,12 @@ void Transform::DetachFromParent() {
 }
 
 glm::mat4 Transform::LocalMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
-    m *= glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    // Translation * rotation * scale, written out: ray casts and the renderer build it for every
+    // object every frame, and the general products multiply by zeros and ones.
+    const glm::mat3 rotation = glm::mat3_cast(localRotation);
+    return {glm::vec4(rotation[0] * localScale.x, 0.0f),
+            glm::vec4(rotation[1] * localScale.y, 0.0f),
+            glm::vec4(rotation[2] * localScale.z, 0.0f), glm::vec4(localPosition, 1.0f)};
 }
 
 glm::mat4 Transform::LocalToWorld() const {

@@ -4,6 +4,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
+#include "platform/engine/ScenePool.h"
+
 namespace salvo {
 
 class SceneObject;
@@ -12,13 +14,16 @@ class SceneObject;
 // z pointing away from a seated player; Euler angles are degrees, applied z, then x, then y.
 class Transform {
 public:
-    explicit Transform(SceneObject& owner) : object_(&owner) {}
+    using ChildList = std::vector<Transform*, PoolAllocator<Transform*>>;
+
+    Transform(SceneObject& owner, ScenePool& pool)
+        : object_(&owner), children_(PoolAllocator<Transform*>(pool)) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
     [[nodiscard]] SceneObject& Object() const { return *object_; }
     [[nodiscard]] Transform* Parent() const { return parent_; }
-    [[nodiscard]] const std::vector<Transform*>& Children() const { return children_; }
+    [[nodiscard]] const ChildList& Children() const { return children_; }
 
     // Keeps the world pose when worldPositionStays, else keeps the local values.
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -60,7 +65,9 @@ private:
 
     SceneObject* object_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    // Some children here are destroyed and wait to leave the list (see Scene::DestroyNow).
+    bool losingChildren_ = false;
+    ChildList children_;
 };
 
 }  // namespace salvo
