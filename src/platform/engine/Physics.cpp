@@ -67,9 +67,18 @@ std::optional<RaycastHit> Physics::Raycast(const glm::vec3& origin, const glm::v
     if (glm::length(direction) < 1e-9f) return std::nullopt;
     const glm::vec3 dir = glm::normalize(direction);
     std::optional<RaycastHit> best;
+    // A grid's hundred squares share one parent: its world matrix is made once per ray.
+    const Transform* lastParent = nullptr;
+    glm::mat4 parentWorld(1.0f);
     for (BoxCollider* box : scene_.Colliders()) {
         if (!box->enabled || !box->gameObject().activeInHierarchy()) continue;
-        const glm::mat4 world = box->transform().LocalToWorld();
+        const Transform& pose = box->transform();
+        if (pose.Parent() != nullptr && pose.Parent() != lastParent) {
+            lastParent = pose.Parent();
+            parentWorld = lastParent->LocalToWorld();
+        }
+        const glm::mat4 world =
+            pose.Parent() != nullptr ? parentWorld * pose.LocalMatrix() : pose.LocalMatrix();
         // Bounding-sphere rejection first: most colliders are nowhere near the ray.
         const glm::vec3 centre = glm::vec3(world * glm::vec4(box->center, 1.0f));
         const float radius =

@@ -1,6 +1,7 @@
 #include "platform/engine/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <utility>
 
@@ -28,12 +29,18 @@ bool SurvivesLoads(const SceneObject& object, const std::vector<SceneObject*>& m
 
 namespace {
 thread_local Scene* currentScene = nullptr;
+
+unsigned long long NextSerial() {
+    static std::atomic<unsigned long long> next{1};
+    return next++;
+}
 }  // namespace
 
 // A new scene's generator is seeded from the process's, so a seed given before it is built holds
 // for it, and two scenes built one after the other draw different numbers.
 Scene::Scene()
-    : random_(Random::SceneSeed()),
+    : serial_(NextSerial()),
+      random_(Random::SceneSeed()),
       pointer_(std::make_unique<PointerSystem>(*this)),
       physics_(std::make_unique<Physics>(*this)) {
     MakeCurrent();

@@ -219,6 +219,8 @@ public:
     // it, nullptr when that one is gone. Its single instances (SceneSlot) and random numbers are
     // the ones the game's code sees, so two scenes, in one thread or in two, keep apart.
     [[nodiscard]] static Scene* Current();
+    // Unique in the process, never reused: a key that outlives the scene's address.
+    [[nodiscard]] unsigned long long Serial() const { return serial_; }
     void MakeCurrent();
 
     // Used by SceneSlot and Random.
@@ -231,6 +233,7 @@ public:
 
 private:
     ScenePool pool_;
+    unsigned long long serial_;
     // Few single instances, read often: a short list beats a map.
     std::vector<std::pair<const void*, void*>> slots_;
     std::mt19937_64 random_;
