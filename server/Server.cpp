@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "LeaderboardWorker.h"
+#include "MetricsEndpoint.h"
 #include "OversizePacket.h"
 #include "platform/net/protocol/ProtocolLimits.h"
 #include "platform/services/store/SecretFile.h"
@@ -63,6 +64,7 @@ bool Server::Start(std::string& error) {
         key = keyFile.SigningKey();
     }
     core_ = std::make_unique<ServerCore>(options_, leaderboards_.get(), std::move(key));
+    core_->SetMetrics(&metrics_);
     // What players see pinned in their known servers file.
     spdlog::info("server key {}{}", identity::ToHex(core_->PublicKey()),
                  options_.dataDir.empty() ? " (made for this run: no data dir)" : "");
@@ -96,6 +98,17 @@ bool Server::Start(std::string& error) {
     port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : options_.port;
     spdlog::info("salvo-server listening on {}:{}{}", options_.bindAddress, port_,
                  leaderboards_ ? ", leaderboards in " + options_.dataDir.string() : "");
+    if (!options_.metricsAddress.empty()) {
+        metricsEndpoint_ = std::make_unique<MetricsEndpoint>(metrics_);
+        std::string metricsError;
+        if (!metricsEndpoint_->Start(options_.metricsAddress, metricsError)) {
+            error = "Server::Start: " + metricsError;
+            metricsEndpoint_.reset();
+            enet_host_destroy(host_);
+            host_ = nullptr;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -120,13 +133,25 @@ void Server::Poll(std::chrono::milliseconds timeout) {
         result = enet_host_service(host_, &event, 0);
     }
     servicing_ = nullptr;
-    if (oversize > 0) core_->CountRefusal("datagrams too long for a packet", oversize);
+    if (oversize > 0) {
+        core_->CountRefusal("datagrams too long for a packet", oversize);
+        metrics_.Dropped("datagrams too long for a packet", oversize);
+    }
     HandleEvents(result, event);
     EndOversizeSenders();
     core_->DeliverLeaderboardAnswers();
     core_->CheckDeadlines(ServerCore::Clock::now());
     Flush();
     lastPoll_ = ServerCore::Clock::now();
+    for (const ServerCore::Clock::time_point read : core_->TakeRelayReadTimes())
+        metrics_.ObserveRelayLatency(lastPoll_ - read);
+    metrics_.SetSessions(core_->SessionCount());
+    metrics_.SetRooms(core_->RoomCount());
+    metrics_.Polled(lastPoll_);
+}
+
+std::uint16_t Server::MetricsPort() const {
+    return metricsEndpoint_ != nullptr ? metricsEndpoint_->Port() : 0;
 }
 
 std::size_t Server::DropOversizeDatagrams() {
@@ -330,6 +355,7 @@ void Server::Shutdown() {
     host_ = nullptr;
     sessionsByPeer_.clear();
     peersBySession_.clear();
+    if (metricsEndpoint_ != nullptr) metricsEndpoint_->Stop();
     spdlog::info("salvo-server stopped");
 }
 

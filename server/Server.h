@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ServerCore.h"
+#include "ServerMetrics.h"
 #include "ServerOptions.h"
 
 typedef struct _ENetHost ENetHost;
@@ -18,6 +19,7 @@ typedef struct _ENetEvent ENetEvent;
 namespace salvo::server {
 
 class LeaderboardWorker;
+class MetricsEndpoint;
 
 // salvo-server's ENet host around the ServerCore. Start() binds; then either Poll() from the
 // owner's loop, or Run() on a thread of its own until RequestStop().
@@ -45,6 +47,9 @@ public:
 
     // For the thread that polls.
     const ServerCore& Core() const { return *core_; }
+    // The metrics endpoint's port once started with one, else 0.
+    std::uint16_t MetricsPort() const;
+    const ServerMetrics& Metrics() const { return metrics_; }
 
 private:
     struct OversizeSender {
@@ -71,6 +76,8 @@ private:
     void Flush(bool immediately = false);
 
     ServerOptions options_;
+    ServerMetrics metrics_;
+    std::unique_ptr<MetricsEndpoint> metricsEndpoint_;
     std::unique_ptr<LeaderboardWorker> leaderboards_;
     std::unique_ptr<ServerCore> core_;
     ENetHost* host_ = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LeaderboardWorker.h"
+#include "ServerMetrics.h"
 #include "platform/identity/Handshake.h"
 #include "platform/net/protocol/MessageCodec.h"
 #include "platform/net/protocol/ProtocolLimits.h"
@@ -112,6 +113,7 @@ void ServerCore::TooSlow(SessionId id) {
 
 void ServerCore::CountRefusal(const std::string& what, std::size_t count) {
     refusals_[what] += count;
+    if (metrics_ != nullptr) metrics_->Refused(what, count);
 }
 
 void ServerCore::LogRefusals(Clock::time_point now) {
@@ -133,6 +135,7 @@ void ServerCore::LogRefusals(Clock::time_point now) {
 void ServerCore::PacketTooLarge(SessionId id, std::size_t bytes) {
     auto it = sessions_.find(id);
     if (it == sessions_.end()) return;
+    if (metrics_ != nullptr) metrics_->Dropped("packets over the size limit");
     Violation(it->second, "a packet of " + std::to_string(bytes) + " bytes, over the limit of " +
                               std::to_string(net::kMaxPacketBytes));
 }
@@ -141,6 +144,7 @@ void ServerCore::Disconnected(SessionId id, net::DisconnectCause cause) {
     auto it = sessions_.find(id);
     if (it == sessions_.end()) return;
     spdlog::info("{} disconnected: {}", Describe(it->second), net::ToString(cause));
+    if (metrics_ != nullptr) metrics_->Disconnected(cause);
     Forget(it->second);
     Leave(it->second);
     sessions_.erase(it);
@@ -400,7 +404,7 @@ void ServerCore::OnInstantiate(Session& session, const net::Instantiate& instant
     room.AddObject(instantiate);
     spdlog::info("{} instantiated {} as object {} in room {}", Describe(session),
                  Quoted(instantiate.templateName), instantiate.objectId, Quoted(room.Name()));
-    SendToRoom(room, instantiate, session.id);
+    Relay(room, instantiate, session.id);
 }
 
 void ServerCore::OnDestroy(Session& session, const net::DestroyObject& destroy) {
@@ -415,22 +419,25 @@ void ServerCore::OnDestroy(Session& session, const net::DestroyObject& destroy) 
     room.RemoveObject(destroy.objectId);
     spdlog::info("{} destroyed object {} in room {}", Describe(session), destroy.objectId,
                  Quoted(room.Name()));
-    SendToRoom(room, destroy, session.id);
+    Relay(room, destroy, session.id);
 }
 
 void ServerCore::OnState(Session& session, const net::ObjectState& state) {
-    if (session.room == nullptr) return;
+    // A tick can cross the owner's own leaving or destroy on the way.
+    const net::Instantiate* object =
+        session.room != nullptr ? session.room->FindObject(state.objectId) : nullptr;
+    if (object == nullptr) {
+        if (metrics_ != nullptr) metrics_->Dropped("state for no room or object");
+        return;
+    }
     Room& room = *session.room;
-    const net::Instantiate* object = room.FindObject(state.objectId);
-    // A tick can cross the owner's own destroy on the way.
-    if (object == nullptr) return;
     if (object->owner != session.actor) {
         Violation(session, "sent state for an object it does not own");
         return;
     }
     if (state.transform) room.SetObjectTransform(state.objectId, *state.transform);
     ++relayedStates_;
-    SendToRoom(room, state, session.id);
+    Relay(room, state, session.id);
 }
 
 void ServerCore::OnLeaderboard(Session& session, const net::ClientMessage& message) {
@@ -457,6 +464,13 @@ void ServerCore::OnLeaderboard(Session& session, const net::ClientMessage& messa
     if (leaderboards_->Pending() >= options_.maxPendingLeaderboardJobs) {
         CountRefusal("leaderboard requests while the store is busy");
         return refuse("the leaderboards are busy; try again in a moment");
+    }
+    if (metrics_ != nullptr) {
+        if (std::holds_alternative<net::LeaderboardWrite>(message))
+            metrics_->LeaderboardWrite();
+        else if (std::holds_alternative<net::LeaderboardRead>(message) ||
+                 std::holds_alternative<net::LeaderboardReadNext>(message))
+            metrics_->LeaderboardRead();
     }
     leaderboards_->Request(session.id, message, session.userName);
 }
@@ -511,6 +525,7 @@ void ServerCore::End(Session& session, net::DisconnectCause cause, const std::st
         spdlog::info("{} disconnected by the server: {}: {}", Describe(session),
                      net::ToString(cause), reason);
     Send(session.id, net::Disconnect{cause, reason.substr(0, net::kMaxMessageTextBytes)});
+    if (metrics_ != nullptr) metrics_->Disconnected(cause);
     const SessionId id = session.id;
     kicks_.push_back(Kick{id, cause});
     Forget(session);
@@ -605,6 +620,13 @@ void ServerCore::SendToRoom(const Room& room, const net::ServerMessage& message,
         if (!bytes) bytes = std::make_shared<const net::Bytes>(net::EncodeServerMessage(message));
         outgoing_.push_back(Outgoing{occupant.session, bytes});
     }
+}
+
+void ServerCore::Relay(const Room& room, const net::ServerMessage& message, SessionId from) {
+    SendToRoom(room, message, from);
+    if (metrics_ == nullptr) return;
+    metrics_->Relayed();
+    relayReads_.push_back(now_);
 }
 
 std::string ServerCore::Describe(const Session& session) const {

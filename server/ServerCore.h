@@ -22,6 +22,7 @@
 namespace salvo::server {
 
 class LeaderboardWorker;
+class ServerMetrics;
 
 // The rules of salvo-server without the transport: sessions, lobbies, rooms, relay and limits.
 // The transport feeds it connections and packets and carries out what it leaves in its outbox
@@ -69,6 +70,11 @@ public:
     void CountRefusal(const std::string& what, std::size_t count = 1);
     // Ends every session with the server-shutdown cause.
     void Shutdown();
+
+    // Where the core counts what it does; none by default.
+    void SetMetrics(ServerMetrics* metrics) { metrics_ = metrics; }
+    // When each message relayed since the last call was read, for the relay latency.
+    std::vector<Clock::time_point> TakeRelayReadTimes() { return std::exchange(relayReads_, {}); }
 
     std::vector<Outgoing> TakeOutgoing() { return std::exchange(outgoing_, {}); }
     std::vector<Kick> TakeKicks() { return std::exchange(kicks_, {}); }
@@ -153,6 +159,8 @@ private:
 
     void Send(SessionId to, const net::ServerMessage& message);
     void SendToRoom(const Room& room, const net::ServerMessage& message, SessionId except);
+    // A member's message goes to the rest of its room.
+    void Relay(const Room& room, const net::ServerMessage& message, SessionId from);
     std::string Describe(const Session& session) const;
 
     ServerOptions options_;
@@ -178,6 +186,8 @@ private:
     std::uint64_t relayedStates_ = 0;
     std::vector<Outgoing> outgoing_;
     std::vector<Kick> kicks_;
+    ServerMetrics* metrics_ = nullptr;
+    std::vector<Clock::time_point> relayReads_;
 };
 
 }  // namespace salvo::server

@@ -60,6 +60,9 @@ struct ServerOptions {
     // A peer with more messages than this still queued for it is dropped as too slow.
     std::size_t maxQueuedMessagesPerPeer = 1024;
 
+    // ADDRESS:PORT of the HTTP endpoint with /metrics and /healthz; empty serves none.
+    std::string metricsAddress;
+
     // Leaderboards and identities are stored here; empty serves no leaderboards.
     std::filesystem::path dataDir;
 };

@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
     app.add_option("--trusted-address", options.trustedAddresses,
                    "an IP address without per-address limits (a proxy in front of the server, a "
                    "load test); may repeat");
+    app.add_option("--metrics", options.metricsAddress,
+                   "serve Prometheus metrics at http://ADDR:PORT/metrics and a health check at "
+                   "/healthz (e.g. 127.0.0.1:9100; port 0 takes a free one)");
     CLI11_PARSE(app, argc, argv);
     options.peerTimeoutMinimumMs = peerTimeoutMs;
     options.peerTimeoutMaximumMs = peerTimeoutMs;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -19,6 +20,15 @@ namespace salvo::server::testing {
 using namespace std::chrono_literals;
 
 inline constexpr auto kWait = 3s;
+
+// The value of one sample of a metrics exposition (name and labels exactly as exposed).
+inline std::optional<double> MetricSample(const std::string& exposition,
+                                          const std::string& series) {
+    std::istringstream lines(exposition);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(series + " ", 0) == 0) return std::stod(line.substr(series.size() + 1));
+    return std::nullopt;
+}
 
 // A NetClient with the events it has seen, and bounded waits for the next one of a kind.
 class TestClient {

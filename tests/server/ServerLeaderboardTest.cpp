@@ -102,6 +102,10 @@ TEST_F(ServerLeaderboardTest, ReadsPageThroughTheBoardAndCentreOnTheUser) {
     ASSERT_TRUE(forged);
     EXPECT_TRUE(forged->error);
     EXPECT_TRUE(carl->net.IsConnected());
+
+    const std::string metrics = server_->Metrics().Exposition();
+    EXPECT_EQ(MetricSample(metrics, "salvo_leaderboard_writes_total{worker=\"0\"}"), 3);
+    EXPECT_EQ(MetricSample(metrics, "salvo_leaderboard_reads_total{worker=\"0\"}"), 4);
 }
 
 TEST_F(ServerLeaderboardTest, WritesAGameCannotReachAreRefusedWithTheirCause) {

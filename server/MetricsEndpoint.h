@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace salvo::server {
+
+class ServerMetrics;
+
+// Serves a worker's metrics over HTTP on a thread of its own: /metrics in the Prometheus text
+// format, /healthz "ok" while the network loop runs (503 once it has stalled).
+class MetricsEndpoint {
+public:
+    explicit MetricsEndpoint(const ServerMetrics& metrics);
+    // Stops serving.
+    ~MetricsEndpoint();
+    MetricsEndpoint(const MetricsEndpoint&) = delete;
+    MetricsEndpoint& operator=(const MetricsEndpoint&) = delete;
+
+    // `where` is ADDRESS:PORT; port 0 takes any free one. On failure `error` says why.
+    [[nodiscard]] bool Start(const std::string& where, std::string& error);
+    [[nodiscard]] std::uint16_t Port() const { return port_; }
+    void Stop();
+
+private:
+    struct Http;
+    const ServerMetrics& metrics_;
+    std::unique_ptr<Http> http_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace salvo::server

@@ -1,0 +1,114 @@
+#include "ServerMetrics.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace salvo::server {
+
+namespace {
+
+// A label value as the text format wants it: backslash, quote and newline escaped.
+std::string LabelValue(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\\' || c == '"') escaped += '\\';
+        if (c == '\n') {
+            escaped += "\\n";
+            continue;
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+void Header(std::ostream& out, const char* name, const char* type, const char* help) {
+    out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << ' ' << type << '\n';
+}
+
+}  // namespace
+
+void ServerMetrics::Refused(const std::string& cause, std::size_t count) {
+    std::lock_guard lock(mutex_);
+    refused_[cause] += count;
+}
+
+void ServerMetrics::Dropped(const std::string& cause, std::size_t count) {
+    std::lock_guard lock(mutex_);
+    dropped_[cause] += count;
+}
+
+void ServerMetrics::Disconnected(net::DisconnectCause cause) {
+    const auto index = static_cast<std::size_t>(cause);
+    if (index < disconnects_.size()) ++disconnects_[index];
+}
+
+void ServerMetrics::ObserveRelayLatency(Clock::duration latency) {
+    const double seconds = std::chrono::duration<double>(latency).count();
+    const auto bucket = static_cast<std::size_t>(
+        std::lower_bound(kLatencyBounds.begin(), kLatencyBounds.end(), seconds) -
+        kLatencyBounds.begin());
+    ++latency_[bucket];
+    ++latencyCount_;
+    latencyNanoseconds_ += static_cast<std::uint64_t>(
+        std::max<std::int64_t>(0, std::chrono::nanoseconds(latency).count()));
+}
+
+bool ServerMetrics::Healthy(Clock::time_point now, Clock::duration silence) const {
+    return now.time_since_epoch().count() - lastPoll_.load() <= silence.count();
+}
+
+std::string ServerMetrics::Exposition() const {
+    std::ostringstream out;
+    const std::string worker = "worker=\"" + LabelValue(worker_) + "\"";
+    auto single = [&](const char* name, const char* type, const char* help,
+                      const std::atomic<std::uint64_t>& value) {
+        Header(out, name, type, help);
+        out << name << '{' << worker << "} " << value.load() << '\n';
+    };
+    single("salvo_sessions", "gauge", "Sessions connected now.", sessions_);
+    single("salvo_rooms", "gauge", "Rooms open now.", rooms_);
+    single("salvo_relayed_messages_total", "counter",
+           "Messages relayed from a member to the rest of its room.", relayed_);
+    single("salvo_leaderboard_reads_total", "counter", "Leaderboard reads handed to the store.",
+           leaderboardReads_);
+    single("salvo_leaderboard_writes_total", "counter", "Leaderboard writes handed to the store.",
+           leaderboardWrites_);
+
+    Header(out, "salvo_disconnects_total", "counter", "Sessions ended, by cause.");
+    for (std::uint32_t cause = 0; cause <= net::kLastDisconnectCause; ++cause)
+        out << "salvo_disconnects_total{" << worker << ",cause=\""
+            << LabelValue(std::string(net::ToString(static_cast<net::DisconnectCause>(cause))))
+            << "\"} " << disconnects_[cause].load() << '\n';
+    {
+        std::lock_guard lock(mutex_);
+        Header(out, "salvo_refused_total", "counter", "Requests refused, by cause.");
+        for (const auto& [cause, count] : refused_)
+            out << "salvo_refused_total{" << worker << ",cause=\"" << LabelValue(cause) << "\"} "
+                << count << '\n';
+        Header(out, "salvo_dropped_total", "counter",
+               "Messages and datagrams read and thrown away, by cause.");
+        for (const auto& [cause, count] : dropped_)
+            out << "salvo_dropped_total{" << worker << ",cause=\"" << LabelValue(cause) << "\"} "
+                << count << '\n';
+    }
+
+    Header(out, "salvo_relay_latency_seconds", "histogram",
+           "From reading a relayed message to handing it to the network.");
+    std::uint64_t cumulative = 0;
+    for (std::size_t i = 0; i < latency_.size(); ++i) {
+        cumulative += latency_[i].load();
+        out << "salvo_relay_latency_seconds_bucket{" << worker << ",le=\"";
+        if (i < kLatencyBounds.size())
+            out << kLatencyBounds[i];
+        else
+            out << "+Inf";
+        out << "\"} " << cumulative << '\n';
+    }
+    out << "salvo_relay_latency_seconds_sum{" << worker << "} "
+        << static_cast<double>(latencyNanoseconds_.load()) / 1e9 << '\n';
+    out << "salvo_relay_latency_seconds_count{" << worker << "} " << latencyCount_.load() << '\n';
+    return out.str();
+}
+
+}  // namespace salvo::server
