@@ -109,9 +109,14 @@ protected:
 };
 
 TEST_F(OnlineBotTest, TwoBotsPlayAPrivateMatchByPin) {
+    // Through a relay that loses nothing, which counts what the players send.
+    proxy_ = std::make_unique<UdpRelay>(server_->Port());
     Child& alice = Bot("alice", {"--pin", "1234"});
     Child& bob = Bot("bob", {"--pin", "1234"});
     ExpectOneWinAndOneLoss(alice, bob);
+    // A cube's state goes out when it changes and once a second while it holds still: about a
+    // thousand datagrams from both players together, where ten states a second made 2,600.
+    EXPECT_LT(proxy_->Sent().size(), 1800u);
     // One made the room, the other found it taken and joined it.
     EXPECT_NE(alice.Logged("Created room with code 1234"),
               bob.Logged("Created room with code 1234"));

@@ -189,5 +189,48 @@ TEST_F(EnetNetworkServiceTest, OwnCubeStreamsToThePeerAndThePeersStateIsApplied)
     EXPECT_EQ(MultiplayerCubeManager::LocalPlayerInstance, nullptr);
 }
 
+// A cube that holds still goes out once a second, not with every frame; a change goes out at
+// once, and what holds for two seconds has reached the peer.
+TEST_F(EnetNetworkServiceTest, AStillCubeIsSentOnceASecondAndAChangeAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    EnterRoomWithPeer();
+    SceneObject* own =
+        service->Instantiate("MultiplayerCube", glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(peer.Next<net::Instantiate>());
+    // Frames for a while of wall time, the states the peer receives meanwhile; stops early once
+    // one of them is the one waited for.
+    auto run = [&](std::chrono::milliseconds span,
+                   const std::function<bool(const net::ObjectState&)>& awaited = nullptr) {
+        std::vector<net::ObjectState> states;
+        const auto end = Clock::now() + span;
+        while (Clock::now() < end) {
+            scene.Step(kFrame);
+            while (auto next = peer.Next<net::ObjectState>(std::chrono::milliseconds(2))) {
+                states.push_back(*next);
+                if (awaited && awaited(*next)) return states;
+            }
+        }
+        return states;
+    };
+    run(std::chrono::milliseconds(300));
+    const std::vector<net::ObjectState> still = run(std::chrono::milliseconds(2500));
+    EXPECT_GE(still.size(), 2u) << "a keep-alive each second";
+    EXPECT_LE(still.size(), 4u) << "nothing changed";
+
+    // Just after a keep-alive, so that only the change itself can bring the new value soon.
+    run(std::chrono::milliseconds(1500), [](const net::ObjectState&) { return true; });
+    own->GetComponent<MultiplayerCubeManager>()->TargetCol = 9;
+    const auto changedAt = Clock::now();
+    const std::vector<net::ObjectState> changed =
+        run(std::chrono::milliseconds(2000), [](const net::ObjectState& state) {
+            return state.values.size() == 7 && state.values[2] == StreamValue(std::int32_t{9});
+        });
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back().values[2], StreamValue(std::int32_t{9}));
+    EXPECT_LT(Clock::now() - changedAt, std::chrono::milliseconds(500))
+        << "the change waited for the keep-alive";
+}
+
 }  // namespace
 }  // namespace salvo

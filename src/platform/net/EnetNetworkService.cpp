@@ -11,11 +11,9 @@ namespace salvo {
 
 namespace {
 
-// Owned state goes out at the protocol's rate, and a change goes out at once but never faster
-// than this, which keeps one object well inside the server's per-peer message budget.
-constexpr double kSerializationIntervalSeconds =
-    std::chrono::duration<double>(net::kSerializationInterval).count();
-constexpr double kMinimumSendIntervalSeconds = 0.05;
+constexpr double kMinimumSendIntervalSeconds =
+    std::chrono::duration<double>(net::kMinimumStateInterval).count();
+constexpr double kKeepAliveSeconds = std::chrono::duration<double>(net::kStateKeepAlive).count();
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -325,7 +323,7 @@ void EnetNetworkService::SendOwnedState() {
         if (view.syncTransform) state.transform = ToWire(networked.object->transform());
         const bool changed =
             state.values != networked.lastValues || state.transform != networked.lastTransform;
-        if (!changed && now - networked.lastSendTime < kSerializationIntervalSeconds) continue;
+        if (!changed && now - networked.lastSendTime < kKeepAliveSeconds) continue;
         std::string error;
         if (!client_->Send(state, &error)) {
             Log("EnetNetworkService: state of object " + std::to_string(viewId) + ": " + error);

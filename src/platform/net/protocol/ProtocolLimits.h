@@ -40,10 +40,12 @@ inline constexpr float kMaxCoordinate = 1.0e9f;
 // object at once without a round trip: ids of actor n are n * kObjectIdsPerActor + 1 and up.
 inline constexpr std::uint32_t kObjectIdsPerActor = 1000;
 
-// Per-tick state is sent at this rate over a reliable channel, so a value held for two seconds
-// reaches the peer in about twenty updates even when packets are lost and resent.
-inline constexpr int kSerializationRateHz = 10;
-inline constexpr std::chrono::milliseconds kSerializationInterval{1000 / kSerializationRateHz};
+// An object's state goes out over the reliable channel when it changes, never sooner than
+// kMinimumStateInterval after the last (well inside the server's per-peer budget), and once every
+// kStateKeepAlive while it holds still: a value held for two seconds reaches the peer whatever
+// is lost and resent on the way, and a match idles at one message a second per cube.
+inline constexpr std::chrono::milliseconds kMinimumStateInterval{50};
+inline constexpr std::chrono::milliseconds kStateKeepAlive{1000};
 
 inline constexpr std::uint16_t kDefaultPort = 7777;
 inline constexpr std::size_t kChannelCount = 1;
