@@ -45,15 +45,13 @@ const FleetTally& TallyFleet(const Scene& scene, const BoardController& board) {
 bool GridWreck::Sunk() const {
     const GlobalController* global = GlobalController::Instance;
     if (global == nullptr || global->boardController == nullptr) return false;
-    const ShipKind* ship = ShipOfPart(initial);
-    if (ship == nullptr || initial.size() != 1) return false;
     const FleetTally& tally = TallyFleet(scene(), *global->boardController);
-    const std::size_t index = FleetIndex(*ship);
+    const std::size_t index = FleetIndex(*kind);
     return tally.parts[index] > 0 && tally.hits[index] == tally.parts[index];
 }
 
 void GridWreck::Update() {
-    if (ship == nullptr || wreck == nullptr || initial.empty()) return;
+    if (ship == nullptr || wreck == nullptr || kind == nullptr) return;
     const bool show = !ship->activeSelf() && Sunk();
     if (show == wreck->activeSelf()) return;
     if (show) {

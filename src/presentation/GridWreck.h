@@ -1,12 +1,11 @@
 #pragma once
 
-#include <string>
-
 #include "platform/engine/Component.h"
 
 namespace salvo {
 
 class SceneObject;
+struct ShipKind;
 
 // Where a sunk ship of the player's stood on the player's grid, a wreck lies in its place: shown
 // while the ship's model is hidden and every square of the ship is hit, where the model stood.
@@ -15,8 +14,8 @@ public:
     // The ship's model on the player's grid, and the wreck beside it under the same screen.
     SceneObject* ship = nullptr;
     SceneObject* wreck = nullptr;
-    // The ship's letter in the part codes.
-    std::string initial;
+    // Which ship of the fleet it is.
+    const ShipKind* kind = nullptr;
 
     void Update() override;
 

@@ -63,83 +63,67 @@ void BuildProps(SceneParts& parts) {
     struct Prop {
         const char* name;
         PrimitiveMesh mesh;
-        Material* material;
         glm::vec3 position;
         glm::vec3 size;
         bool turns;
         const char* model;
     };
     // Rocks, coral and kelp on the sea floor either side of the panels, where they show.
-    Material* surface = parts.materials.model;
     const Prop props[] = {
         {"RockLeft",
          PrimitiveMesh::Sphere,
-         surface,
          {-4.6f, kGroundHeight + 0.3f, 6.5f},
          {2.4f, 1.4f, 1.8f},
          false,
          "rock_a"},
         {"RockRight",
          PrimitiveMesh::Sphere,
-         surface,
          {8.0f, kGroundHeight + 0.4f, 11.0f},
          {3.0f, 1.8f, 2.4f},
          false,
          "rock_b"},
         {"RockBehind",
          PrimitiveMesh::Sphere,
-         surface,
          {-1.5f, kGroundHeight + 0.5f, 14.0f},
          {4.0f, 2.2f, 3.0f},
          false,
          "rock_a"},
         {"CoralFan",
          PrimitiveMesh::Cone,
-         surface,
          {-3.4f, kGroundHeight + 0.45f, 5.0f},
          {0.8f, 0.9f, 0.25f},
          false,
          "coral_fan"},
         {"CoralTorus",
          PrimitiveMesh::Torus,
-         surface,
          {-2.9f, kGroundHeight + 0.2f, 5.8f},
          {0.6f, 0.4f, 0.6f},
          true,
          "brain_coral"},
         {"KelpLeft",
          PrimitiveMesh::Cylinder,
-         surface,
          {-5.6f, kGroundHeight + 1.2f, 8.0f},
          {0.5f, 2.4f, 0.12f},
          false,
          "kelp"},
         {"KelpLeftTall",
          PrimitiveMesh::Cylinder,
-         surface,
          {-5.1f, kGroundHeight + 1.7f, 8.6f},
          {0.5f, 3.4f, 0.12f},
          false,
          "kelp"},
         {"KelpRight",
          PrimitiveMesh::Cylinder,
-         surface,
          {6.8f, kGroundHeight + 1.4f, 9.5f},
          {0.5f, 2.8f, 0.12f},
          false,
          "kelp"},
         // Far off and high, near the surface: a marker, not a tab beside the panels.
-        {"Buoy",
-         PrimitiveMesh::Cylinder,
-         surface,
-         {10.5f, 2.6f, 18.0f},
-         {0.7f, 1.6f, 0.7f},
-         true,
-         "buoy"},
+        {"Buoy", PrimitiveMesh::Cylinder, {10.5f, 2.6f, 18.0f}, {0.7f, 1.6f, 0.7f}, true, "buoy"},
     };
     for (const Prop& prop : props) {
         SceneObject& object = MakeModel(parts, prop.name, nullptr, prop.model, prop.mesh,
-                                        prop.material, prop.position, prop.size);
+                                        parts.materials.model, prop.position, prop.size);
         if (prop.turns) {
             auto& turn = object.AddComponent<RotateObject>();
             turn.yRotation = true;

@@ -53,11 +53,11 @@ SceneObject& MakeGridModel(SceneParts& parts, const std::string& name, SceneObje
 }
 
 SceneObject& MakeHull(SceneParts& parts, const std::string& name, SceneObject* parent,
-                      const ShipKind& ship, Material* material) {
+                      const ShipKind& ship) {
     SceneObject& hull = MakeObject(parts, name, parent, glm::vec3(0.0f));
     // Up from the hull is the frame's -z.
-    MakeModel(parts, name + "Body", &hull, ShipModelName(ship), PrimitiveMesh::Capsule, material,
-              glm::vec3(0.0f, 0.0f, -0.02f),
+    MakeModel(parts, name + "Body", &hull, ShipModelName(ship), PrimitiveMesh::Capsule,
+              parts.materials.model, glm::vec3(0.0f, 0.0f, -0.02f),
               glm::vec3(ship.length * kSceneryStep - 0.01f, 0.07f, 0.08f));
     return hull;
 }
@@ -65,8 +65,7 @@ SceneObject& MakeHull(SceneParts& parts, const std::string& name, SceneObject* p
 // The sea-floor ship of the scenery: a physics body that thuds when it meets the ground.
 SceneObject& MakeSceneryShip(SceneParts& parts, SceneObject* scenery, const ShipKind& ship,
                              AudioClip* groundThud) {
-    SceneObject& hull = MakeHull(parts, std::string(ship.name) + "Enviroment", scenery, ship,
-                                 parts.materials.model);
+    SceneObject& hull = MakeHull(parts, std::string(ship.name) + "Enviroment", scenery, ship);
     auto& collider = hull.AddComponent<BoxCollider>();
     collider.size = glm::vec3(ship.length * kSceneryStep, 0.05f, 0.05f);
     auto& body = hull.AddComponent<Rigidbody>();
@@ -130,7 +129,7 @@ void BuildShips(SceneParts& parts) {
         wreck.ship = playerModels[i];
         wreck.wreck = &MakeGridModel(parts, std::string(ship.name) + "WreckPlayer", parts.player,
                                      ship, kCentres[i].player, ShipModelName(ship) + "_wreck");
-        wreck.initial = std::string(ship.initial);
+        wreck.kind = &ship;
         scenery[i] = &MakeSceneryShip(parts, &seaFloorFleet, ship, groundThud);
         wrecks[i] = RegisterWreck(parts, ship);
     }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <glm/glm.hpp>
@@ -13,6 +12,7 @@
 #include "platform/desktop/GlMeshLibrary.h"
 #include "platform/engine/Render.h"
 #include "rules/GameRules.h"
+#include "scene/SceneKit.h"
 #include "support/SessionFixture.h"
 
 namespace salvo {
@@ -88,11 +88,7 @@ TEST_F(SceneModelsTest, EveryModelTheSceneNamesExists) {
     for (const MeshRenderer* mesh : scene.All<MeshRenderer>())
         if (!mesh->model.empty()) named.insert(mesh->model);
     // Templates (wrecks) are built when used; the names below cover them too.
-    for (const ShipKind& ship : kFleet) {
-        std::string file(ship.name);
-        for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        named.insert(file + "_wreck");
-    }
+    for (const ShipKind& ship : kFleet) named.insert(ShipModelName(ship) + "_wreck");
     EXPECT_GE(named.size(), 15u);
     for (const std::string& model : named)
         EXPECT_TRUE(fs::is_regular_file(kModels / (model + ".glb"))) << model;

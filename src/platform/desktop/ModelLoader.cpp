@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <optional>
 
 #include "platform/desktop/GlMeshLibrary.h"
 
@@ -30,6 +31,29 @@ glm::mat4 NodeTransform(const tinygltf::Node& node) {
     return matrix;
 }
 
+// Where an accessor's elements lie in their buffer, each `bytes` long when packed; nothing when
+// its view or buffer is out of range or the buffer is too short for them.
+struct Elements {
+    const unsigned char* first;
+    std::size_t stride;
+};
+
+std::optional<Elements> Locate(const tinygltf::Model& model, const tinygltf::Accessor& accessor,
+                               std::size_t bytes) {
+    if (accessor.bufferView < 0 ||
+        accessor.bufferView >= static_cast<int>(model.bufferViews.size()))
+        return std::nullopt;
+    const tinygltf::BufferView& view = model.bufferViews[accessor.bufferView];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
+        return std::nullopt;
+    const tinygltf::Buffer& buffer = model.buffers[view.buffer];
+    const std::size_t stride = view.byteStride != 0 ? view.byteStride : bytes;
+    const std::size_t first = view.byteOffset + accessor.byteOffset;
+    if (accessor.count != 0 && first + stride * (accessor.count - 1) + bytes > buffer.data.size())
+        return std::nullopt;
+    return Elements{buffer.data.data() + first, stride};
+}
+
 // Reads an accessor element by element, whatever its stride, as floats: normalised bytes and
 // shorts (how vertex colours are often stored) are scaled to 0..1. False when it cannot be read.
 bool ReadFloats(const tinygltf::Model& model, int index, int components, std::size_t count,
@@ -40,21 +64,15 @@ bool ReadFloats(const tinygltf::Model& model, int index, int components, std::si
     const bool floats = type == TINYGLTF_COMPONENT_TYPE_FLOAT;
     const bool normalised = accessor.normalized && (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
                                                     type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT);
-    if ((!floats && !normalised) || accessor.count != count || accessor.bufferView < 0 ||
-        accessor.bufferView >= static_cast<int>(model.bufferViews.size()))
-        return false;
+    if ((!floats && !normalised) || accessor.count != count) return false;
     const int have = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(accessor.type));
     if (have < components || have > 4) return false;
-    const tinygltf::BufferView& view = model.bufferViews[accessor.bufferView];
-    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size())) return false;
-    const tinygltf::Buffer& buffer = model.buffers[view.buffer];
     const std::size_t size = static_cast<std::size_t>(tinygltf::GetComponentSizeInBytes(type));
-    const std::size_t stride = view.byteStride != 0 ? view.byteStride : have * size;
-    const std::size_t first = view.byteOffset + accessor.byteOffset;
-    if (count != 0 && first + stride * (count - 1) + have * size > buffer.data.size()) return false;
+    const auto elements = Locate(model, accessor, have * size);
+    if (!elements) return false;
     float values[4] = {};
     for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char* at = buffer.data.data() + first + stride * i;
+        const unsigned char* at = elements->first + elements->stride * i;
         for (int c = 0; c < have; ++c) {
             if (floats) std::memcpy(&values[c], at + c * size, sizeof(float));
             if (type == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE) values[c] = at[c] / 255.0f;
@@ -72,19 +90,12 @@ bool ReadFloats(const tinygltf::Model& model, int index, int components, std::si
 bool ReadIndices(const tinygltf::Model& model, int index, std::size_t vertexCount,
                  std::vector<unsigned>& out) {
     const tinygltf::Accessor& accessor = model.accessors[index];
-    if (accessor.bufferView < 0 ||
-        accessor.bufferView >= static_cast<int>(model.bufferViews.size()))
-        return false;
-    const tinygltf::BufferView& view = model.bufferViews[accessor.bufferView];
-    const tinygltf::Buffer& buffer = model.buffers[view.buffer];
     const int size = tinygltf::GetComponentSizeInBytes(accessor.componentType);
     if (size != 1 && size != 2 && size != 4) return false;
-    const std::size_t stride = view.byteStride != 0 ? view.byteStride : size;
-    const std::size_t first = view.byteOffset + accessor.byteOffset;
-    if (accessor.count != 0 && first + stride * (accessor.count - 1) + size > buffer.data.size())
-        return false;
+    const auto elements = Locate(model, accessor, static_cast<std::size_t>(size));
+    if (!elements) return false;
     for (std::size_t i = 0; i < accessor.count; ++i) {
-        const unsigned char* at = buffer.data.data() + first + stride * i;
+        const unsigned char* at = elements->first + elements->stride * i;
         unsigned value = 0;
         if (size == 1) value = *at;
         if (size == 2) {

@@ -93,14 +93,7 @@ Scene::~Scene() {
 }
 
 SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
-    void* block = pool_.Allocate(sizeof(SceneObject));
-    SceneObject* created = nullptr;
-    try {
-        created = new (block) SceneObject(*this, std::move(name), nextObjectId_++);
-    } catch (...) {
-        pool_.Free(block, sizeof(SceneObject));
-        throw;
-    }
+    SceneObject* created = pool_.Create<SceneObject>(*this, std::move(name), nextObjectId_++);
     objects_.emplace_back(created);
     SceneObject& object = *created;
     if (parent) object.transform().SetParent(parent, false);

@@ -9,9 +9,10 @@ namespace salvo {
 SceneObject::SceneObject(Scene& scene, std::string objectName, unsigned long long id)
     : name(std::move(objectName)),
       scene_(&scene),
+      pool_(&scene.Pool()),
       id_(id),
-      transform_(*this, scene.Pool()),
-      components_(PoolAllocator<ComponentPtr>(scene.Pool())) {}
+      transform_(*this, *pool_),
+      components_(PoolAllocator<ComponentPtr>(*pool_)) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -43,12 +44,6 @@ SceneObject* SceneObject::FindChild(const std::string& childName) const {
         if (SceneObject* deeper = child->Object().FindChild(childName)) return deeper;
     }
     return nullptr;
-}
-
-void* SceneObject::PoolAllocate(std::size_t bytes) { return scene_->Pool().Allocate(bytes); }
-
-void SceneObject::PoolFree(void* block, std::size_t bytes) noexcept {
-    scene_->Pool().Free(block, bytes);
 }
 
 void SceneObjectDelete::operator()(SceneObject* object) const noexcept {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -68,15 +67,7 @@ public:
 
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
-        static_assert(alignof(T) <= ScenePool::kAlignment);
-        void* block = PoolAllocate(sizeof(T));
-        T* component = nullptr;
-        try {
-            component = new (block) T(std::forward<Args>(args)...);
-        } catch (...) {
-            PoolFree(block, sizeof(T));
-            throw;
-        }
+        T* component = pool_->Create<T>(std::forward<Args>(args)...);
         component->poolBytes_ = static_cast<std::uint32_t>(sizeof(T));
         Attach(ComponentPtr(component), ComponentType<T>());
         return *component;
@@ -107,12 +98,12 @@ private:
     friend class Scene;
     friend class Transform;
     void Attach(ComponentPtr component, int type);
-    [[nodiscard]] void* PoolAllocate(std::size_t bytes);
-    void PoolFree(void* block, std::size_t bytes) noexcept;
     // Recomputes the cached activity of this object and its subtree from the parent's.
     void RefreshHierarchyActivity();
 
     Scene* scene_;
+    // The scene's, where its components live.
+    ScenePool* pool_;
     unsigned long long id_;
     Transform transform_;
     bool activeSelf_ = true;

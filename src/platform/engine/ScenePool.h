@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace salvo {
@@ -22,6 +24,19 @@ public:
     [[nodiscard]] void* Allocate(std::size_t bytes);
     // bytes: what Allocate was given for this block.
     void Free(void* block, std::size_t bytes) noexcept;
+
+    // A T built in a block of its own; the block goes back if the constructor throws.
+    template <typename T, typename... Args>
+    [[nodiscard]] T* Create(Args&&... args) {
+        static_assert(alignof(T) <= kAlignment);
+        void* block = Allocate(sizeof(T));
+        try {
+            return new (block) T(std::forward<Args>(args)...);
+        } catch (...) {
+            Free(block, sizeof(T));
+            throw;
+        }
+    }
     // Memory taken from the process for small blocks so far; it is kept until the scene goes.
     [[nodiscard]] std::size_t ReservedBytes() const { return chunks_.size() * kChunkBytes; }
 
