@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 
@@ -20,8 +21,8 @@ struct MetricsEndpoint::Http {
     httplib::Server server;
 };
 
-MetricsEndpoint::MetricsEndpoint(const ServerMetrics& metrics)
-    : metrics_(metrics), http_(std::make_unique<Http>()) {
+MetricsEndpoint::MetricsEndpoint(std::vector<const ServerMetrics*> workers)
+    : workers_(std::move(workers)), http_(std::make_unique<Http>()) {
     // The library's default shares the port with any other listener (SO_REUSEPORT): a second
     // server would quietly answer for half the scrapes. Rebinding after a restart is enough.
     http_->server.set_socket_options([](socket_t socket) {
@@ -29,10 +30,14 @@ MetricsEndpoint::MetricsEndpoint(const ServerMetrics& metrics)
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     http_->server.Get("/metrics", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(metrics_.Exposition(), "text/plain; version=0.0.4; charset=utf-8");
+        response.set_content(ServerMetrics::Exposition(workers_),
+                             "text/plain; version=0.0.4; charset=utf-8");
     });
     http_->server.Get("/healthz", [this](const httplib::Request&, httplib::Response& response) {
-        const bool healthy = metrics_.Healthy(ServerMetrics::Clock::now(), kStalledAfter);
+        const auto now = ServerMetrics::Clock::now();
+        const bool healthy = std::all_of(workers_.begin(), workers_.end(), [&](const auto* m) {
+            return m->Healthy(now, kStalledAfter);
+        });
         response.status = healthy ? 200 : 503;
         response.set_content(healthy ? "ok\n" : "stalled\n", "text/plain; charset=utf-8");
     });

@@ -4,16 +4,17 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace salvo::server {
 
 class ServerMetrics;
 
-// Serves a worker's metrics over HTTP on a thread of its own: /metrics in the Prometheus text
-// format, /healthz "ok" while the network loop runs (503 once it has stalled).
+// Serves the workers' metrics over HTTP on a thread of its own: /metrics in the Prometheus text
+// format, /healthz "ok" while every worker's network loop runs (503 once one has stalled).
 class MetricsEndpoint {
 public:
-    explicit MetricsEndpoint(const ServerMetrics& metrics);
+    explicit MetricsEndpoint(std::vector<const ServerMetrics*> workers);
     // Stops serving.
     ~MetricsEndpoint();
     MetricsEndpoint(const MetricsEndpoint&) = delete;
@@ -26,7 +27,7 @@ public:
 
 private:
     struct Http;
-    const ServerMetrics& metrics_;
+    const std::vector<const ServerMetrics*> workers_;
     std::unique_ptr<Http> http_;
     std::thread thread_;
     std::uint16_t port_ = 0;

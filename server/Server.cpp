@@ -34,7 +34,10 @@ std::string AddressText(const ENetAddress& address) {
 
 thread_local Server* Server::servicing_ = nullptr;
 
-Server::Server(ServerOptions options) : options_(std::move(options)) {}
+Server::Server(ServerOptions options, std::optional<WorkerSetup> worker)
+    : options_(std::move(options)),
+      worker_(std::move(worker)),
+      metrics_(std::to_string(worker_ ? worker_->index : 0)) {}
 
 Server::~Server() { Shutdown(); }
 
@@ -52,8 +55,8 @@ bool Server::Start(std::string& error) {
             return false;
         }
     }
-    std::shared_ptr<const identity::SigningKey> key;
-    if (!options_.dataDir.empty()) {
+    std::shared_ptr<const identity::SigningKey> key = worker_ ? worker_->key : nullptr;
+    if (key == nullptr && !options_.dataDir.empty()) {
         const auto keyFile = store::SecretFile::LoadOrCreate(options_.dataDir /
                                                              store::SecretFile::kServerKeyFileName);
         if (!keyFile.IsValid()) {
@@ -63,11 +66,15 @@ bool Server::Start(std::string& error) {
         }
         key = keyFile.SigningKey();
     }
-    core_ = std::make_unique<ServerCore>(options_, leaderboards_.get(), std::move(key));
+    auto commons = worker_ ? worker_->commons : std::make_shared<Commons>(options_, 1);
+    const std::size_t index = worker_ ? worker_->index : 0;
+    core_ =
+        std::make_unique<ServerCore>(options_, leaderboards_.get(), std::move(key), commons, index);
     core_->SetMetrics(&metrics_);
-    // What players see pinned in their known servers file.
-    spdlog::info("server key {}{}", identity::ToHex(core_->PublicKey()),
-                 options_.dataDir.empty() ? " (made for this run: no data dir)" : "");
+    // What players see pinned in their known servers file; a group says it once.
+    if (!worker_)
+        spdlog::info("server key {}{}", identity::ToHex(core_->PublicKey()),
+                     options_.dataDir.empty() ? " (made for this run: no data dir)" : "");
 
     ENetAddress address{};
     if (enet_address_set_host(&address, options_.bindAddress.c_str()) != 0) {
@@ -96,10 +103,16 @@ bool Server::Start(std::string& error) {
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     ENetAddress bound{};
     port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : options_.port;
-    spdlog::info("salvo-server listening on {}:{}{}", options_.bindAddress, port_,
-                 leaderboards_ ? ", leaderboards in " + options_.dataDir.string() : "");
-    if (!options_.metricsAddress.empty()) {
-        metricsEndpoint_ = std::make_unique<MetricsEndpoint>(metrics_);
+    if (!worker_) commons->SetPort(0, port_);
+    if (worker_)
+        spdlog::info("worker {} on {}:{}", index, options_.bindAddress, port_);
+    else
+        spdlog::info("salvo-server listening on {}:{}{}", options_.bindAddress, port_,
+                     leaderboards_ ? ", leaderboards in " + options_.dataDir.string() : "");
+    // A group serves the metrics of all its workers itself.
+    if (!options_.metricsAddress.empty() && !worker_) {
+        metricsEndpoint_ =
+            std::make_unique<MetricsEndpoint>(std::vector<const ServerMetrics*>{&metrics_});
         std::string metricsError;
         if (!metricsEndpoint_->Start(options_.metricsAddress, metricsError)) {
             error = "Server::Start: " + metricsError;
@@ -356,7 +369,7 @@ void Server::Shutdown() {
     sessionsByPeer_.clear();
     peersBySession_.clear();
     if (metricsEndpoint_ != nullptr) metricsEndpoint_->Stop();
-    spdlog::info("salvo-server stopped");
+    if (!worker_) spdlog::info("salvo-server stopped");
 }
 
 }  // namespace salvo::server

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,11 +22,18 @@ namespace salvo::server {
 class LeaderboardWorker;
 class MetricsEndpoint;
 
+// What makes a Server one worker of several (ServerGroup); a Server alone needs none.
+struct WorkerSetup {
+    std::size_t index = 0;
+    std::shared_ptr<Commons> commons;
+    std::shared_ptr<const identity::SigningKey> key;
+};
+
 // salvo-server's ENet host around the ServerCore. Start() binds; then either Poll() from the
 // owner's loop, or Run() on a thread of its own until RequestStop().
 class Server {
 public:
-    explicit Server(ServerOptions options);
+    explicit Server(ServerOptions options, std::optional<WorkerSetup> worker = std::nullopt);
     // Shuts down if still running.
     ~Server();
     Server(const Server&) = delete;
@@ -76,6 +84,7 @@ private:
     void Flush(bool immediately = false);
 
     ServerOptions options_;
+    std::optional<WorkerSetup> worker_;
     ServerMetrics metrics_;
     std::unique_ptr<MetricsEndpoint> metricsEndpoint_;
     std::unique_ptr<LeaderboardWorker> leaderboards_;

@@ -32,11 +32,13 @@ std::string Quoted(const std::string& text) {
 }  // namespace
 
 ServerCore::ServerCore(ServerOptions options, LeaderboardWorker* leaderboards,
-                       std::shared_ptr<const identity::SigningKey> key)
+                       std::shared_ptr<const identity::SigningKey> key,
+                       std::shared_ptr<Commons> commons, std::size_t worker)
     : options_(std::move(options)),
       leaderboards_(leaderboards),
       key_(key ? std::move(key) : identity::SigningKey::Generate()),
-      failedNames_(options_.failedJoinsPerSecond, options_.failedJoinBurst, Clock::now()) {}
+      commons_(commons ? std::move(commons) : std::make_shared<Commons>(options_, 1)),
+      worker_(worker) {}
 
 ServerCore::~ServerCore() = default;
 
@@ -45,7 +47,7 @@ void ServerCore::Connected(SessionId id, const std::string& address, Clock::time
     auto [it, added] = sessions_.try_emplace(id, id, address, now, options_);
     if (!added) return;
     Session& session = it->second;
-    if (++sessionsByHost_[session.host] > options_.maxSessionsPerAddress && !Trusted(session)) {
+    if (!commons_->AddSession(session.host, Trusted(session))) {
         CountRefusal("sessions over the per-address limit");
         End(session, net::DisconnectCause::TooManyFromAddress,
             "more than " + std::to_string(options_.maxSessionsPerAddress) +
@@ -151,7 +153,7 @@ void ServerCore::Disconnected(SessionId id, net::DisconnectCause cause) {
 }
 
 void ServerCore::Forget(const Session& session) {
-    if (--sessionsByHost_[session.host] == 0) sessionsByHost_.erase(session.host);
+    commons_->RemoveSession(session.host);
     if (leaderboards_ != nullptr && session.userName) leaderboards_->Forget(session.id);
 }
 
@@ -292,6 +294,7 @@ void ServerCore::OnJoinLobby(Session& session) {
     if (!session.inLobby) spdlog::info("{} joined the lobby", Describe(session));
     session.inLobby = true;
     Send(session.id, net::LobbyJoined{});
+    PublishDueListings();
     Send(session.id, ListedRooms(session.gameVersion));
 }
 
@@ -311,6 +314,7 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
         return fail(net::RoomError::InvalidOptions,
                     "a room holds 1 to " + std::to_string(net::kMaxPlayersPerRoom) + " players");
     }
+    if (SentElsewhere(session, create.name)) return;
     // A taken name tells that a PIN is in use: creations count against the guessing budget.
     if (!MayTryName(session))
         return fail(net::RoomError::NameTaken, "a room with this name exists");
@@ -322,14 +326,13 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
     if (rooms_.size() >= options_.maxRooms) {
         return fail(net::RoomError::TooManyRooms, "the server holds too many rooms");
     }
-    if (roomsByHost_[session.host] >= options_.maxRoomsPerAddress && !Trusted(session)) {
+    if (!commons_->AddRoom(session.host, Trusted(session))) {
         CountRefusal("rooms over the per-address limit");
         return fail(net::RoomError::TooManyRooms, "this address holds too many rooms");
     }
-    ++roomsByHost_[session.host];
     auto room =
         std::make_unique<Room>(session.gameVersion, create.name, create.visible, create.open,
-                               create.maxPlayers, nextRoomSequence_++, session.host);
+                               create.maxPlayers, commons_->NextRoomSequence(), session.host);
     Room& created = *room;
     rooms_.emplace(std::move(key), std::move(room));
     spdlog::info("room {} (game version {}, {}, {}, {} players) created by {}",
@@ -351,6 +354,7 @@ void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join) {
         fail(net::RoomError::NotFound, "no such room");
     };
     if (session.room != nullptr) return fail(net::RoomError::AlreadyInRoom, "already in a room");
+    if (SentElsewhere(session, join.name)) return;
     if (!MayTryName(session)) return fail(net::RoomError::NotFound, "no such room");
     auto it = rooms_.find(RoomKey{session.gameVersion, join.name});
     if (it == rooms_.end()) return missing();
@@ -367,20 +371,22 @@ bool ServerCore::Trusted(const Session& session) const {
 }
 
 bool ServerCore::MayTryName(const Session& session) {
-    auto it = failedNamesByHost_.find(session.host);
-    const bool addressMay = it == failedNamesByHost_.end() || it->second.Has(now_);
-    if (addressMay && failedNames_.Has(now_)) return true;
+    if (commons_->MayTryName(session.host, now_)) return true;
     CountRefusal("joins by name past the guessing budget");
     return false;
 }
 
-void ServerCore::FailedName(const Session& session) {
-    auto it = failedNamesByHost_
-                  .try_emplace(session.host, options_.failedJoinsPerSecondPerAddress,
-                               options_.failedJoinBurstPerAddress, now_)
-                  .first;
-    (void)it->second.Take(now_);
-    (void)failedNames_.Take(now_);
+void ServerCore::FailedName(const Session& session) { commons_->FailedName(session.host, now_); }
+
+bool ServerCore::SentElsewhere(const Session& session, const std::string& roomName) {
+    const std::size_t owner = commons_->WorkerFor(session.gameVersion, roomName);
+    if (owner == worker_) return false;
+    const auto& serverKey = key_->Public();
+    // The name alone decides: the answer tells nothing of whether the room exists.
+    Send(session.id,
+         net::Redirect{"", commons_->Port(owner), net::Bytes(serverKey.begin(), serverKey.end())});
+    if (metrics_ != nullptr) metrics_->Redirected();
+    return true;
 }
 
 void ServerCore::OnLeaveRoom(Session& session) {
@@ -511,9 +517,7 @@ void ServerCore::Leave(Session& session) {
     if (room.IsEmpty()) {
         spdlog::info("room {} (game version {}) removed: empty", Quoted(room.Name()),
                      Quoted(gameVersion));
-        if (auto count = roomsByHost_.find(room.CreatorHost());
-            count != roomsByHost_.end() && --count->second == 0)
-            roomsByHost_.erase(count);
+        commons_->RemoveRoom(room.CreatorHost());
         rooms_.erase(RoomKey{gameVersion, room.Name()});
     }
     PublishRoomList(gameVersion);
@@ -545,10 +549,23 @@ void ServerCore::PublishRoomList(const std::string& gameVersion) {
 }
 
 void ServerCore::PublishRoomLists(Clock::time_point now) {
-    if (roomListsDue_.empty() || now - roomListsSentAt_ < options_.roomListInterval) return;
+    if (now - roomListsSentAt_ < options_.roomListInterval) return;
+    PublishDueListings();
+    const std::uint64_t generation = commons_->ListingGeneration();
+    if (generation == listingGenerationSent_) return;
+    listingGenerationSent_ = generation;
     roomListsSentAt_ = now;
+    std::vector<std::string> versions;
+    for (const auto& [id, session] : sessions_)
+        if (session.inLobby &&
+            std::find(versions.begin(), versions.end(), session.gameVersion) == versions.end())
+            versions.push_back(session.gameVersion);
+    for (const std::string& gameVersion : versions) SendRoomList(gameVersion);
+}
+
+void ServerCore::PublishDueListings() {
     for (const auto& [gameVersion, due] : std::exchange(roomListsDue_, {}))
-        SendRoomList(gameVersion);
+        commons_->PublishListing(worker_, gameVersion, LocalListing(gameVersion));
 }
 
 void ServerCore::EndIdleSessions(Clock::time_point now) {
@@ -585,27 +602,21 @@ void ServerCore::SendRoomList(const std::string& gameVersion) {
 }
 
 net::RoomList ServerCore::ListedRooms(const std::string& gameVersion) const {
-    std::vector<const Room*> listed;
+    return commons_->Listing(gameVersion);
+}
+
+std::vector<ListedRoom> ServerCore::LocalListing(const std::string& gameVersion) const {
+    std::vector<ListedRoom> listed;
     for (auto it = rooms_.lower_bound(RoomKey{gameVersion, ""});
          it != rooms_.end() && it->first.first == gameVersion; ++it) {
-        if (it->second->Visible()) listed.push_back(it->second.get());
+        if (it->second->Visible())
+            listed.push_back(ListedRoom{it->second->Info(), it->second->Sequence()});
     }
     // Rooms a player can join come first, the longest waiting first: full or closed rooms
     // never push a waiting room out of the bounded list, and the oldest waiting room is the
     // first to be offered. The rest follow in creation order while the list has space.
-    const auto joinable = [](const Room* room) {
-        return room->Open() && room->PlayerCount() == 1 && !room->IsFull();
-    };
-    std::sort(listed.begin(), listed.end(), [&](const Room* a, const Room* b) {
-        if (joinable(a) != joinable(b)) return joinable(a);
-        return a->Sequence() < b->Sequence();
-    });
-    net::RoomList list;
-    for (const Room* room : listed) {
-        if (list.rooms.size() == net::kMaxListedRooms) break;
-        list.rooms.push_back(room->Info());
-    }
-    return list;
+    SortListing(listed);
+    return listed;
 }
 
 void ServerCore::Send(SessionId to, const net::ServerMessage& message) {

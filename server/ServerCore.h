@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Commons.h"
 #include "Room.h"
 #include "ServerOptions.h"
 #include "TokenBucket.h"
@@ -44,8 +45,11 @@ public:
     };
 
     // `key` is the server's long-term key; without one the core makes a key for its lifetime.
+    // A worker of a server with several shares `commons` with the others and is `worker` among
+    // them; a core without commons is the only worker.
     explicit ServerCore(ServerOptions options, LeaderboardWorker* leaderboards = nullptr,
-                        std::shared_ptr<const identity::SigningKey> key = nullptr);
+                        std::shared_ptr<const identity::SigningKey> key = nullptr,
+                        std::shared_ptr<Commons> commons = nullptr, std::size_t worker = 0);
     ~ServerCore();
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;
@@ -146,9 +150,13 @@ private:
     // A join or creation by name that failed; false when the address or the server has used
     // its budget for those, and the request is refused before it is looked at.
     [[nodiscard]] bool MayTryName(const Session& session);
+    // Sends the session to the worker that holds rooms of that name, unless that is this one.
+    [[nodiscard]] bool SentElsewhere(const Session& session, const std::string& roomName);
     [[nodiscard]] bool Trusted(const Session& session) const;
     void FailedName(const Session& session);
     void PublishRoomLists(Clock::time_point now);
+    // Hands the commons this worker's listings that changed.
+    void PublishDueListings();
     void EndIdleSessions(Clock::time_point now);
     void LogRefusals(Clock::time_point now);
     void Violation(Session& session, const std::string& reason);
@@ -156,6 +164,7 @@ private:
     void SendRoomList(const std::string& gameVersion);
     void Forget(const Session& session);
     net::RoomList ListedRooms(const std::string& gameVersion) const;
+    std::vector<ListedRoom> LocalListing(const std::string& gameVersion) const;
 
     void Send(SessionId to, const net::ServerMessage& message);
     void SendToRoom(const Room& room, const net::ServerMessage& message, SessionId except);
@@ -166,15 +175,15 @@ private:
     ServerOptions options_;
     LeaderboardWorker* leaderboards_;
     std::shared_ptr<const identity::SigningKey> key_;
+    std::shared_ptr<Commons> commons_;
+    const std::size_t worker_;
     Clock::time_point now_ = Clock::now();
-    std::unordered_map<std::string, std::size_t> sessionsByHost_;
-    std::unordered_map<std::string, std::size_t> roomsByHost_;
-    std::unordered_map<std::string, TokenBucket> failedNamesByHost_;
-    TokenBucket failedNames_;
     std::map<std::string, std::size_t> refusals_;
     Clock::time_point refusalsSince_ = Clock::now();
     Clock::time_point idleCheckedAt_ = Clock::now();
+    // Game versions whose rooms here changed since the commons last heard.
     std::map<std::string, bool> roomListsDue_;
+    std::uint64_t listingGenerationSent_ = 0;
     Clock::time_point roomListsSentAt_{};
     std::unordered_map<SessionId, Session> sessions_;
     // Sessions in the order they connected, so that the hello deadline looks only at the oldest;
@@ -182,7 +191,6 @@ private:
     std::deque<std::pair<Clock::time_point, SessionId>> awaitingHello_;
     std::map<RoomKey, std::unique_ptr<Room>> rooms_;
     std::map<std::string, net::RoomList> publishedLists_;
-    std::uint64_t nextRoomSequence_ = 1;
     std::uint64_t relayedStates_ = 0;
     std::vector<Outgoing> outgoing_;
     std::vector<Kick> kicks_;

@@ -59,55 +59,71 @@ bool ServerMetrics::Healthy(Clock::time_point now, Clock::duration silence) cons
 }
 
 std::string ServerMetrics::Exposition() const {
+    const ServerMetrics* self = this;
+    return Exposition(std::span(&self, 1));
+}
+
+// Each family is one header and then every worker's samples, as the text format wants.
+std::string ServerMetrics::Exposition(std::span<const ServerMetrics* const> workers) {
     std::ostringstream out;
-    const std::string worker = "worker=\"" + LabelValue(worker_) + "\"";
+    auto label = [](const ServerMetrics& m) { return "worker=\"" + LabelValue(m.worker_) + "\""; };
     auto single = [&](const char* name, const char* type, const char* help,
-                      const std::atomic<std::uint64_t>& value) {
+                      std::atomic<std::uint64_t> ServerMetrics::*value) {
         Header(out, name, type, help);
-        out << name << '{' << worker << "} " << value.load() << '\n';
+        for (const ServerMetrics* m : workers)
+            out << name << '{' << label(*m) << "} " << (m->*value).load() << '\n';
     };
-    single("salvo_sessions", "gauge", "Sessions connected now.", sessions_);
-    single("salvo_rooms", "gauge", "Rooms open now.", rooms_);
+    single("salvo_sessions", "gauge", "Sessions connected now.", &ServerMetrics::sessions_);
+    single("salvo_rooms", "gauge", "Rooms open now.", &ServerMetrics::rooms_);
     single("salvo_relayed_messages_total", "counter",
-           "Messages relayed from a member to the rest of its room.", relayed_);
+           "Messages relayed from a member to the rest of its room.", &ServerMetrics::relayed_);
+    single("salvo_redirects_total", "counter",
+           "Room requests sent on to the worker or server that holds the room.",
+           &ServerMetrics::redirects_);
     single("salvo_leaderboard_reads_total", "counter", "Leaderboard reads handed to the store.",
-           leaderboardReads_);
+           &ServerMetrics::leaderboardReads_);
     single("salvo_leaderboard_writes_total", "counter", "Leaderboard writes handed to the store.",
-           leaderboardWrites_);
+           &ServerMetrics::leaderboardWrites_);
 
     Header(out, "salvo_disconnects_total", "counter", "Sessions ended, by cause.");
-    for (std::uint32_t cause = 0; cause <= net::kLastDisconnectCause; ++cause)
-        out << "salvo_disconnects_total{" << worker << ",cause=\""
-            << LabelValue(std::string(net::ToString(static_cast<net::DisconnectCause>(cause))))
-            << "\"} " << disconnects_[cause].load() << '\n';
-    {
-        std::lock_guard lock(mutex_);
-        Header(out, "salvo_refused_total", "counter", "Requests refused, by cause.");
-        for (const auto& [cause, count] : refused_)
-            out << "salvo_refused_total{" << worker << ",cause=\"" << LabelValue(cause) << "\"} "
-                << count << '\n';
-        Header(out, "salvo_dropped_total", "counter",
-               "Messages and datagrams read and thrown away, by cause.");
-        for (const auto& [cause, count] : dropped_)
-            out << "salvo_dropped_total{" << worker << ",cause=\"" << LabelValue(cause) << "\"} "
-                << count << '\n';
-    }
+    for (const ServerMetrics* m : workers)
+        for (std::uint32_t cause = 0; cause <= net::kLastDisconnectCause; ++cause)
+            out << "salvo_disconnects_total{" << label(*m) << ",cause=\""
+                << LabelValue(std::string(net::ToString(static_cast<net::DisconnectCause>(cause))))
+                << "\"} " << m->disconnects_[cause].load() << '\n';
+    auto byCause = [&](const char* name, const char* help,
+                       std::map<std::string, std::uint64_t> ServerMetrics::*counts) {
+        Header(out, name, "counter", help);
+        for (const ServerMetrics* m : workers) {
+            std::lock_guard lock(m->mutex_);
+            for (const auto& [cause, count] : m->*counts)
+                out << name << '{' << label(*m) << ",cause=\"" << LabelValue(cause) << "\"} "
+                    << count << '\n';
+        }
+    };
+    byCause("salvo_refused_total", "Requests refused, by cause.", &ServerMetrics::refused_);
+    byCause("salvo_dropped_total", "Messages and datagrams read and thrown away, by cause.",
+            &ServerMetrics::dropped_);
 
     Header(out, "salvo_relay_latency_seconds", "histogram",
            "From reading a relayed message to handing it to the network.");
-    std::uint64_t cumulative = 0;
-    for (std::size_t i = 0; i < latency_.size(); ++i) {
-        cumulative += latency_[i].load();
-        out << "salvo_relay_latency_seconds_bucket{" << worker << ",le=\"";
-        if (i < kLatencyBounds.size())
-            out << kLatencyBounds[i];
-        else
-            out << "+Inf";
-        out << "\"} " << cumulative << '\n';
+    for (const ServerMetrics* m : workers) {
+        const std::string worker = label(*m);
+        std::uint64_t cumulative = 0;
+        for (std::size_t i = 0; i < m->latency_.size(); ++i) {
+            cumulative += m->latency_[i].load();
+            out << "salvo_relay_latency_seconds_bucket{" << worker << ",le=\"";
+            if (i < kLatencyBounds.size())
+                out << kLatencyBounds[i];
+            else
+                out << "+Inf";
+            out << "\"} " << cumulative << '\n';
+        }
+        out << "salvo_relay_latency_seconds_sum{" << worker << "} "
+            << static_cast<double>(m->latencyNanoseconds_.load()) / 1e9 << '\n';
+        out << "salvo_relay_latency_seconds_count{" << worker << "} " << m->latencyCount_.load()
+            << '\n';
     }
-    out << "salvo_relay_latency_seconds_sum{" << worker << "} "
-        << static_cast<double>(latencyNanoseconds_.load()) / 1e9 << '\n';
-    out << "salvo_relay_latency_seconds_count{" << worker << "} " << latencyCount_.load() << '\n';
     return out.str();
 }
 

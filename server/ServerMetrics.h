@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "platform/net/protocol/Messages.h"
@@ -32,6 +33,8 @@ public:
     void SetRooms(std::size_t count) { rooms_ = count; }
     // A message from one member to the others of its room (state, instantiation, destruction).
     void Relayed() { ++relayed_; }
+    // A room request sent on to the worker or server holding the room.
+    void Redirected() { ++redirects_; }
     void Refused(const std::string& cause, std::size_t count = 1);
     // Messages and datagrams the server read and threw away.
     void Dropped(const std::string& cause, std::size_t count = 1);
@@ -45,6 +48,8 @@ public:
 
     // The Prometheus text exposition of everything above.
     [[nodiscard]] std::string Exposition() const;
+    // The same for every worker of a server, each family once.
+    [[nodiscard]] static std::string Exposition(std::span<const ServerMetrics* const> workers);
     // Whether the network loop ran within `silence` of now.
     [[nodiscard]] bool Healthy(Clock::time_point now, Clock::duration silence) const;
 
@@ -53,6 +58,7 @@ private:
     std::atomic<std::uint64_t> sessions_{0};
     std::atomic<std::uint64_t> rooms_{0};
     std::atomic<std::uint64_t> relayed_{0};
+    std::atomic<std::uint64_t> redirects_{0};
     std::atomic<std::uint64_t> leaderboardReads_{0};
     std::atomic<std::uint64_t> leaderboardWrites_{0};
     std::array<std::atomic<std::uint64_t>, net::kLastDisconnectCause + 1> disconnects_{};

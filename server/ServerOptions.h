@@ -15,9 +15,13 @@ namespace salvo::server {
 // shorten the times.
 struct ServerOptions {
     std::string bindAddress = "0.0.0.0";
-    // 0 binds any free port; Server::Port() tells which.
+    // 0 binds any free port; Server::Port() tells which. The workers of a group bind the ports
+    // after it, one each (or free ones after 0).
     std::uint16_t port = net::kDefaultPort;
-    // Two players for each of the rooms below; ENet itself stops at 4095 peers per host.
+    // Network loops, each with its own ENet host, rooms and thread (ServerGroup).
+    std::size_t workers = 1;
+    // Per worker: two players for each of the rooms below; ENet itself stops at 4095 peers per
+    // host.
     std::size_t maxPeers = 4000;
     std::size_t maxRooms = 2000;
     // A connected peer must send its hello within this time. ENet rejects a hello that overtakes

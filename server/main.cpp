@@ -2,16 +2,18 @@
 #include <systemd/sd-daemon.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
-#include "Server.h"
+#include "ServerGroup.h"
 
 namespace {
 
-salvo::server::Server* runningServer = nullptr;
+salvo::server::ServerGroup* runningServer = nullptr;
 
 void OnSignal(int) {
     if (runningServer != nullptr) runningServer->RequestStop();
@@ -62,6 +64,12 @@ int main(int argc, char** argv) {
     app.add_option("--trusted-address", options.trustedAddresses,
                    "an IP address without per-address limits (a proxy in front of the server, a "
                    "load test); may repeat");
+    options.workers = std::max(1u, std::thread::hardware_concurrency());
+    app.add_option("--workers", options.workers,
+                   "network loops, one per core: worker i listens on port + i, and players "
+                   "connect to the first (default: the machine's cores)")
+        ->default_val(options.workers)
+        ->check(CLI::Range(1, 256));
     app.add_option("--metrics", options.metricsAddress,
                    "serve Prometheus metrics at http://ADDR:PORT/metrics and a health check at "
                    "/healthz (e.g. 127.0.0.1:9100; port 0 takes a free one)");
@@ -82,7 +90,7 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
 
-    salvo::server::Server server(options);
+    salvo::server::ServerGroup server(options);
     std::string startError;
     if (!server.Start(startError)) {
         spdlog::error("{}", startError);

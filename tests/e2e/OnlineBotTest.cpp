@@ -62,6 +62,12 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
+    // A server of its own make for the test in place of the fixture's.
+    void UseServer(std::vector<std::string> args) {
+        server_ = std::make_unique<SalvoServerProcess>(dir_, std::move(args));
+        ASSERT_TRUE(server_->Start()) << server_->Log();
+    }
+
     [[nodiscard]] std::string Server() const {
         return "127.0.0.1:" + std::to_string(proxy_ ? proxy_->Port() : server_->Port());
     }
@@ -109,7 +115,9 @@ protected:
 };
 
 TEST_F(OnlineBotTest, TwoBotsPlayAPrivateMatchByPin) {
-    // Through a relay that loses nothing, which counts what the players send.
+    // Through a relay that loses nothing, which counts what the players send. It stands in front
+    // of one port: one worker keeps all the traffic on it.
+    UseServer({"--workers", "1"});
     proxy_ = std::make_unique<UdpRelay>(server_->Port());
     Child& alice = Bot("alice", {"--pin", "1234"});
     Child& bob = Bot("bob", {"--pin", "1234"});
@@ -127,6 +135,7 @@ TEST_F(OnlineBotTest, TwoBotsPlayAPrivateMatchByPin) {
 // together one time in five, and among the thousands of messages of a match one in several
 // matches meets six failures in a row, after which ENet, as designed, ends the connection.
 TEST_F(OnlineBotTest, ALossySlowLinkStillEndsInOneWinAndOneLoss) {
+    UseServer({"--workers", "1"});
     proxy_ = std::make_unique<UdpRelay>(server_->Port(), 0.05, 150ms);
     // The other tests' short time-out would take the resends of such a link for a lost server.
     std::ofstream(dir_ / "salvo.toml") << "probe_url = \"" << probe_->Url() << "\"\nca_file = \""
@@ -137,6 +146,18 @@ TEST_F(OnlineBotTest, ALossySlowLinkStillEndsInOneWinAndOneLoss) {
     if (HasFailure()) std::fprintf(stderr, "SERVER LOG\n%s\n", server_->Log().c_str());
     EXPECT_FALSE(heidi.Logged(" has left the game")) << heidi.Output();
     EXPECT_FALSE(ivan.Logged(" has left the game")) << ivan.Output();
+}
+
+// Both bots ask the first worker for the PIN's room and are sent on to the worker that holds it,
+// where they play as on a server of one.
+TEST_F(OnlineBotTest, TwoBotsMeetOnTheWorkerThatHoldsTheirPin) {
+    UseServer({"--workers", "4"});
+    Child& judy = Bot("judy", {"--pin", "4321"});
+    Child& karl = Bot("karl", {"--pin", "4321"});
+    ExpectOneWinAndOneLoss(judy, karl);
+    const std::string sentOn = "The server sent us on to 127.0.0.1:";
+    EXPECT_TRUE(judy.Logged(sentOn)) << judy.Output();
+    EXPECT_TRUE(karl.Logged(sentOn)) << karl.Output();
 }
 
 // The probe passes but nothing answers on the server's port: the bot names the failure as soon

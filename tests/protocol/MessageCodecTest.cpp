@@ -65,6 +65,8 @@ std::vector<ServerMessage> EveryServerMessage() {
         LeaderboardAnswer{4, true, "no such board", {}, false, ""},
         Challenge{Filled(kNonceBytes, 6), Filled(kKeyBytes, 7)},
         LegacyProofRequest{Filled(16, 8)},
+        Redirect{"", 7778, Filled(kKeyBytes, 9)},
+        Redirect{"games-2.example.net", 7777, Filled(kKeyBytes, 9)},
     };
 }
 
@@ -138,6 +140,10 @@ TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
         "920f92c4200606060606060606060606060606060606060606060606060606060606060606c42007"
         "07070707070707070707070707070707070707070707070707070707070707",
         "921091c41008080808080808080808080808080808",
+        "921193a0cd1e62c420090909090909090909090909090909090909090909090909090909090909090"
+        "9",
+        "921193b367616d65732d322e6578616d706c652e6e6574cd1e61c420090909090909090909090909"
+        "0909090909090909090909090909090909090909",
     };
     const std::vector<ClientMessage> clientMessages = EveryClientMessage();
     ASSERT_EQ(clientMessages.size(), client.size());
@@ -245,6 +251,26 @@ TEST(MessageCodecTest, NamesAreAtMostThirtyTwoVisibleCharacters) {
             EXPECT_NE(decoded.Error().find(c.problem), std::string::npos) << decoded.Error();
         }
     }
+}
+
+// A redirect's host goes to the resolver and into messages a player reads.
+TEST(MessageCodecTest, RedirectsOutsideTheBoundsAreRefused) {
+    const Bytes key = Filled(kKeyBytes, 9);
+    const struct {
+        const char* name;
+        Redirect redirect;
+    } cases[] = {
+        {"port zero", Redirect{"", 0, key}},
+        {"short key", Redirect{"", 7777, Filled(kKeyBytes - 1, 9)}},
+        {"space in the host", Redirect{"evil host", 7777, key}},
+        {"path in the host", Redirect{"a/../b", 7777, key}},
+        {"shell text in the host", Redirect{"a;rm", 7777, key}},
+        {"long host", Redirect{std::string(kMaxHostBytes + 1, 'a'), 7777, key}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(c.redirect))) << c.name;
+    }
+    EXPECT_TRUE(DecodeServerMessage(EncodeServerMessage(Redirect{"::1", 7777, key})));
 }
 
 TEST(MessageCodecTest, MalformedBytesAreRefusedWithAReason) {

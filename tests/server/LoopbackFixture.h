@@ -107,7 +107,8 @@ private:
     static const T* Match(const net::NetEvent& event) {
         if constexpr (std::is_same_v<T, net::ConnectedEvent> ||
                       std::is_same_v<T, net::DisconnectedEvent> ||
-                      std::is_same_v<T, net::MessageRejectedEvent>) {
+                      std::is_same_v<T, net::MessageRejectedEvent> ||
+                      std::is_same_v<T, net::RedirectedEvent>) {
             return std::get_if<T>(&event);
         } else {
             const auto* message = std::get_if<net::ServerMessage>(&event);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -147,6 +148,9 @@ private:
                                       std::to_string(port_),
                                       "--data-dir",
                                       (dir_ / "data").string()};
+        // Two workers unless the test says: a room request is sent on half the time.
+        if (std::find(extraArgs_.begin(), extraArgs_.end(), "--workers") == extraArgs_.end())
+            args.insert(args.end(), {"--workers", "2"});
         args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
         child_ =
             std::make_unique<Child>(args, dir_ / ("server" + std::to_string(++starts_) + ".log"));

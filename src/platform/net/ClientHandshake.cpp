@@ -5,13 +5,14 @@
 namespace salvo::net {
 
 ClientHandshake::ClientHandshake(std::string gameVersion, std::string nickname,
-                                 std::optional<std::string> userName,
-                                 ClientCredentials credentials, std::string serverAddress)
+                                 std::optional<std::string> userName, ClientCredentials credentials,
+                                 std::string serverAddress, Bytes expectedServerKey)
     : gameVersion_(std::move(gameVersion)),
       nickname_(std::move(nickname)),
       userName_(std::move(userName)),
       credentials_(std::move(credentials)),
-      serverAddress_(std::move(serverAddress)) {}
+      serverAddress_(std::move(serverAddress)),
+      expectedServerKey_(std::move(expectedServerKey)) {}
 
 ClientHandshake::Step ClientHandshake::OnMessage(const ServerMessage& message) {
     if (done_) return {};
@@ -25,6 +26,12 @@ ClientHandshake::Step ClientHandshake::OnMessage(const ServerMessage& message) {
 
 ClientHandshake::Step ClientHandshake::OnChallenge(const Challenge& challenge) {
     if (challenge_) return {};
+    if (!expectedServerKey_.empty() && challenge.serverKey != expectedServerKey_) {
+        done_ = true;
+        return {Outcome::Refused, std::nullopt,
+                "the server at " + serverAddress_ +
+                    " does not hold the key of the server that sent us there"};
+    }
     if (credentials_.knownServers) {
         const auto pin = credentials_.knownServers->Look(serverAddress_, challenge.serverKey);
         using Verdict = store::KnownServers::Verdict;

@@ -39,10 +39,11 @@ public:
         std::string message;
     };
 
-    // `userName` and the credentials' key come together or not at all.
+    // `userName` and the credentials' key come together or not at all. A session a server
+    // redirected the client to takes only the key that server named (`expectedServerKey`).
     ClientHandshake(std::string gameVersion, std::string nickname,
                     std::optional<std::string> userName, ClientCredentials credentials,
-                    std::string serverAddress);
+                    std::string serverAddress, Bytes expectedServerKey = {});
 
     [[nodiscard]] Step OnMessage(const ServerMessage& message);
 
@@ -59,6 +60,7 @@ private:
     std::optional<std::string> userName_;
     ClientCredentials credentials_;
     std::string serverAddress_;
+    Bytes expectedServerKey_;
     std::optional<Challenge> challenge_;
     identity::Nonce clientNonce_{};
     bool pinIsNew_ = false;

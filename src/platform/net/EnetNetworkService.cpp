@@ -169,6 +169,8 @@ void EnetNetworkService::Dispatch(net::NetEvent& event) {
         OnDisconnected(*disconnected);
     } else if (auto* rejected = std::get_if<net::MessageRejectedEvent>(&event)) {
         Log("EnetNetworkService::Pump: dropped a server message: " + rejected->error);
+    } else if (auto* redirected = std::get_if<net::RedirectedEvent>(&event)) {
+        Log("The server sent us on to " + redirected->to + " for the room");
     } else if (auto* message = std::get_if<net::ServerMessage>(&event)) {
         OnServerMessage(*message);
     }

@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include <utility>
+
 #include "platform/net/protocol/MessageCodec.h"
 
 namespace salvo::net {
@@ -13,6 +15,9 @@ constexpr std::chrono::milliseconds kDisconnectGrace{1000};
 // its peer time-out runs out (30 s by default); a handshake lost this many times over is no link
 // to play on.
 constexpr std::chrono::seconds kConnectPatience{10};
+// Servers that send a request on and on are not followed for ever: a fleet needs one hop, a
+// directory that changed under a request a second.
+constexpr int kMaxRedirectsPerRequest = 3;
 
 DisconnectCause CauseFromData(std::uint32_t data) {
     return data <= kLastDisconnectCause ? static_cast<DisconnectCause>(data)
@@ -47,6 +52,11 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
         error = "NetClient::Connect: " + check.Error();
         return false;
     }
+    redirects_ = 0;
+    return Open(settings, {}, error);
+}
+
+bool NetClient::Open(const ConnectSettings& settings, Bytes expectedServerKey, std::string& error) {
     // On POSIX systems enet_initialize only checks the platform; there is nothing to undo.
     if (enet_initialize() != 0) {
         error = "NetClient::Connect: ENet could not be initialised";
@@ -83,7 +93,7 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
     settings_ = settings;
     announcedDisconnect_.reset();
     handshake_.emplace(settings.gameVersion, settings.nickname, settings.userName,
-                       settings.credentials, ServerAddress());
+                       settings.credentials, ServerAddress(), std::move(expectedServerKey));
     verified_ = false;
     state_ = State::Connecting;
     connectDeadline_ = std::chrono::steady_clock::now() + kConnectPatience;
@@ -100,6 +110,10 @@ bool NetClient::Send(const ClientMessage& message, std::string* error) {
     // Decoding our own bytes is cheap at these sizes and checks every bound the server checks.
     if (auto check = DecodeClientMessage(bytes); !check) return fail(check.Error());
     if (!Queue(bytes)) return fail("ENet refused the packet");
+    if (std::holds_alternative<CreateRoom>(message) || std::holds_alternative<JoinRoom>(message)) {
+        roomRequest_ = message;
+        redirectsForRequest_ = 0;
+    }
     return true;
 }
 
@@ -204,6 +218,15 @@ void NetClient::OnHandshake(const ServerMessage& message, std::vector<NetEvent>&
             verified_ = handshake_->Verified();
             handshake_.reset();
             state_ = State::Connected;
+            if (std::exchange(redirecting_, false) && roomRequest_) {
+                if (!Queue(EncodeClientMessage(*roomRequest_))) {
+                    events.push_back(DisconnectedEvent{DisconnectCause::ClientRequest,
+                                                       "could not ask the server for the room"});
+                    enet_peer_reset(peer_);
+                    Close();
+                }
+                return;
+            }
             events.push_back(ConnectedEvent{});
             return;
         case ClientHandshake::Outcome::Refused:
@@ -238,6 +261,14 @@ void NetClient::OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEve
         announcedDisconnect_ = *goodbye;
         return;
     }
+    if (const auto* redirect = std::get_if<Redirect>(&message)) {
+        FollowRedirect(*redirect, events);
+        return;
+    }
+    if (std::holds_alternative<RoomJoined>(message) ||
+        std::holds_alternative<CreateRoomFailed>(message) ||
+        std::holds_alternative<JoinRoomFailed>(message))
+        roomRequest_.reset();
     Track(message);
     events.push_back(std::move(message));
 }
@@ -255,6 +286,42 @@ void NetClient::OnTransportDisconnected(std::uint32_t data, std::vector<NetEvent
     if (peer_ != nullptr && peer_->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(peer_);
     Close();
     events.push_back(std::move(disconnected));
+}
+
+void NetClient::FollowRedirect(const Redirect& redirect, std::vector<NetEvent>& events) {
+    if (state_ != State::Connected || !roomRequest_ || InRoom()) {
+        events.push_back(MessageRejectedEvent{"a redirect while asking for no room"});
+        return;
+    }
+    ConnectSettings next = settings_;
+    if (!redirect.host.empty()) next.host = redirect.host;
+    next.port = redirect.port;
+    const std::string to = (redirect.host.empty() ? settings_.host : redirect.host) + ":" +
+                           std::to_string(redirect.port);
+    // The room's server takes the session from here; this one hears the client leave.
+    enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectCause::ClientRequest));
+    if (redirectsForRequest_ >= kMaxRedirectsPerRequest) {
+        Close();
+        events.push_back(DisconnectedEvent{DisconnectCause::UntrustedServer,
+                                           "the servers sent the request on more than " +
+                                               std::to_string(kMaxRedirectsPerRequest) +
+                                               " times (last to " + to + ")"});
+        return;
+    }
+    const auto request = roomRequest_;
+    const int hops = redirectsForRequest_ + 1;
+    Close();
+    std::string error;
+    if (!Open(next, redirect.serverKey, error)) {
+        events.push_back(DisconnectedEvent{DisconnectCause::Timeout,
+                                           "could not follow the server to " + to + ": " + error});
+        return;
+    }
+    roomRequest_ = request;
+    redirectsForRequest_ = hops;
+    redirecting_ = true;
+    ++redirects_;
+    events.push_back(RedirectedEvent{to});
 }
 
 void NetClient::Track(const ServerMessage& message) {
@@ -292,6 +359,8 @@ std::uint32_t NetClient::AllocateObjectId() {
 
 void NetClient::Close() {
     if (host_ != nullptr) enet_host_destroy(host_);
+    roomRequest_.reset();
+    redirecting_ = false;
     host_ = nullptr;
     peer_ = nullptr;
     state_ = State::Disconnected;

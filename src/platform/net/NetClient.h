@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/net/ClientHandshake.h"
 #include "platform/net/protocol/Messages.h"
 #include "platform/net/protocol/ProtocolLimits.h"
-#include "platform/net/ClientHandshake.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -48,13 +48,21 @@ struct MessageRejectedEvent {
     std::string error;
 };
 
-using NetEvent =
-    std::variant<ConnectedEvent, DisconnectedEvent, MessageRejectedEvent, ServerMessage>;
+// The server sent the room request on to another (host:port); the session moved there and the
+// request follows it. The answer comes as if from the first server.
+struct RedirectedEvent {
+    std::string to;
+};
+
+using NetEvent = std::variant<ConnectedEvent, DisconnectedEvent, MessageRejectedEvent,
+                              RedirectedEvent, ServerMessage>;
 
 // The game's ENet connection to salvo-server, free of the engine. Nothing runs behind the
 // caller's back: Poll() services the network and returns what happened, in order, on the
 // calling thread. The client also keeps what it has learnt of its room (actor, master client,
-// members) so the networking seam can answer its queries.
+// members) so the networking seam can answer its queries. A server that holds the room asked
+// for elsewhere redirects the client: it moves its session there and asks again, and the
+// caller sees only the answer.
 class NetClient {
 public:
     enum class State { Disconnected, Connecting, Connected, Disconnecting };
@@ -69,6 +77,8 @@ public:
     // welcome that proves the server's key (pinned on first use). Fails at once only for local
     // reasons (already connected, bad address, settings outside the protocol's bounds).
     [[nodiscard]] bool Connect(const ConnectSettings& settings, std::string& error);
+    // How often this client has been redirected since it connected.
+    int Redirects() const { return redirects_; }
     // Queues a message, reliable and in order. Refuses messages the server would take as a
     // protocol violation (outside the bounds), and anything before the welcome.
     [[nodiscard]] bool Send(const ClientMessage& message, std::string* error = nullptr);
@@ -105,6 +115,9 @@ private:
     void OnHandshake(const ServerMessage& message, std::vector<NetEvent>& events);
     void OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEvent>& events);
     void OnTransportDisconnected(std::uint32_t data, std::vector<NetEvent>& events);
+    void FollowRedirect(const Redirect& redirect, std::vector<NetEvent>& events);
+    [[nodiscard]] bool Open(const ConnectSettings& settings, Bytes expectedServerKey,
+                            std::string& error);
     void Track(const ServerMessage& message);
     void ForgetRoom();
     void Close();
@@ -119,6 +132,12 @@ private:
     std::optional<net::Disconnect> announcedDisconnect_;
     std::optional<ClientHandshake> handshake_;
     bool verified_ = false;
+    // The room request not yet answered, asked again where a redirect leads.
+    std::optional<ClientMessage> roomRequest_;
+    // A redirected session is being set up: its welcome is not news to the caller.
+    bool redirecting_ = false;
+    int redirects_ = 0;
+    int redirectsForRequest_ = 0;
 
     std::string roomName_;
     std::int32_t localActor_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/net/protocol/MessageCodec.h"
 
+#include <algorithm>
 #include <exception>
 #include <msgpack.hpp>
 #include <string>
@@ -285,6 +286,25 @@ void Fields(Io& io, LeaderboardAnswer& m) {
     f.Bool(m.hasNextPage, "has next page");
     f.String(m.cursor, kMaxCursorBytes, kText, "cursor");
     f.Finish();
+}
+
+// Letters, digits and the punctuation of DNS names and IPv4 and IPv6 addresses: a host a
+// server names is handed to the resolver and shown in messages, nothing else.
+bool IsHostText(const std::string& host) {
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '-' || c == ':' || c == '_';
+    });
+}
+
+template <class Io>
+void Fields(Io& io, Redirect& m) {
+    auto f = io.Struct(3, "redirect");
+    f.String(m.host, kMaxHostBytes, kName, "host");
+    f.Integer(m.port, 1, UINT16_MAX, "port");
+    f.Bin(m.serverKey, kKeyBytes, kKeyBytes, "server key");
+    f.Finish();
+    f.Require(IsHostText(m.host), "redirect: the host is not a host name or address");
 }
 
 // --- framing ---

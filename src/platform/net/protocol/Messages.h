@@ -268,6 +268,16 @@ struct Disconnect {
     bool operator==(const Disconnect&) const = default;
 };
 
+// The room asked for lives on another server, or on another worker of this one: the client
+// connects to `host`:`port` (an empty host: the host it reached this server at), takes the
+// session there only from `serverKey`, and asks for the room again.
+struct Redirect {
+    std::string host;
+    std::uint16_t port = 0;
+    Bytes serverKey;
+    bool operator==(const Redirect&) const = default;
+};
+
 using LeaderboardEntry = store::LeaderboardEntry;
 
 // The answer to every leaderboard request; a write answers with no entries.
@@ -282,9 +292,10 @@ struct LeaderboardAnswer {
 };
 
 // The wire tag of a message is its index in the variant: append, never reorder.
-using ServerMessage = std::variant<Welcome, LobbyJoined, RoomList, RoomJoined, CreateRoomFailed,
-                                   JoinRoomFailed, RoomLeft, PlayerEntered, PlayerLeft,
-                                   MasterClientChanged, Instantiate, DestroyObject, ObjectState,
-                                   Disconnect, LeaderboardAnswer, Challenge, LegacyProofRequest>;
+using ServerMessage =
+    std::variant<Welcome, LobbyJoined, RoomList, RoomJoined, CreateRoomFailed, JoinRoomFailed,
+                 RoomLeft, PlayerEntered, PlayerLeft, MasterClientChanged, Instantiate,
+                 DestroyObject, ObjectState, Disconnect, LeaderboardAnswer, Challenge,
+                 LegacyProofRequest, Redirect>;
 
 }  // namespace salvo::net

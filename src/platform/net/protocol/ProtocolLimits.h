@@ -24,6 +24,8 @@ inline constexpr std::size_t kNonceBytes = 32;
 inline constexpr std::size_t kMaxSaltBytes = 64;
 inline constexpr std::size_t kProofBytes = 32;
 inline constexpr std::size_t kMaxBoardNameBytes = 32;
+// A DNS name or an IP address of a server a client is sent to.
+inline constexpr std::size_t kMaxHostBytes = 253;
 inline constexpr std::size_t kMaxCursorBytes = 128;
 inline constexpr std::size_t kMaxMessageTextBytes = 256;
 inline constexpr std::size_t kMaxStringValueBytes = 512;

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ServerOptions.h"
+#include "TokenBucket.h"
+#include "platform/net/protocol/Messages.h"
+
+namespace salvo::server {
+
+// A room as the lobby lists it, with what orders the list.
+struct ListedRoom {
+    net::RoomInfo info;
+    // When it was created, in the order of the whole server (or fleet): older rooms list first.
+    std::uint64_t sequence = 0;
+
+    // A player can join it now: those list before full or closed rooms.
+    [[nodiscard]] bool Joinable() const {
+        return info.open && info.playerCount == 1 && info.playerCount < info.maxPlayers;
+    }
+};
+
+// Joinable rooms first, the longest waiting first, then the rest in creation order, at most
+// what one room list holds.
+void SortListing(std::vector<ListedRoom>& rooms);
+
+// What the workers of one salvo-server share: which worker holds which room name, the per-address
+// counts and the guessing budgets (so that an address gains nothing by spreading over workers),
+// and the lobby's view of every worker's rooms. None of it is touched by the relay: sessions
+// connecting and leaving, rooms made and joined, and room lists take its lock.
+class Commons {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Commons(const ServerOptions& options, std::size_t workers);
+    Commons(const Commons&) = delete;
+    Commons& operator=(const Commons&) = delete;
+
+    std::size_t Workers() const { return ports_.size(); }
+    // Set once every worker has bound, before any of them serves.
+    void SetPort(std::size_t worker, std::uint16_t port) { ports_[worker] = port; }
+    std::uint16_t Port(std::size_t worker) const { return ports_[worker]; }
+    // The worker that holds the room of that name: both players of a room meet on one worker
+    // without asking anyone, and the choice spreads rooms evenly.
+    std::size_t WorkerFor(std::string_view gameVersion, std::string_view roomName) const;
+
+    // Counts a session of the address; false when that makes one too many (the count stays,
+    // as RemoveSession follows either way).
+    [[nodiscard]] bool AddSession(const std::string& host, bool trusted);
+    void RemoveSession(const std::string& host);
+    [[nodiscard]] bool AddRoom(const std::string& host, bool trusted);
+    void RemoveRoom(const std::string& host);
+    // Whether the address and the server still have budget for a join or creation by name
+    // that may fail; FailedName spends from both.
+    [[nodiscard]] bool MayTryName(const std::string& host, Clock::time_point now);
+    void FailedName(const std::string& host, Clock::time_point now);
+
+    std::uint64_t NextRoomSequence() { return ++roomSequence_; }
+
+    // A worker's listed rooms of a game version, in the listing order.
+    void PublishListing(std::size_t worker, const std::string& gameVersion,
+                        std::vector<ListedRoom> rooms);
+    // Every worker's listed rooms of the game version, merged and cut to one room list.
+    [[nodiscard]] net::RoomList Listing(const std::string& gameVersion) const;
+    // Changes whenever a worker's listing does: workers compare it to resend their lobby lists.
+    std::uint64_t ListingGeneration() const { return listingGeneration_; }
+
+private:
+    const ServerOptions options_;
+    std::vector<std::uint16_t> ports_;
+    std::atomic<std::uint64_t> roomSequence_{0};
+    std::atomic<std::uint64_t> listingGeneration_{0};
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, std::size_t> sessionsByHost_;
+    std::unordered_map<std::string, std::size_t> roomsByHost_;
+    std::unordered_map<std::string, TokenBucket> failedNamesByHost_;
+    TokenBucket failedNames_;
+    // By game version, then worker.
+    std::map<std::string, std::vector<std::vector<ListedRoom>>> listings_;
+};
+
+}  // namespace salvo::server

@@ -1,0 +1,100 @@
+#include "ServerGroup.h"
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <thread>
+
+#include "MetricsEndpoint.h"
+#include "platform/services/store/SecretFile.h"
+
+namespace salvo::server {
+
+ServerGroup::ServerGroup(ServerOptions options) : options_(std::move(options)) {}
+
+ServerGroup::~ServerGroup() {
+    if (metricsEndpoint_ != nullptr) metricsEndpoint_->Stop();
+}
+
+bool ServerGroup::Start(std::string& error) {
+    const std::size_t count = std::max<std::size_t>(options_.workers, 1);
+    // Every worker proves the same key: a player redirected between them sees one server.
+    std::shared_ptr<const identity::SigningKey> key;
+    if (!options_.dataDir.empty()) {
+        const auto keyFile = store::SecretFile::LoadOrCreate(options_.dataDir /
+                                                             store::SecretFile::kServerKeyFileName);
+        if (!keyFile.IsValid()) {
+            error = "ServerGroup::Start: " + keyFile.Error();
+            return false;
+        }
+        key = keyFile.SigningKey();
+    } else {
+        key = identity::SigningKey::Generate();
+    }
+    spdlog::info("server key {}{}", identity::ToHex(key->Public()),
+                 options_.dataDir.empty() ? " (made for this run: no data dir)" : "");
+    auto commons = std::make_shared<Commons>(options_, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ServerOptions options = options_;
+        if (options_.port != 0) {
+            const std::size_t port = options_.port + i;
+            if (port > 65535) {
+                error = "ServerGroup::Start: " + std::to_string(count) + " workers from port " +
+                        std::to_string(options_.port) + " run past port 65535";
+                workers_.clear();
+                return false;
+            }
+            options.port = static_cast<std::uint16_t>(port);
+        }
+        auto worker = std::make_unique<Server>(options, WorkerSetup{i, commons, key});
+        if (!worker->Start(error)) {
+            workers_.clear();
+            return false;
+        }
+        commons->SetPort(i, worker->Port());
+        workers_.push_back(std::move(worker));
+    }
+    if (!options_.metricsAddress.empty()) {
+        std::vector<const ServerMetrics*> metrics;
+        for (const auto& worker : workers_) metrics.push_back(&worker->Metrics());
+        metricsEndpoint_ = std::make_unique<MetricsEndpoint>(std::move(metrics));
+        if (!metricsEndpoint_->Start(options_.metricsAddress, error)) {
+            error = "ServerGroup::Start: " + error;
+            metricsEndpoint_.reset();
+            workers_.clear();
+            return false;
+        }
+    }
+    // Said once every worker is bound: what scripts and tests wait for.
+    spdlog::info("salvo-server listening on {}:{}{}{}", options_.bindAddress, Port(),
+                 count > 1
+                     ? " (" + std::to_string(count) + " workers, ports " + std::to_string(Port()) +
+                           " to " + std::to_string(workers_.back()->Port()) + ")"
+                     : "",
+                 options_.dataDir.empty() ? "" : ", leaderboards in " + options_.dataDir.string());
+    return true;
+}
+
+std::uint16_t ServerGroup::Port() const { return workers_.empty() ? 0 : workers_.front()->Port(); }
+
+std::vector<std::uint16_t> ServerGroup::Ports() const {
+    std::vector<std::uint16_t> ports;
+    for (const auto& worker : workers_) ports.push_back(worker->Port());
+    return ports;
+}
+
+std::uint16_t ServerGroup::MetricsPort() const {
+    return metricsEndpoint_ != nullptr ? metricsEndpoint_->Port() : 0;
+}
+
+void ServerGroup::Run() {
+    std::vector<std::thread> threads;
+    for (auto& worker : workers_) threads.emplace_back([&worker] { worker->Run(); });
+    while (!stopRequested_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (auto& worker : workers_) worker->RequestStop();
+    for (std::thread& thread : threads) thread.join();
+    if (metricsEndpoint_ != nullptr) metricsEndpoint_->Stop();
+    spdlog::info("salvo-server stopped");
+}
+
+}  // namespace salvo::server
