@@ -1,5 +1,6 @@
 #include "ServerGroup.h"
 
+#include <pthread.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -89,7 +90,12 @@ std::uint16_t ServerGroup::MetricsPort() const {
 
 void ServerGroup::Run() {
     std::vector<std::thread> threads;
-    for (auto& worker : workers_) threads.emplace_back([&worker] { worker->Run(); });
+    for (std::size_t i = 0; i < workers_.size(); ++i)
+        threads.emplace_back([this, i] {
+            // Named for top and for the load tool, which reads each worker's CPU time.
+            pthread_setname_np(pthread_self(), ("salvo-worker-" + std::to_string(i)).c_str());
+            workers_[i]->Run();
+        });
     while (!stopRequested_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (auto& worker : workers_) worker->RequestStop();
     for (std::thread& thread : threads) thread.join();

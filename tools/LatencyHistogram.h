@@ -1,16 +1,24 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
 namespace salvo::tools {
 
-// Relay latencies at one-microsecond resolution, cheap to add to from the receiving loop and to
-// merge across load threads.
+// Relay latencies at one-microsecond resolution (or a coarser one), cheap to add to from the
+// receiving loop and to merge across load threads.
 class LatencyHistogram {
 public:
+    // Beyond `resolution` times `buckets` every sample shares the last bucket; Max() still tells
+    // the worst.
+    explicit LatencyHistogram(std::chrono::microseconds resolution = std::chrono::microseconds(1),
+                              std::size_t buckets = 250'000)
+        : resolution_(std::max<std::int64_t>(1, resolution.count())), counts_(buckets, 0) {}
+
     void Add(std::chrono::microseconds latency);
+    // `other` has the same resolution and size.
     void Merge(const LatencyHistogram& other);
 
     std::uint64_t Count() const { return count_; }
@@ -19,10 +27,8 @@ public:
     std::chrono::microseconds Max() const { return max_; }
 
 private:
-    // Beyond this every sample shares the last bucket; Max() still tells the worst.
-    static constexpr std::size_t kBuckets = 250'000;
-
-    std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(kBuckets, 0);
+    std::int64_t resolution_;
+    std::vector<std::uint64_t> counts_;
     std::uint64_t count_ = 0;
     std::chrono::microseconds max_{0};
 };

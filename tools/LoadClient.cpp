@@ -3,6 +3,8 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "platform/net/protocol/MessageCodec.h"
 #include "platform/net/protocol/ProtocolLimits.h"
@@ -25,6 +27,43 @@ std::int32_t MicrosSince(Clock::time_point epoch, Clock::time_point now) {
 }
 
 }  // namespace
+
+std::optional<Recording> Recording::Load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read the recording " + file.string();
+        return std::nullopt;
+    }
+    Recording recording;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int player = -1, tag = -1;
+        long long at = -1;
+        std::size_t bytes = 0;
+        if (!(fields >> player >> at >> tag >> bytes) || player < 0 || player > 1 || at < 0 ||
+            bytes == 0 || bytes > net::kMaxPacketBytes) {
+            error = file.string() + ":" + std::to_string(number) +
+                    ": want 'player ms tag bytes' (player 0 or 1)";
+            return std::nullopt;
+        }
+        // Only the cube's states are replayed; its instantiation is the load's own.
+        if (tag != static_cast<int>(net::ClientMessage(net::ObjectState{}).index())) continue;
+        recording.players[static_cast<std::size_t>(player)].push_back(
+            Message{std::chrono::milliseconds(at), bytes});
+        recording.length = std::max(recording.length, std::chrono::milliseconds(at + 1));
+    }
+    for (auto& messages : recording.players) {
+        if (messages.empty()) {
+            error = file.string() + ": a player sent no state";
+            return std::nullopt;
+        }
+        std::stable_sort(messages.begin(), messages.end(),
+                         [](const Message& a, const Message& b) { return a.at < b.at; });
+    }
+    return recording;
+}
 
 LoadClient::LoadClient(LoadSettings settings)
     : settings_(std::move(settings)),
@@ -74,6 +113,7 @@ void LoadClient::ConnectMore(Clock::time_point now) {
     address.port = settings_.port;
     for (; nextToConnect_ < due; ++nextToConnect_) {
         Player& player = players_[nextToConnect_];
+        player.port = settings_.port;
         player.peer = enet_host_connect(host_, &address, net::kChannelCount, 0);
         if (player.peer == nullptr) {
             Lose(player, "ENet could not start connecting");
@@ -97,7 +137,7 @@ void LoadClient::Step(std::chrono::milliseconds timeout) {
         Player& player = players_[it->second];
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                ++connected_;
+                if (!player.moved) ++connected_;
                 player.stage = Stage::Greeting;
                 Send(player, net::Hello{kGameVersion,
                                         "load" + std::to_string(it->second),
@@ -161,9 +201,14 @@ void LoadClient::OnMessage(Player& player, const net::ServerMessage& message) {
                                  : nullptr;
         if (sentAt == nullptr) return;
         const std::int32_t now = MicrosSince(settings_.epoch, Clock::now());
-        latencies_.Add(std::chrono::microseconds(now - *sentAt));
+        const std::chrono::microseconds latency(now - *sentAt);
+        latencies_.Add(latency);
+        latenciesByPort_.try_emplace(player.port, PerWorkerHistogram()).first->second.Add(latency);
+        ++ticksByPort_[player.port];
         ++ticksReceived_;
         ++player.ticksWhileMeasuring;
+    } else if (const auto* redirect = std::get_if<net::Redirect>(&message)) {
+        FollowRedirect(player, *redirect);
     } else if (const auto* goodbye = std::get_if<net::Disconnect>(&message)) {
         Lose(player, "disconnected by the server: " + goodbye->message);
     } else if (const auto* failed = std::get_if<net::CreateRoomFailed>(&message)) {
@@ -173,6 +218,30 @@ void LoadClient::OnMessage(Player& player, const net::ServerMessage& message) {
     }
 }
 
+void LoadClient::FollowRedirect(Player& player, const net::Redirect& redirect) {
+    // The load runs on loopback: the worker is on the same host, whatever the redirect names.
+    if (player.stage != Stage::Entering || player.moved) {
+        Lose(player, "a redirect out of turn");
+        return;
+    }
+    playerByPeer_.erase(player.peer);
+    enet_peer_disconnect_now(player.peer,
+                             static_cast<enet_uint32>(net::DisconnectCause::ClientRequest));
+    ENetAddress address{};
+    address.host = serverAddress_;
+    address.port = redirect.port;
+    player.peer = enet_host_connect(host_, &address, net::kChannelCount, 0);
+    if (player.peer == nullptr) {
+        Lose(player, "ENet could not start connecting to the worker");
+        return;
+    }
+    playerByPeer_[player.peer] = static_cast<std::size_t>(&player - players_.data());
+    player.port = redirect.port;
+    player.moved = true;
+    player.stage = Stage::Connecting;
+    ++redirects_;
+}
+
 void LoadClient::StartStreaming(Player& player) {
     player.cube = static_cast<std::uint32_t>(player.actor) * net::kObjectIdsPerActor + 1;
     Send(player, net::Instantiate{player.cube, player.actor, kCubeTemplate, {}});
@@ -180,16 +249,56 @@ void LoadClient::StartStreaming(Player& player) {
     // Spread over the interval, as real players do not tick in step.
     std::uniform_int_distribution<std::int64_t> phase(0, tickInterval_.count() - 1);
     player.nextTick = Clock::now() + std::chrono::microseconds(phase(random_));
+    if (const Recording* recording = settings_.recording) {
+        // Each room joins the recorded match at a moment of its own.
+        std::uniform_int_distribution<std::int64_t> from(0, recording->length.count() - 1);
+        const std::chrono::milliseconds start(from(random_));
+        const auto& messages = recording->players[player.creator ? 0 : 1];
+        player.replayStart = Clock::now() - start;
+        player.replayNext = static_cast<std::size_t>(
+            std::lower_bound(messages.begin(), messages.end(), start,
+                             [](const Recording::Message& m, std::chrono::milliseconds at) {
+                                 return m.at < at;
+                             }) -
+            messages.begin());
+    }
     ++streaming_;
 }
 
 void LoadClient::SendTicks(Clock::time_point now) {
     for (Player& player : players_) {
-        if (player.stage != Stage::Streaming || now < player.nextTick) continue;
+        if (player.stage != Stage::Streaming) continue;
+        if (const Recording* recording = settings_.recording) {
+            const auto& messages = recording->players[player.creator ? 0 : 1];
+            // A stalled loop sends at most one of what it missed, as the game would.
+            bool due = false;
+            while (true) {
+                if (player.replayNext == messages.size()) {
+                    player.replayNext = 0;
+                    player.replayStart += recording->length;
+                }
+                if (player.replayStart + messages[player.replayNext].at > now) break;
+                due = true;
+                ++player.replayNext;
+            }
+            if (due) {
+                const std::size_t last =
+                    player.replayNext == 0 ? messages.size() - 1 : player.replayNext - 1;
+                SendState(player, messages[last].bytes);
+            }
+            continue;
+        }
+        if (now < player.nextTick) continue;
         // Skip ticks missed by a stalled loop rather than send them in a burst.
         do {
             player.nextTick += tickInterval_;
         } while (player.nextTick <= now);
+        SendState(player, 0);
+    }
+}
+
+void LoadClient::SendState(Player& player, std::size_t bytes) {
+    {
         net::ObjectState tick;
         tick.objectId = player.cube;
         const std::int32_t col = static_cast<std::int32_t>(random_() % 10) + 1;
@@ -203,8 +312,30 @@ void LoadClient::SendTicks(Clock::time_point now) {
                        false};
         tick.transform =
             net::Transform{{static_cast<float>(col), static_cast<float>(row), 0.0f}, {}};
+        if (bytes != 0) {
+            // The recorded size, near enough: the fleet string takes up the difference.
+            const std::size_t base =
+                net::EncodeClientMessage(tick).size() - std::string(kPlacementString).size();
+            std::get<std::string>(tick.values[1]).resize(bytes > base + 8 ? bytes - base : 8, 'T');
+        }
         Send(player, tick);
     }
+}
+
+std::map<std::uint16_t, LoadClient::WorkerShare> LoadClient::ByWorker() const {
+    std::map<std::uint16_t, WorkerShare> shares;
+    for (std::size_t i = 0; i + 1 < players_.size(); i += 2) {
+        const Player& creator = players_[i];
+        const Player& joiner = players_[i + 1];
+        if (creator.stage == Stage::Streaming && joiner.stage == Stage::Streaming &&
+            creator.ticksWhileMeasuring > 0 && joiner.ticksWhileMeasuring > 0)
+            ++shares[creator.port].roomsHeld;
+    }
+    for (const auto& [port, latencies] : latenciesByPort_) {
+        shares[port].latencies.Merge(latencies);
+        shares[port].ticks = ticksByPort_.at(port);
+    }
+    return shares;
 }
 
 void LoadClient::Send(Player& player, const net::ClientMessage& message) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -73,6 +74,9 @@ void EnetNetworkService::ConnectUsingSettings() {
     connect.credentials = settings_.credentials;
     connect.timeoutMinimumMs = settings_.timeoutMinimumMs;
     connect.timeoutMaximumMs = settings_.timeoutMaximumMs;
+    // For recording a match's traffic (tools/record-match); not a player's setting.
+    if (const char* trace = std::getenv("SALVO_TRAFFIC_TRACE"); trace != nullptr)
+        connect.trafficTrace = trace;
     std::string error;
     if (client_->Connect(connect, error)) return;
     Log("EnetNetworkService::ConnectUsingSettings: " + error);

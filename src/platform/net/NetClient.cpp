@@ -53,6 +53,8 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
         return false;
     }
     redirects_ = 0;
+    if (!settings.trafficTrace.empty() && !trace_.is_open())
+        trace_.open(settings.trafficTrace, std::ios::app);
     return Open(settings, {}, error);
 }
 
@@ -110,6 +112,11 @@ bool NetClient::Send(const ClientMessage& message, std::string* error) {
     // Decoding our own bytes is cheap at these sizes and checks every bound the server checks.
     if (auto check = DecodeClientMessage(bytes); !check) return fail(check.Error());
     if (!Queue(bytes)) return fail("ENet refused the packet");
+    if (trace_.is_open() && InRoom()) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        trace_ << std::chrono::duration_cast<std::chrono::milliseconds>(now).count() << ' '
+               << message.index() << ' ' << bytes.size() << '\n';
+    }
     if (std::holds_alternative<CreateRoom>(message) || std::holds_alternative<JoinRoom>(message)) {
         roomRequest_ = message;
         redirectsForRequest_ = 0;

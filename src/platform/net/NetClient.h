@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ struct ConnectSettings {
     std::uint32_t timeoutMaximumMs = 0;
     // The local address to send from; empty lets the system choose.
     std::string bindAddress;
+    // A file that gets a line for each message sent in a room: the monotonic clock in
+    // milliseconds, the message's tag and its size in bytes. Load tests replay such records.
+    std::string trafficTrace;
 };
 
 // The server has welcomed the session: rooms and lobby may be used.
@@ -124,6 +128,7 @@ private:
     bool Queue(std::span<const std::uint8_t> bytes);
 
     ConnectSettings settings_;
+    std::ofstream trace_;
     State state_ = State::Disconnected;
     ENetHost* host_ = nullptr;
     ENetPeer* peer_ = nullptr;
