@@ -95,6 +95,32 @@ void Commons::PublishListing(std::size_t worker, const std::string& gameVersion,
     ++listingGeneration_;
 }
 
+std::uint64_t Commons::NextRoomSequence() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return static_cast<std::uint64_t>(ms) * 1024 + (++roomSequence_ % 1024);
+}
+
+std::map<std::string, std::vector<ListedRoom>> Commons::LocalListings() const {
+    std::map<std::string, std::vector<ListedRoom>> local;
+    std::lock_guard lock(mutex_);
+    for (const auto& [gameVersion, byWorker] : listings_) {
+        auto& merged = local[gameVersion];
+        for (const auto& rooms : byWorker) merged.insert(merged.end(), rooms.begin(), rooms.end());
+        SortListing(merged);
+    }
+    return local;
+}
+
+void Commons::SetRemoteListings(std::map<std::string, std::vector<ListedRoom>> listings) {
+    for (auto& [gameVersion, rooms] : listings) SortListing(rooms);
+    std::lock_guard lock(mutex_);
+    if (listings == remoteListings_) return;
+    remoteListings_ = std::move(listings);
+    ++listingGeneration_;
+}
+
 net::RoomList Commons::Listing(const std::string& gameVersion) const {
     std::vector<ListedRoom> merged;
     {
@@ -103,6 +129,8 @@ net::RoomList Commons::Listing(const std::string& gameVersion) const {
         if (it != listings_.end())
             for (const auto& rooms : it->second)
                 merged.insert(merged.end(), rooms.begin(), rooms.end());
+        if (auto remote = remoteListings_.find(gameVersion); remote != remoteListings_.end())
+            merged.insert(merged.end(), remote->second.begin(), remote->second.end());
     }
     SortListing(merged);
     net::RoomList list;

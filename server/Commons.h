@@ -27,6 +27,7 @@ struct ListedRoom {
     [[nodiscard]] bool Joinable() const {
         return info.open && info.playerCount == 1 && info.playerCount < info.maxPlayers;
     }
+    bool operator==(const ListedRoom&) const = default;
 };
 
 // Joinable rooms first, the longest waiting first, then the rest in creation order, at most
@@ -64,13 +65,20 @@ public:
     [[nodiscard]] bool MayTryName(const std::string& host, Clock::time_point now);
     void FailedName(const std::string& host, Clock::time_point now);
 
-    std::uint64_t NextRoomSequence() { return ++roomSequence_; }
+    // When a room was made, as the lobby orders rooms: the wall clock's milliseconds and a
+    // count within each, so that the servers of a fleet order their rooms alike.
+    std::uint64_t NextRoomSequence();
 
     // A worker's listed rooms of a game version, in the listing order.
     void PublishListing(std::size_t worker, const std::string& gameVersion,
                         std::vector<ListedRoom> rooms);
-    // Every worker's listed rooms of the game version, merged and cut to one room list.
+    // Every worker's listed rooms of the game version (and the fleet's other servers'), merged
+    // and cut to one room list.
     [[nodiscard]] net::RoomList Listing(const std::string& gameVersion) const;
+    // This server's own listed rooms by game version, for the fleet.
+    [[nodiscard]] std::map<std::string, std::vector<ListedRoom>> LocalListings() const;
+    // The rooms the fleet's other servers list.
+    void SetRemoteListings(std::map<std::string, std::vector<ListedRoom>> listings);
     // Changes whenever a worker's listing does: workers compare it to resend their lobby lists.
     std::uint64_t ListingGeneration() const { return listingGeneration_; }
 
@@ -87,6 +95,7 @@ private:
     TokenBucket failedNames_;
     // By game version, then worker.
     std::map<std::string, std::vector<std::vector<ListedRoom>>> listings_;
+    std::map<std::string, std::vector<ListedRoom>> remoteListings_;
 };
 
 }  // namespace salvo::server

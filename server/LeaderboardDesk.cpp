@@ -49,21 +49,23 @@ std::optional<std::string> ScoreProblem(const std::string& board, std::int64_t s
            "' (only Easy, Regular and Hard)";
 }
 
-LeaderboardDesk::LeaderboardDesk(const std::filesystem::path& dataDir)
-    : identities_(dataDir), leaderboards_(dataDir) {}
+LeaderboardDesk::LeaderboardDesk(const std::filesystem::path& dataDir,
+                                 const std::optional<RedisAddress>& redis)
+    : identities_(redis ? RedisIdentities(*redis) : SqliteIdentities(dataDir)),
+      leaderboards_(redis ? RedisLeaderboards(*redis) : SqliteLeaderboards(dataDir)) {}
 
 std::string LeaderboardDesk::OpenError() const {
-    std::string error = identities_.OpenError();
-    if (!leaderboards_.OpenError().empty()) {
+    std::string error = identities_->OpenError();
+    if (!leaderboards_->OpenError().empty()) {
         if (!error.empty()) error += "; ";
-        error += leaderboards_.OpenError();
+        error += leaderboards_->OpenError();
     }
     return error;
 }
 
 store::IdentityResult LeaderboardDesk::VerifyIdentity(const std::string& userName,
                                                       const net::Bytes& key) {
-    store::IdentityResult result = identities_.Check(userName, key);
+    store::IdentityResult result = identities_->Check(userName, key);
     if (result.outcome == store::IdentityCheck::Error) {
         spdlog::error("LeaderboardDesk::VerifyIdentity: {}", result.errorMessage);
     }
@@ -74,7 +76,7 @@ store::IdentityResult LeaderboardDesk::MoveIdentity(const std::string& userName,
                                                     const net::Bytes& key,
                                                     const net::Bytes& transcript,
                                                     const net::Bytes& proof) {
-    store::IdentityResult result = identities_.MoveToKey(userName, key, transcript, proof);
+    store::IdentityResult result = identities_->MoveToKey(userName, key, transcript, proof);
     if (result.outcome == store::IdentityCheck::Error) {
         spdlog::error("LeaderboardDesk::MoveIdentity: {}", result.errorMessage);
     }
@@ -86,16 +88,16 @@ net::LeaderboardAnswer LeaderboardDesk::Handle(const net::ClientMessage& request
                                                const std::optional<std::string>& verifiedUser) {
     if (const auto* read = std::get_if<net::LeaderboardRead>(&request)) {
         if (read->start == net::LeaderboardStart::Top) {
-            return FromPage(read->requestId, leaderboards_.ReadTop(read->board, read->limit));
+            return FromPage(read->requestId, leaderboards_->ReadTop(read->board, read->limit));
         }
         if (!userName) return Failure(read->requestId, "no user name was given at hello");
         return FromPage(read->requestId,
-                        leaderboards_.ReadAroundUser(read->board, *userName, read->limit));
+                        leaderboards_->ReadAroundUser(read->board, *userName, read->limit));
     }
     if (const auto* next = std::get_if<net::LeaderboardReadNext>(&request)) {
         std::optional<store::PageCursor> cursor = DecodeCursor(next->cursor);
         if (!cursor) return Failure(next->requestId, "not a cursor of this server");
-        return FromPage(next->requestId, leaderboards_.ReadNextPage(*cursor));
+        return FromPage(next->requestId, leaderboards_->ReadNextPage(*cursor));
     }
     if (const auto* write = std::get_if<net::LeaderboardWrite>(&request)) {
         if (!verifiedUser) {
@@ -110,7 +112,7 @@ net::LeaderboardAnswer LeaderboardDesk::Handle(const net::ClientMessage& request
             return Failure(write->requestId, *problem);
         }
         store::WriteResult result =
-            leaderboards_.Write(write->board, *verifiedUser, write->score, write->force);
+            leaderboards_->Write(write->board, *verifiedUser, write->score, write->force);
         if (result.isError) return Failure(write->requestId, result.errorMessage);
         spdlog::info("leaderboard '{}': '{}' wrote {}{}", net::EscapeForLog(write->board),
                      net::EscapeForLog(*verifiedUser), write->score,
@@ -169,7 +171,7 @@ net::LeaderboardAnswer LeaderboardDesk::Failure(std::uint32_t requestId,
     answer.requestId = requestId;
     answer.error = true;
     // The open error names server paths; the client only needs to know the boards are down.
-    answer.errorText = leaderboards_.IsOpen() ? error : "leaderboards are unavailable";
+    answer.errorText = leaderboards_->OpenError().empty() ? error : "leaderboards are unavailable";
     if (answer.errorText.size() > net::kMaxMessageTextBytes) {
         answer.errorText.resize(net::kMaxMessageTextBytes);
     }

@@ -1,24 +1,26 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "RedisClient.h"
+#include "Stores.h"
 #include "platform/net/protocol/Messages.h"
-#include "platform/services/store/IdentityStore.h"
-#include "platform/services/store/LeaderboardStore.h"
 
 namespace salvo::server {
 
 // Why a leaderboard write of `score` to `board` cannot come from a game, or nothing when it can.
 [[nodiscard]] std::optional<std::string> ScoreProblem(const std::string& board, std::int64_t score);
 
-// Serves the leaderboard messages from the stores in the data dir. Reads are open to everyone;
-// a write needs the session's identity to have been verified at hello. It runs on the
-// leaderboard worker's thread.
+// Serves the leaderboard messages from the stores in the data dir, or from a fleet's Redis.
+// Reads are open to everyone; a write needs the session's identity to have been verified at
+// hello. It runs on the leaderboard worker's thread.
 class LeaderboardDesk {
 public:
-    explicit LeaderboardDesk(const std::filesystem::path& dataDir);
+    explicit LeaderboardDesk(const std::filesystem::path& dataDir,
+                             const std::optional<RedisAddress>& redis = std::nullopt);
 
     // The open errors of the stores, empty when both are usable.
     std::string OpenError() const;
@@ -47,8 +49,8 @@ private:
     net::LeaderboardAnswer FromPage(std::uint32_t requestId, const store::PageResult& page) const;
     net::LeaderboardAnswer Failure(std::uint32_t requestId, const std::string& error) const;
 
-    store::IdentityStore identities_;
-    store::LeaderboardStore leaderboards_;
+    std::unique_ptr<IdentityBackend> identities_;
+    std::unique_ptr<LeaderboardBackend> leaderboards_;
 };
 
 }  // namespace salvo::server

@@ -6,8 +6,9 @@
 
 namespace salvo::server {
 
-LeaderboardWorker::LeaderboardWorker(const std::filesystem::path& dataDir)
-    : desk_(std::make_unique<LeaderboardDesk>(dataDir)), openError_(desk_->OpenError()) {
+LeaderboardWorker::LeaderboardWorker(const std::filesystem::path& dataDir,
+                                     const std::optional<RedisAddress>& redis)
+    : desk_(std::make_unique<LeaderboardDesk>(dataDir, redis)), openError_(desk_->OpenError()) {
     if (openError_.empty()) thread_ = std::thread([this] { Work(); });
 }
 

@@ -32,7 +32,9 @@ public:
         store::IdentityResult result;
     };
 
-    explicit LeaderboardWorker(const std::filesystem::path& dataDir);
+    // A fleet's stores are in Redis; else they are the SQLite files of the data dir.
+    explicit LeaderboardWorker(const std::filesystem::path& dataDir,
+                               const std::optional<RedisAddress>& redis = std::nullopt);
     ~LeaderboardWorker();
     LeaderboardWorker(const LeaderboardWorker&) = delete;
     LeaderboardWorker& operator=(const LeaderboardWorker&) = delete;

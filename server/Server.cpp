@@ -47,8 +47,13 @@ bool Server::Start(std::string& error) {
         error = "Server::Start: ENet could not be initialised";
         return false;
     }
+    std::optional<RedisAddress> redis;
+    if (!options_.redisUrl.empty()) {
+        redis = RedisAddress::Parse(options_.redisUrl, error);
+        if (!redis) return false;
+    }
     if (!options_.dataDir.empty()) {
-        leaderboards_ = std::make_unique<LeaderboardWorker>(options_.dataDir);
+        leaderboards_ = std::make_unique<LeaderboardWorker>(options_.dataDir, redis);
         if (std::string openError = leaderboards_->OpenError(); !openError.empty()) {
             error = "Server::Start: " + openError;
             leaderboards_.reset();
@@ -107,8 +112,9 @@ bool Server::Start(std::string& error) {
     if (worker_)
         spdlog::info("worker {} on {}:{}", index, options_.bindAddress, port_);
     else
-        spdlog::info("salvo-server listening on {}:{}{}", options_.bindAddress, port_,
-                     leaderboards_ ? ", leaderboards in " + options_.dataDir.string() : "");
+        spdlog::info(
+            "salvo-server listening on {}:{}{}", options_.bindAddress, port_,
+            leaderboards_ && !redis ? ", leaderboards in " + options_.dataDir.string() : "");
     // A group serves the metrics of all its workers itself.
     if (!options_.metricsAddress.empty() && !worker_) {
         metricsEndpoint_ =
@@ -153,6 +159,7 @@ void Server::Poll(std::chrono::milliseconds timeout) {
     HandleEvents(result, event);
     EndOversizeSenders();
     core_->DeliverLeaderboardAnswers();
+    core_->DeliverFleetAnswers();
     core_->CheckDeadlines(ServerCore::Clock::now());
     Flush();
     lastPoll_ = ServerCore::Clock::now();

@@ -55,6 +55,10 @@ public:
 
     // For the thread that polls.
     const ServerCore& Core() const { return *core_; }
+    // Before Run(): the fleet whose directory this worker uses (ServerGroup).
+    void SetFleet(Fleet* fleet, std::string advertiseHost) {
+        core_->SetFleet(fleet, std::move(advertiseHost));
+    }
     // The metrics endpoint's port once started with one, else 0.
     std::uint16_t MetricsPort() const;
     const ServerMetrics& Metrics() const { return metrics_; }

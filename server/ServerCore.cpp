@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Fleet.h"
 #include "LeaderboardWorker.h"
 #include "ServerMetrics.h"
 #include "platform/identity/Handshake.h"
@@ -298,7 +299,7 @@ void ServerCore::OnJoinLobby(Session& session) {
     Send(session.id, ListedRooms(session.gameVersion));
 }
 
-void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
+void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create, bool claimed) {
     auto fail = [&](net::RoomError code, const std::string& message) {
         // A line per taken name would log every guess of a PIN.
         if (code == net::RoomError::NameTaken)
@@ -308,25 +309,44 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
                          message);
         Send(session.id, net::CreateRoomFailed{static_cast<std::int32_t>(code), message});
     };
-    if (session.room != nullptr) return fail(net::RoomError::AlreadyInRoom, "already in a room");
+    // The claim the directory gave this worker goes back when the room is not made after all.
+    auto unclaim = [&] {
+        if (claimed) fleet_->Release(session.gameVersion, create.name);
+    };
+    if (session.room != nullptr) {
+        unclaim();
+        return fail(net::RoomError::AlreadyInRoom, "already in a room");
+    }
+    if (session.fleetRequest && !claimed)
+        return fail(net::RoomError::AlreadyInRoom, "a room request is under way");
     if (create.name.empty()) return fail(net::RoomError::InvalidOptions, "the room name is empty");
     if (create.maxPlayers < 1 || create.maxPlayers > net::kMaxPlayersPerRoom) {
         return fail(net::RoomError::InvalidOptions,
                     "a room holds 1 to " + std::to_string(net::kMaxPlayersPerRoom) + " players");
     }
-    if (SentElsewhere(session, create.name)) return;
+    if (!claimed && SentElsewhere(session, create.name)) return;
     // A taken name tells that a PIN is in use: creations count against the guessing budget.
-    if (!MayTryName(session))
+    if (!claimed && !MayTryName(session))
         return fail(net::RoomError::NameTaken, "a room with this name exists");
     RoomKey key{session.gameVersion, create.name};
     if (rooms_.count(key) != 0) {
+        unclaim();
         FailedName(session);
         return fail(net::RoomError::NameTaken, "a room with this name exists");
     }
     if (rooms_.size() >= options_.maxRooms) {
+        unclaim();
         return fail(net::RoomError::TooManyRooms, "the server holds too many rooms");
     }
+    if (fleet_ != nullptr && !claimed) {
+        // The name must be free on every server of the fleet: the directory decides.
+        session.fleetRequest = create;
+        fleet_->Claim(worker_, session.id, session.gameVersion, create.name,
+                      commons_->Port(worker_));
+        return;
+    }
     if (!commons_->AddRoom(session.host, Trusted(session))) {
+        unclaim();
         CountRefusal("rooms over the per-address limit");
         return fail(net::RoomError::TooManyRooms, "this address holds too many rooms");
     }
@@ -342,7 +362,7 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create) {
     Enter(session, created, true);
 }
 
-void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join) {
+void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join, bool lookedUp) {
     auto fail = [&](net::RoomError code, const std::string& message) {
         CountRefusal("failed joins");
         Send(session.id, net::JoinRoomFailed{static_cast<std::int32_t>(code), message});
@@ -354,15 +374,74 @@ void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join) {
         fail(net::RoomError::NotFound, "no such room");
     };
     if (session.room != nullptr) return fail(net::RoomError::AlreadyInRoom, "already in a room");
-    if (SentElsewhere(session, join.name)) return;
-    if (!MayTryName(session)) return fail(net::RoomError::NotFound, "no such room");
+    if (session.fleetRequest)
+        return fail(net::RoomError::AlreadyInRoom, "a room request is under way");
+    if (!lookedUp && SentElsewhere(session, join.name)) return;
+    if (!lookedUp && !MayTryName(session)) return fail(net::RoomError::NotFound, "no such room");
     auto it = rooms_.find(RoomKey{session.gameVersion, join.name});
+    if (it == rooms_.end() && fleet_ != nullptr && !lookedUp) {
+        // Perhaps on another server of the fleet.
+        session.fleetRequest = join;
+        fleet_->Find(worker_, session.id, session.gameVersion, join.name);
+        return;
+    }
     if (it == rooms_.end()) return missing();
     Room& room = *it->second;
     if (!room.Visible() && (!room.Open() || room.IsFull())) return missing();
     if (!room.Open()) return fail(net::RoomError::Closed, "the room is closed");
     if (room.IsFull()) return fail(net::RoomError::Full, "the room is full");
     Enter(session, room, false);
+}
+
+void ServerCore::DeliverFleetAnswers() {
+    if (fleet_ == nullptr) return;
+    for (Fleet::Answer& answer : fleet_->TakeAnswers(worker_)) {
+        auto it = sessions_.find(answer.session);
+        if (it == sessions_.end() || !it->second.fleetRequest) {
+            // The session went while the directory answered: a claim for it goes back.
+            if (answer.kind == Fleet::Answer::Kind::Claimed)
+                fleet_->Release(answer.gameVersion, answer.name);
+            continue;
+        }
+        Session& session = it->second;
+        const net::ClientMessage request = *std::exchange(session.fleetRequest, std::nullopt);
+        if (const auto* create = std::get_if<net::CreateRoom>(&request)) {
+            switch (answer.kind) {
+                case Fleet::Answer::Kind::Claimed:
+                    OnCreateRoom(session, *create, true);
+                    break;
+                case Fleet::Answer::Kind::Taken:
+                    FailedName(session);
+                    CountRefusal("creations of a taken room name");
+                    Send(session.id,
+                         net::CreateRoomFailed{static_cast<std::int32_t>(net::RoomError::NameTaken),
+                                               "a room with this name exists"});
+                    break;
+                default:
+                    spdlog::warn("{} could not create room {}: the fleet's directory: {}",
+                                 Describe(session), Quoted(create->name), answer.error);
+                    Send(session.id, net::CreateRoomFailed{
+                                         static_cast<std::int32_t>(net::RoomError::TooManyRooms),
+                                         "the room directory cannot be reached; try again"});
+                    break;
+            }
+            continue;
+        }
+        const auto& join = std::get<net::JoinRoom>(request);
+        const bool here = answer.place && answer.place->host == advertiseHost_ &&
+                          answer.place->port == commons_->Port(worker_);
+        if (answer.kind == Fleet::Answer::Kind::Found && !here) {
+            Send(session.id,
+                 net::Redirect{answer.place->host, answer.place->port, answer.place->serverKey});
+            if (metrics_ != nullptr) metrics_->Redirected();
+            continue;
+        }
+        if (answer.kind == Fleet::Answer::Kind::Failed)
+            spdlog::warn("{} could not join room {}: the fleet's directory: {}", Describe(session),
+                         Quoted(join.name), answer.error);
+        // Missing, or a stale entry naming this worker: the room is not there.
+        OnJoinRoom(session, join, true);
+    }
 }
 
 bool ServerCore::Trusted(const Session& session) const {
@@ -518,6 +597,7 @@ void ServerCore::Leave(Session& session) {
         spdlog::info("room {} (game version {}) removed: empty", Quoted(room.Name()),
                      Quoted(gameVersion));
         commons_->RemoveRoom(room.CreatorHost());
+        if (fleet_ != nullptr) fleet_->Release(gameVersion, room.Name());
         rooms_.erase(RoomKey{gameVersion, room.Name()});
     }
     PublishRoomList(gameVersion);

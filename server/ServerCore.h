@@ -22,6 +22,7 @@
 
 namespace salvo::server {
 
+class Fleet;
 class LeaderboardWorker;
 class ServerMetrics;
 
@@ -77,6 +78,14 @@ public:
 
     // Where the core counts what it does; none by default.
     void SetMetrics(ServerMetrics* metrics) { metrics_ = metrics; }
+    // The fleet this server belongs to, whose directory rooms are claimed in and found through;
+    // none for a server alone.
+    void SetFleet(Fleet* fleet, std::string advertiseHost) {
+        fleet_ = fleet;
+        advertiseHost_ = std::move(advertiseHost);
+    }
+    // Carries on the room requests the fleet's directory has answered.
+    void DeliverFleetAnswers();
     // When each message relayed since the last call was read, for the relay latency.
     std::vector<Clock::time_point> TakeRelayReadTimes() { return std::exchange(relayReads_, {}); }
 
@@ -123,6 +132,8 @@ private:
         net::Bytes userKey;
         net::Bytes clientNonce;
         bool inLobby = false;
+        // A room request waiting for the fleet's directory.
+        std::optional<net::ClientMessage> fleetRequest;
         Room* room = nullptr;
         std::int32_t actor = 0;
     };
@@ -135,8 +146,10 @@ private:
     void OnIdentityChecked(Session& session, const store::IdentityResult& result);
     void Welcome(Session& session, bool verified);
     void OnJoinLobby(Session& session);
-    void OnCreateRoom(Session& session, const net::CreateRoom& create);
-    void OnJoinRoom(Session& session, const net::JoinRoom& join);
+    // `claimed`: the fleet's directory has given the name to this worker.
+    void OnCreateRoom(Session& session, const net::CreateRoom& create, bool claimed = false);
+    // `lookedUp`: the fleet's directory has no other server with the room.
+    void OnJoinRoom(Session& session, const net::JoinRoom& join, bool lookedUp = false);
     void OnLeaveRoom(Session& session);
     void OnInstantiate(Session& session, const net::Instantiate& instantiate);
     void OnDestroy(Session& session, const net::DestroyObject& destroy);
@@ -196,6 +209,8 @@ private:
     std::vector<Kick> kicks_;
     ServerMetrics* metrics_ = nullptr;
     std::vector<Clock::time_point> relayReads_;
+    Fleet* fleet_ = nullptr;
+    std::string advertiseHost_;
 };
 
 }  // namespace salvo::server

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Fleet.h"
 #include "MetricsEndpoint.h"
 #include "platform/services/store/SecretFile.h"
 
@@ -55,6 +56,32 @@ bool ServerGroup::Start(std::string& error) {
         commons->SetPort(i, worker->Port());
         workers_.push_back(std::move(worker));
     }
+    if (!options_.redisUrl.empty()) {
+        std::string host = options_.advertiseHost;
+        if (host.empty() && options_.bindAddress != "0.0.0.0" && options_.bindAddress != "::")
+            host = options_.bindAddress;
+        if (host.empty()) {
+            error =
+                "ServerGroup::Start: a fleet needs --advertise HOST, the address players "
+                "reach this server at (it listens on every address)";
+            workers_.clear();
+            return false;
+        }
+        auto redis = RedisAddress::Parse(options_.redisUrl, error);
+        if (!redis) {
+            workers_.clear();
+            return false;
+        }
+        fleet_ = std::make_unique<Fleet>(
+            *redis, host, net::Bytes(key->Public().begin(), key->Public().end()), commons);
+        if (!fleet_->Start(error)) {
+            error = "ServerGroup::Start: " + error;
+            workers_.clear();
+            fleet_.reset();
+            return false;
+        }
+        for (auto& worker : workers_) worker->SetFleet(fleet_.get(), host);
+    }
     if (!options_.metricsAddress.empty()) {
         std::vector<const ServerMetrics*> metrics;
         for (const auto& worker : workers_) metrics.push_back(&worker->Metrics());
@@ -67,12 +94,13 @@ bool ServerGroup::Start(std::string& error) {
         }
     }
     // Said once every worker is bound: what scripts and tests wait for.
-    spdlog::info("salvo-server listening on {}:{}{}{}", options_.bindAddress, Port(),
-                 count > 1
-                     ? " (" + std::to_string(count) + " workers, ports " + std::to_string(Port()) +
-                           " to " + std::to_string(workers_.back()->Port()) + ")"
-                     : "",
-                 options_.dataDir.empty() ? "" : ", leaderboards in " + options_.dataDir.string());
+    spdlog::info(
+        "salvo-server listening on {}:{}{}{}{}", options_.bindAddress, Port(),
+        count > 1 ? " (" + std::to_string(count) + " workers, ports " + std::to_string(Port()) +
+                        " to " + std::to_string(workers_.back()->Port()) + ")"
+                  : "",
+        options_.dataDir.empty() || fleet_ ? "" : ", leaderboards in " + options_.dataDir.string(),
+        fleet_ ? ", rooms and leaderboards shared through Redis" : "");
     return true;
 }
 

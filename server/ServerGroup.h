@@ -11,6 +11,7 @@
 
 namespace salvo::server {
 
+class Fleet;
 class MetricsEndpoint;
 
 // salvo-server on several cores: one worker (a Server with its own ENet host, rooms and
@@ -40,6 +41,8 @@ public:
 
 private:
     ServerOptions options_;
+    // Outlives the workers, which release their rooms in it as they shut down.
+    std::unique_ptr<Fleet> fleet_;
     std::vector<std::unique_ptr<Server>> workers_;
     std::unique_ptr<MetricsEndpoint> metricsEndpoint_;
     std::atomic<bool> stopRequested_{false};

@@ -64,6 +64,13 @@ struct ServerOptions {
     // A peer with more messages than this still queued for it is dropped as too slow.
     std::size_t maxQueuedMessagesPerPeer = 1024;
 
+    // redis://[:PASSWORD@]HOST[:PORT][/DB] of a fleet's shared directory, leaderboards and
+    // identities; empty runs the server alone on its SQLite files.
+    std::string redisUrl;
+    // The host players reach this server at, which a fleet hands to players it sends here;
+    // empty takes the bind address.
+    std::string advertiseHost;
+
     // ADDRESS:PORT of the HTTP endpoint with /metrics and /healthz; empty serves none.
     std::string metricsAddress;
 

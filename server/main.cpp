@@ -70,6 +70,12 @@ int main(int argc, char** argv) {
                    "connect to the first (default: the machine's cores)")
         ->default_val(options.workers)
         ->check(CLI::Range(1, 256));
+    app.add_option("--redis", options.redisUrl,
+                   "join a fleet of servers sharing rooms, leaderboards and identities through "
+                   "Redis at redis://[:PASSWORD@]HOST[:PORT][/DB] (default: this server alone)");
+    app.add_option("--advertise", options.advertiseHost,
+                   "with --redis: the host players reach this server at (default: the --bind "
+                   "address)");
     app.add_option("--metrics", options.metricsAddress,
                    "serve Prometheus metrics at http://ADDR:PORT/metrics and a health check at "
                    "/healthz (e.g. 127.0.0.1:9100; port 0 takes a free one)");

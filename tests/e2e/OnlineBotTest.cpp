@@ -20,8 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/NetClient.h"
 #include "support/ChildProcess.h"
 #include "support/LocalHttpsServer.h"
+#include "support/RedisProcess.h"
 #include "support/SalvoProcess.h"
 #include "support/UdpRelay.h"
 
@@ -72,12 +74,15 @@ protected:
         return "127.0.0.1:" + std::to_string(proxy_ ? proxy_->Port() : server_->Port());
     }
 
-    // One salvo process of the player, with a config and data dir of its own.
-    Child& Salvo(const std::string& player, std::vector<std::string> args) {
+    // One salvo process of the player, with a config and data dir of its own, playing on
+    // `server` (HOST:PORT), by default the fixture's.
+    Child& Salvo(const std::string& player, std::vector<std::string> args,
+                 const std::string& server = {}) {
         const fs::path home = dir_ / player;
         fs::create_directories(home);
-        args.insert(args.begin(), {SalvoBinary(), "--config", (dir_ / "salvo.toml").string(),
-                                   "--server", Server(), "--player", player});
+        args.insert(args.begin(),
+                    {SalvoBinary(), "--config", (dir_ / "salvo.toml").string(), "--server",
+                     server.empty() ? Server() : server, "--player", player});
         const std::string name = player + "-" + std::to_string(bots_.size());
         bots_.push_back(std::make_unique<Child>(
             args, dir_ / (name + ".log"),
@@ -86,7 +91,8 @@ protected:
         return *bots_.back();
     }
 
-    Child& Bot(const std::string& player, const std::vector<std::string>& room) {
+    Child& Bot(const std::string& player, const std::vector<std::string>& room,
+               const std::string& server = {}) {
         std::vector<std::string> args = {"--headless",
                                          "--realtime",
                                          "--time-scale",
@@ -95,7 +101,7 @@ protected:
                                          "--seed",
                                          std::to_string(1 + bots_.size())};
         args.insert(args.end(), room.begin(), room.end());
-        return Salvo(player, args);
+        return Salvo(player, args, server);
     }
 
     static void ExpectOneWinAndOneLoss(Child& a, Child& b) {
@@ -158,6 +164,82 @@ TEST_F(OnlineBotTest, TwoBotsMeetOnTheWorkerThatHoldsTheirPin) {
     const std::string sentOn = "The server sent us on to 127.0.0.1:";
     EXPECT_TRUE(judy.Logged(sentOn)) << judy.Output();
     EXPECT_TRUE(karl.Logged(sentOn)) << karl.Output();
+}
+
+// Two salvo-servers and their Redis, each a process of its own: a PIN made on one is played
+// through the other, a score written through one is read through the other, and the rooms of
+// the one that is killed leave the other's lobby within their expiry.
+TEST_F(OnlineBotTest, TwoServersOfAFleetPlayAsOne) {
+    if (!RedisProcess::Available())
+        GTEST_SKIP() << "skipped: redis-server is not installed (scripts/setup installs it)";
+    RedisProcess redis(dir_ / "redis");
+    ASSERT_TRUE(redis.Start()) << redis.Log();
+    UseServer({"--redis", redis.Url()});
+    fs::create_directories(dir_ / "b");
+    SalvoServerProcess other(dir_ / "b", {"--redis", redis.Url()});
+    ASSERT_TRUE(other.Start()) << other.Log();
+    const std::string b = "127.0.0.1:" + std::to_string(other.Port());
+
+    Child& alice = Bot("alice", {"--pin", "4321"});
+    ASSERT_TRUE(alice.WaitForLog("Created room with code 4321", 30s)) << alice.Output();
+    Child& bob = Bot("bob", {"--pin", "4321"}, b);
+    ExpectOneWinAndOneLoss(alice, bob);
+    EXPECT_TRUE(bob.Logged("The server sent us on to 127.0.0.1:")) << bob.Output();
+
+    // The bot wins most Easy games; a few seeds make a loss in a row unlikely.
+    std::string score;
+    for (int seed = 1; seed <= 5 && score.empty(); ++seed) {
+        Child& game = Salvo("erin", {"--headless", "--autoplay", "--games", "1", "--difficulty",
+                                     "1", "--seed", std::to_string(seed)});
+        ASSERT_EQ(game.Wait(120s), 0) << game.Output();
+        const std::string log = game.Output();
+        const std::string won = "Autoplay game 1: won, score ";
+        if (const auto at = log.find(won); at != std::string::npos)
+            score = log.substr(at + won.size(), log.find('\n', at) - at - won.size());
+    }
+    ASSERT_FALSE(score.empty()) << "no seed won";
+    Child& scores = Salvo("erin", {"scores", "Easy"}, b);
+    ASSERT_EQ(scores.Wait(60s), 0) << scores.Output();
+    EXPECT_NE(scores.Output().find("erin"), std::string::npos) << scores.Output();
+    EXPECT_NE(scores.Output().find(score), std::string::npos) << scores.Output();
+
+    // An open room on the first server, seen from the second's lobby until the first dies.
+    Child& carol = Bot("carol", {"--open"});
+    ASSERT_TRUE(carol.WaitForLog("Created room with name carol", 30s)) << carol.Output();
+    net::NetClient seeker;
+    net::ConnectSettings settings;
+    settings.port = other.Port();
+    settings.gameVersion = "1";
+    settings.nickname = "seeker";
+    std::string error;
+    ASSERT_TRUE(seeker.Connect(settings, error)) << error;
+    bool listed = false;
+    std::optional<Clock::time_point> killedAt;
+    std::optional<double> goneAfter;
+    for (const auto deadline = Clock::now() + 30s; Clock::now() < deadline && !goneAfter;) {
+        for (net::NetEvent& event : seeker.Poll(10ms)) {
+            if (std::holds_alternative<net::ConnectedEvent>(event)) {
+                ASSERT_TRUE(seeker.Send(net::JoinLobby{}, &error)) << error;
+            } else if (auto* message = std::get_if<net::ServerMessage>(&event)) {
+                const auto* list = std::get_if<net::RoomList>(message);
+                if (list == nullptr) continue;
+                const bool carolListed = std::any_of(
+                    list->rooms.begin(), list->rooms.end(),
+                    [](const net::RoomInfo& room) { return room.name.find("carol") == 0; });
+                if (carolListed && !killedAt) {
+                    listed = true;
+                    server_->Signal(SIGKILL);
+                    killedAt = Clock::now();
+                } else if (!carolListed && killedAt) {
+                    goneAfter = std::chrono::duration<double>(Clock::now() - *killedAt).count();
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(listed);
+    ASSERT_TRUE(goneAfter) << "the killed server's room stayed listed";
+    // Keys expire five seconds after the last renewal; lists go out within a second of that.
+    EXPECT_LT(*goneAfter, 7.5);
 }
 
 // The probe passes but nothing answers on the server's port: the bot names the failure as soon

@@ -1,0 +1,275 @@
+#include "Fleet.h"
+
+#include <spdlog/spdlog.h>
+
+#include <charconv>
+#include <sstream>
+
+#include "Commons.h"
+#include "platform/identity/Crypto.h"
+#include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/net/protocol/TextSafety.h"
+
+namespace salvo::server {
+namespace {
+
+constexpr int kExpirySeconds = 5;
+constexpr long long kExpiryMs = kExpirySeconds * 1000;
+// Every live server by the time of its last beat.
+constexpr const char* kServersKey = "salvo:servers";
+
+// The game version's length first, so that no version and name run into another pair.
+std::string RoomKey(const std::string& gameVersion, const std::string& name) {
+    return "salvo:room:" + std::to_string(gameVersion.size()) + ":" + gameVersion + ":" + name;
+}
+
+std::string LobbyKey(const std::string& id) { return "salvo:lobby:" + id; }
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Deletes a room's key only while it still names this server.
+constexpr const char* kReleaseScript = R"(
+if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end
+return 0
+)";
+
+// A line per listed room: game version, name, players, most players, open, sequence. Names and
+// versions hold no control characters: the protocol refuses them.
+std::string EncodeListings(const std::map<std::string, std::vector<ListedRoom>>& listings) {
+    std::string text;
+    for (const auto& [gameVersion, rooms] : listings)
+        for (const ListedRoom& room : rooms)
+            text += gameVersion + '\t' + room.info.name + '\t' +
+                    std::to_string(room.info.playerCount) + '\t' +
+                    std::to_string(room.info.maxPlayers) + '\t' + (room.info.open ? "1" : "0") +
+                    '\t' + std::to_string(room.sequence) + '\n';
+    return text;
+}
+
+template <class T>
+bool Number(const std::string& text, T& value) {
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return problem == std::errc{} && end == text.data() + text.size();
+}
+
+// Another server's listing; lines that are not one of ours are skipped.
+void DecodeListings(const std::string& text,
+                    std::map<std::string, std::vector<ListedRoom>>& listings, int& skipped) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        ListedRoom room;
+        int open = 0;
+        if (fields.size() != 6 || fields[0].size() > net::kMaxGameVersionBytes ||
+            fields[1].empty() || fields[1].size() > net::kMaxRoomNameBytes ||
+            net::NameProblem(fields[1]).has_value() || !Number(fields[2], room.info.playerCount) ||
+            !Number(fields[3], room.info.maxPlayers) || !Number(fields[4], open) ||
+            !Number(fields[5], room.sequence) || room.info.playerCount < 0 ||
+            room.info.playerCount > net::kMaxPlayersPerRoom || room.info.maxPlayers < 1 ||
+            room.info.maxPlayers > net::kMaxPlayersPerRoom) {
+            ++skipped;
+            continue;
+        }
+        room.info.name = fields[1];
+        room.info.open = open == 1;
+        listings[fields[0]].push_back(std::move(room));
+    }
+}
+
+// "HOST PORT KEYHEX".
+std::optional<Fleet::Place> DecodePlace(const std::string& text) {
+    std::istringstream fields(text);
+    std::string host, port, key;
+    Fleet::Place place;
+    if (!(fields >> host >> port >> key) || !Number(port, place.port) || place.port == 0)
+        return std::nullopt;
+    const auto bytes = identity::FromHex(key, net::kKeyBytes);
+    if (!bytes) return std::nullopt;
+    place.host = host;
+    place.serverKey.assign(bytes->begin(), bytes->end());
+    return place;
+}
+
+}  // namespace
+
+Fleet::Fleet(RedisAddress redis, std::string host, net::Bytes key, std::shared_ptr<Commons> commons)
+    : redis_(std::move(redis)),
+      host_(std::move(host)),
+      key_(std::move(key)),
+      commons_(std::move(commons)),
+      id_(host_ + ":" + std::to_string(commons_->Port(0))) {}
+
+Fleet::~Fleet() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // A server that stops in order leaves at once; one that dies, when its keys expire.
+    std::vector<std::vector<std::string>> leave{{"ZREM", kServersKey, id_}, {"DEL", LobbyKey(id_)}};
+    for (const auto& [key, value] : held_)
+        leave.push_back({"EVAL", kReleaseScript, "1", key, value});
+    (void)redis_.Pipeline(leave);
+}
+
+bool Fleet::Start(std::string& error) {
+    const RedisReply pong = redis_.Command({"PING"});
+    if (pong.IsError()) {
+        error = "cannot reach Redis: " + pong.text;
+        return false;
+    }
+    spdlog::info("in the fleet of Redis at {} as {}", redis_.Address().Describe(), id_);
+    Beat();
+    thread_ = std::thread([this] { Work(); });
+    return true;
+}
+
+void Fleet::Claim(std::size_t worker, SessionId session, const std::string& gameVersion,
+                  const std::string& name, std::uint16_t port) {
+    Submit(ClaimJob{worker, session, gameVersion, name, port});
+}
+
+void Fleet::Find(std::size_t worker, SessionId session, const std::string& gameVersion,
+                 const std::string& name) {
+    Submit(FindJob{worker, session, gameVersion, name});
+}
+
+void Fleet::Release(const std::string& gameVersion, const std::string& name) {
+    Submit(ReleaseJob{RoomKey(gameVersion, name)});
+}
+
+std::vector<Fleet::Answer> Fleet::TakeAnswers(std::size_t worker) {
+    std::lock_guard lock(mutex_);
+    auto it = answers_.find(worker);
+    if (it == answers_.end()) return {};
+    return std::exchange(it->second, {});
+}
+
+void Fleet::Submit(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void Fleet::Deliver(std::size_t worker, Answer answer) {
+    std::lock_guard lock(mutex_);
+    answers_[worker].push_back(std::move(answer));
+}
+
+void Fleet::Work() {
+    auto nextBeat = std::chrono::steady_clock::now() + kBeat;
+    while (true) {
+        std::deque<Job> jobs;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait_until(lock, nextBeat, [&] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            jobs.swap(jobs_);
+        }
+        for (Job& job : jobs) std::visit([this](auto& j) { Do(j); }, job);
+        if (std::chrono::steady_clock::now() >= nextBeat) {
+            Beat();
+            nextBeat = std::chrono::steady_clock::now() + kBeat;
+        }
+    }
+}
+
+std::string Fleet::PlaceValue(std::uint16_t port) const {
+    return host_ + " " + std::to_string(port) + " " + identity::ToHex(key_);
+}
+
+void Fleet::Do(ClaimJob& job) {
+    const std::string key = RoomKey(job.gameVersion, job.name);
+    const std::string value = PlaceValue(job.port);
+    const RedisReply reply =
+        redis_.Command({"SET", key, value, "NX", "EX", std::to_string(kExpirySeconds)});
+    Answer answer{job.session, Answer::Kind::Failed, std::nullopt, {}, job.gameVersion, job.name};
+    if (reply.type == RedisReply::Type::Status) {
+        held_[key] = value;
+        answer.kind = Answer::Kind::Claimed;
+    } else if (reply.type == RedisReply::Type::Nil) {
+        answer.kind = Answer::Kind::Taken;
+    } else {
+        answer.error = reply.text;
+    }
+    Deliver(job.worker, std::move(answer));
+}
+
+void Fleet::Do(FindJob& job) {
+    const std::string key = RoomKey(job.gameVersion, job.name);
+    const RedisReply reply = redis_.Command({"GET", key});
+    Answer answer{job.session, Answer::Kind::Failed, std::nullopt, {}, job.gameVersion, job.name};
+    if (reply.type == RedisReply::Type::String) {
+        answer.place = DecodePlace(reply.text);
+        answer.kind = answer.place ? Answer::Kind::Found : Answer::Kind::Missing;
+        if (!answer.place)
+            spdlog::warn("fleet: skipped the room key {}: not a place", net::EscapeForLog(key));
+    } else if (reply.type == RedisReply::Type::Nil) {
+        answer.kind = Answer::Kind::Missing;
+    } else {
+        answer.error = reply.text;
+    }
+    Deliver(job.worker, std::move(answer));
+}
+
+void Fleet::Do(ReleaseJob& job) {
+    auto it = held_.find(job.key);
+    if (it == held_.end()) return;
+    (void)redis_.Script(kReleaseScript, {job.key}, {it->second});
+    held_.erase(it);
+}
+
+void Fleet::Beat() {
+    const long long now = NowMs();
+    const std::string expiry = std::to_string(kExpirySeconds);
+    std::vector<std::vector<std::string>> commands{
+        {"ZADD", kServersKey, std::to_string(now), id_},
+        {"SET", LobbyKey(id_), EncodeListings(commons_->LocalListings()), "EX", expiry},
+        {"ZREMRANGEBYSCORE", kServersKey, "-inf", "(" + std::to_string(now - kExpiryMs)},
+        {"ZRANGEBYSCORE", kServersKey, std::to_string(now - kExpiryMs), "+inf"},
+    };
+    for (const auto& [key, value] : held_) commands.push_back({"EXPIRE", key, expiry});
+    const auto replies = redis_.Pipeline(commands);
+    for (const RedisReply& reply : replies) {
+        if (!reply.IsError()) continue;
+        if (reply.text != lastFailure_) spdlog::warn("fleet: {}", reply.text);
+        lastFailure_ = reply.text;
+        return;
+    }
+    if (!lastFailure_.empty()) spdlog::info("fleet: Redis answers again");
+    lastFailure_.clear();
+
+    // A key that vanished (Redis restarted, or a beat came too late) is claimed again.
+    std::vector<std::vector<std::string>> reclaims;
+    std::size_t index = 4;
+    for (const auto& [key, value] : held_)
+        if (replies[index++].integer == 0)
+            reclaims.push_back({"SET", key, value, "NX", "EX", expiry});
+    if (!reclaims.empty()) (void)redis_.Pipeline(reclaims);
+
+    std::vector<std::string> others{"MGET"};
+    for (const RedisReply& server : replies[3].elements)
+        if (server.text != id_) others.push_back(LobbyKey(server.text));
+    std::map<std::string, std::vector<ListedRoom>> remote;
+    if (others.size() > 1) {
+        const RedisReply lobbies = redis_.Command(others);
+        int skipped = 0;
+        for (const RedisReply& lobby : lobbies.elements)
+            if (lobby.type == RedisReply::Type::String) DecodeListings(lobby.text, remote, skipped);
+        if (skipped > 0) spdlog::warn("fleet: skipped {} listed rooms that were not ours", skipped);
+    }
+    commons_->SetRemoteListings(std::move(remote));
+}
+
+}  // namespace salvo::server

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "RedisClient.h"
+#include "Room.h"
+#include "platform/net/protocol/Messages.h"
+
+namespace salvo::server {
+
+class Commons;
+
+// What several salvo-servers share through Redis so that players outgrow one machine: which
+// server (and which of its workers) holds each room name, and every server's listed rooms for
+// the lobby. Each server renews its keys every second with a five-second expiry, so the rooms of
+// a server that dies leave the directory within a few seconds. Redis is talked to on a thread
+// of the fleet's own: a worker hands it a request and collects the answer on its next poll.
+class Fleet {
+public:
+    // Where a room is: a server worker and the key that server proves.
+    struct Place {
+        std::string host;
+        std::uint16_t port = 0;
+        net::Bytes serverKey;
+    };
+    struct Answer {
+        enum class Kind { Claimed, Taken, Found, Missing, Failed };
+        SessionId session = 0;
+        Kind kind = Kind::Failed;
+        std::optional<Place> place;
+        std::string error;
+        // What was asked for.
+        std::string gameVersion;
+        std::string name;
+    };
+
+    // `host` is where players reach this server; `key` its public key.
+    Fleet(RedisAddress redis, std::string host, net::Bytes key, std::shared_ptr<Commons> commons);
+    // Takes this server's rooms and listing out of the directory.
+    ~Fleet();
+    Fleet(const Fleet&) = delete;
+    Fleet& operator=(const Fleet&) = delete;
+
+    // Reaches Redis once, then starts the thread; `error` says why not.
+    [[nodiscard]] bool Start(std::string& error);
+
+    // Claims the name for the worker on `port`; Claimed, or Taken when a server has it.
+    void Claim(std::size_t worker, SessionId session, const std::string& gameVersion,
+               const std::string& name, std::uint16_t port);
+    // Where the room of that name is: Found with its place, or Missing.
+    void Find(std::size_t worker, SessionId session, const std::string& gameVersion,
+              const std::string& name);
+    // The room is gone.
+    void Release(const std::string& gameVersion, const std::string& name);
+    std::vector<Answer> TakeAnswers(std::size_t worker);
+
+    // The renewals and listings come this often; a server's keys live five times as long.
+    static constexpr std::chrono::milliseconds kBeat{1000};
+
+private:
+    struct ClaimJob {
+        std::size_t worker;
+        SessionId session;
+        std::string gameVersion;
+        std::string name;
+        std::uint16_t port;
+    };
+    struct FindJob {
+        std::size_t worker;
+        SessionId session;
+        std::string gameVersion;
+        std::string name;
+    };
+    struct ReleaseJob {
+        std::string key;
+    };
+    using Job = std::variant<ClaimJob, FindJob, ReleaseJob>;
+
+    void Submit(Job job);
+    void Work();
+    void Do(ClaimJob& job);
+    void Do(FindJob& job);
+    void Do(ReleaseJob& job);
+    void Beat();
+    void Deliver(std::size_t worker, Answer answer);
+    std::string PlaceValue(std::uint16_t port) const;
+
+    RedisClient redis_;
+    const std::string host_;
+    const net::Bytes key_;
+    std::shared_ptr<Commons> commons_;
+    // The server's name in the directory: where players reach its first worker.
+    std::string id_;
+    // Read and written on the fleet's thread only: the room keys this server holds.
+    std::map<std::string, std::string> held_;
+    std::string lastFailure_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::map<std::size_t, std::vector<Answer>> answers_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace salvo::server

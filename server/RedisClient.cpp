@@ -1,0 +1,177 @@
+#include "RedisClient.h"
+
+#include <hiredis/hiredis.h>
+
+#include <charconv>
+
+namespace salvo::server {
+namespace {
+
+RedisReply Failure(std::string text) {
+    RedisReply reply;
+    reply.type = RedisReply::Type::Error;
+    reply.text = std::move(text);
+    return reply;
+}
+
+RedisReply Convert(const redisReply* raw) {
+    RedisReply reply;
+    switch (raw->type) {
+        case REDIS_REPLY_INTEGER:
+            reply.type = RedisReply::Type::Integer;
+            reply.integer = raw->integer;
+            break;
+        case REDIS_REPLY_STRING:
+        case REDIS_REPLY_STATUS:
+        case REDIS_REPLY_ERROR:
+            reply.type = raw->type == REDIS_REPLY_STRING   ? RedisReply::Type::String
+                         : raw->type == REDIS_REPLY_STATUS ? RedisReply::Type::Status
+                                                           : RedisReply::Type::Error;
+            reply.text.assign(raw->str, raw->len);
+            break;
+        case REDIS_REPLY_ARRAY:
+            reply.type = RedisReply::Type::Array;
+            for (std::size_t i = 0; i < raw->elements; ++i)
+                reply.elements.push_back(Convert(raw->element[i]));
+            break;
+        default:
+            break;
+    }
+    return reply;
+}
+
+timeval ToTimeval(std::chrono::milliseconds timeout) {
+    return timeval{static_cast<time_t>(timeout.count() / 1000),
+                   static_cast<suseconds_t>((timeout.count() % 1000) * 1000)};
+}
+
+}  // namespace
+
+std::optional<RedisAddress> RedisAddress::Parse(std::string_view url, std::string& error) {
+    constexpr std::string_view kScheme = "redis://";
+    auto fail = [&](const std::string& why) {
+        error = "--redis: " + why + " (want redis://[:PASSWORD@]HOST[:PORT][/DB])";
+        return std::nullopt;
+    };
+    if (url.substr(0, kScheme.size()) != kScheme) return fail("not a redis:// URL");
+    std::string_view rest = url.substr(kScheme.size());
+    RedisAddress address;
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
+        std::string_view credentials = rest.substr(0, at);
+        if (credentials.empty() || credentials.front() != ':')
+            return fail("only a password may come before the host, after a colon");
+        address.password = std::string(credentials.substr(1));
+        rest.remove_prefix(at + 1);
+    }
+    if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
+        const std::string_view db = rest.substr(slash + 1);
+        if (!db.empty()) {
+            const auto [end, problem] =
+                std::from_chars(db.data(), db.data() + db.size(), address.database);
+            if (problem != std::errc{} || end != db.data() + db.size() || address.database < 0)
+                return fail("the database is not a number");
+        }
+        rest = rest.substr(0, slash);
+    }
+    if (const auto colon = rest.rfind(':'); colon != std::string_view::npos) {
+        const std::string_view port = rest.substr(colon + 1);
+        const auto [end, problem] =
+            std::from_chars(port.data(), port.data() + port.size(), address.port);
+        if (problem != std::errc{} || end != port.data() + port.size() || address.port < 1 ||
+            address.port > 65535)
+            return fail("the port is not one from 1 to 65535");
+        rest = rest.substr(0, colon);
+    }
+    if (rest.empty()) return fail("no host");
+    address.host = std::string(rest);
+    return address;
+}
+
+RedisClient::RedisClient(RedisAddress address, std::chrono::milliseconds timeout)
+    : address_(std::move(address)), timeout_(timeout) {}
+
+RedisClient::~RedisClient() { Drop(); }
+
+void RedisClient::Drop() {
+    if (context_ != nullptr) redisFree(context_);
+    context_ = nullptr;
+}
+
+bool RedisClient::Connect(std::string& error) {
+    if (context_ != nullptr) return true;
+    context_ = redisConnectWithTimeout(address_.host.c_str(), address_.port, ToTimeval(timeout_));
+    if (context_ == nullptr || context_->err != 0) {
+        error = "Redis at " + address_.Describe() + ": " +
+                (context_ != nullptr ? std::string(context_->errstr) : "out of memory");
+        Drop();
+        return false;
+    }
+    redisSetTimeout(context_, ToTimeval(timeout_));
+    auto setUp = [&](const std::vector<std::string>& arguments, const char* what) {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& argument : arguments) {
+            argv.push_back(argument.data());
+            lengths.push_back(argument.size());
+        }
+        auto* raw = static_cast<redisReply*>(
+            redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+        const bool ok = raw != nullptr && raw->type != REDIS_REPLY_ERROR;
+        if (raw != nullptr) freeReplyObject(raw);
+        if (!ok) error = "Redis at " + address_.Describe() + ": " + what + " refused";
+        return ok;
+    };
+    if ((!address_.password.empty() && !setUp({"AUTH", address_.password}, "AUTH")) ||
+        (address_.database != 0 &&
+         !setUp({"SELECT", std::to_string(address_.database)}, "SELECT"))) {
+        Drop();
+        return false;
+    }
+    return true;
+}
+
+RedisReply RedisClient::Command(const std::vector<std::string>& arguments) {
+    auto replies = Pipeline({arguments});
+    return std::move(replies.front());
+}
+
+std::vector<RedisReply> RedisClient::Pipeline(
+    const std::vector<std::vector<std::string>>& commands) {
+    std::string error;
+    if (!Connect(error)) return std::vector<RedisReply>(commands.size(), Failure(error));
+    for (const auto& arguments : commands) {
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& argument : arguments) {
+            argv.push_back(argument.data());
+            lengths.push_back(argument.size());
+        }
+        redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(),
+                               lengths.data());
+    }
+    std::vector<RedisReply> replies;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        void* raw = nullptr;
+        if (redisGetReply(context_, &raw) != REDIS_OK || raw == nullptr) {
+            const std::string lost =
+                "Redis at " + address_.Describe() + ": " + std::string(context_->errstr);
+            Drop();
+            while (replies.size() < commands.size()) replies.push_back(Failure(lost));
+            return replies;
+        }
+        replies.push_back(Convert(static_cast<redisReply*>(raw)));
+        freeReplyObject(raw);
+    }
+    return replies;
+}
+
+RedisReply RedisClient::Script(const std::string& source, const std::vector<std::string>& keys,
+                               const std::vector<std::string>& arguments) {
+    // The scripts are short and run rarely: sending each whole saves keeping their digests.
+    std::vector<std::string> call{"EVAL", source, std::to_string(keys.size())};
+    call.insert(call.end(), keys.begin(), keys.end());
+    call.insert(call.end(), arguments.begin(), arguments.end());
+    return Command(call);
+}
+
+}  // namespace salvo::server

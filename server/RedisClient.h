@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct redisContext;
+
+namespace salvo::server {
+
+// Where a Redis server is: redis://[:PASSWORD@]HOST[:PORT][/DB]. The password never appears in
+// Describe() or in an error.
+struct RedisAddress {
+    std::string host;
+    int port = 6379;
+    std::string password;
+    int database = 0;
+
+    // Nothing, and `error` says why, for anything else than the form above.
+    static std::optional<RedisAddress> Parse(std::string_view url, std::string& error);
+    std::string Describe() const { return host + ":" + std::to_string(port); }
+};
+
+// One reply of Redis, as RESP gives it.
+struct RedisReply {
+    enum class Type { Nil, Integer, String, Status, Array, Error };
+    Type type = Type::Nil;
+    long long integer = 0;
+    std::string text;
+    std::vector<RedisReply> elements;
+
+    bool IsError() const { return type == Type::Error; }
+};
+
+// A synchronous connection to Redis for one thread. Every argument is sent as a bulk string of
+// its own (never spliced into a command line), so no value can change what a command does. A
+// lost connection is opened again on the next command.
+class RedisClient {
+public:
+    explicit RedisClient(RedisAddress address,
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+    ~RedisClient();
+    RedisClient(const RedisClient&) = delete;
+    RedisClient& operator=(const RedisClient&) = delete;
+
+    // An Error reply when the server could not be reached or answered with an error.
+    RedisReply Command(const std::vector<std::string>& arguments);
+    // Several commands in one round trip; a reply per command.
+    std::vector<RedisReply> Pipeline(const std::vector<std::vector<std::string>>& commands);
+    // Runs a Lua script.
+    RedisReply Script(const std::string& source, const std::vector<std::string>& keys,
+                      const std::vector<std::string>& arguments);
+
+    const RedisAddress& Address() const { return address_; }
+
+private:
+    bool Connect(std::string& error);
+    void Drop();
+
+    RedisAddress address_;
+    std::chrono::milliseconds timeout_;
+    redisContext* context_ = nullptr;
+};
+
+}  // namespace salvo::server

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoopbackFixture.h"
+#include "RedisClient.h"
+#include "ServerGroup.h"
+#include "Stores.h"
+#include "support/RedisProcess.h"
+#include "support/TestKeys.h"
+
+namespace salvo::server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using salvo::testing::RedisProcess;
+using salvo::testing::TestKey;
+
+// A redis-server of the test's own, and the servers of a fleet around it.
+class FleetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!RedisProcess::Available())
+            GTEST_SKIP() << "skipped: redis-server is not installed (scripts/setup installs it)";
+        dir_ = fs::temp_directory_path() / ("salvo-fleet-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(std::random_device{}()));
+        redis_ = std::make_unique<RedisProcess>(dir_ / "redis");
+        ASSERT_TRUE(redis_->Start()) << redis_->Log();
+    }
+
+    void TearDown() override {
+        for (auto& server : servers_) server.reset();
+        redis_.reset();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // A server of two workers in the fleet, run on a thread of its own.
+    struct Running {
+        std::unique_ptr<ServerGroup> group;
+        std::thread thread;
+        ~Running() {
+            if (thread.joinable()) {
+                group->RequestStop();
+                thread.join();
+            }
+        }
+    };
+
+    std::uint16_t StartServer(const std::string& name) {
+        ServerOptions options;
+        options.bindAddress = "127.0.0.1";
+        options.port = 0;
+        options.workers = 2;
+        options.shutdownGrace = 300ms;
+        options.roomListInterval = 50ms;
+        options.redisUrl = redis_->Url();
+        options.dataDir = dir_ / name;
+        fs::create_directories(options.dataDir);
+        auto running = std::make_unique<Running>();
+        running->group = std::make_unique<ServerGroup>(options);
+        std::string error;
+        EXPECT_TRUE(running->group->Start(error)) << error;
+        const std::uint16_t port = running->group->Port();
+        running->thread = std::thread([group = running->group.get()] { group->Run(); });
+        servers_.push_back(std::move(running));
+        return port;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<RedisProcess> redis_;
+    std::vector<std::unique_ptr<Running>> servers_;
+};
+
+// A PIN made on one server is taken on every other, and a player asking another server for it
+// is sent to the one that holds it.
+TEST_F(FleetTest, APinMadeOnOneServerIsJoinedThroughAnother) {
+    const std::uint16_t a = StartServer("a");
+    const std::uint16_t b = StartServer("b");
+    TestClient alice("alice"), bob("bob");
+    ASSERT_TRUE(alice.Connect(a));
+    ASSERT_TRUE(bob.Connect(b));
+    alice.Send(net::CreateRoom{"4321", false, true, 2});
+    ASSERT_TRUE(alice.Next<net::RoomJoined>());
+
+    bob.Send(net::CreateRoom{"4321", false, true, 2});
+    const auto taken = bob.Next<net::CreateRoomFailed>();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->code, static_cast<std::int32_t>(net::RoomError::NameTaken));
+    bob.Send(net::JoinRoom{"4321"});
+    const auto joined = bob.Next<net::RoomJoined>();
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->members.size(), 2u);
+    EXPECT_EQ(bob.net.ServerAddress(), alice.net.ServerAddress());
+    EXPECT_TRUE(alice.Next<net::PlayerEntered>());
+    alice.Send(net::Instantiate{1001, 1, "MultiplayerCube", {}});
+    EXPECT_TRUE(bob.Next<net::Instantiate>());
+
+    // A name nobody holds is missing everywhere; once the room is gone its name is free again.
+    TestClient carol("carol");
+    ASSERT_TRUE(carol.Connect(b));
+    carol.Send(net::JoinRoom{"9999"});
+    const auto missing = carol.Next<net::JoinRoomFailed>();
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->code, static_cast<std::int32_t>(net::RoomError::NotFound));
+    alice.Send(net::LeaveRoom{});
+    bob.Send(net::LeaveRoom{});
+    ASSERT_TRUE(bob.Next<net::RoomLeft>());
+    std::this_thread::sleep_for(200ms);
+    carol.Send(net::CreateRoom{"4321", false, true, 2});
+    EXPECT_TRUE(carol.Next<net::RoomJoined>());
+}
+
+// Scores and the names that may write them are the fleet's: what one server took, every other
+// shows and holds to.
+TEST_F(FleetTest, ScoresAndNamesAreTheFleetsNotOneServers) {
+    const std::uint16_t a = StartServer("a");
+    const std::uint16_t b = StartServer("b");
+    auto as = [](TestClient& client, std::uint16_t port, const std::string& key) {
+        net::ConnectSettings settings = client.Settings(port);
+        settings.userName = "ann";
+        settings.credentials.userKey = TestKey(key);
+        return settings;
+    };
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(as(ann, a, "ann's key")));
+    ASSERT_TRUE(ann.net.IsVerified());
+    ann.Send(net::LeaderboardWrite{1, "Hard", 4500, false});
+    const auto written = ann.Next<net::LeaderboardAnswer>();
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(written->error) << written->errorText;
+
+    TestClient reader("reader");
+    ASSERT_TRUE(reader.Connect(b));
+    reader.Send(net::LeaderboardRead{2, "Hard", net::LeaderboardStart::Top, 10});
+    const auto board = reader.Next<net::LeaderboardAnswer>();
+    ASSERT_TRUE(board);
+    ASSERT_FALSE(board->error) << board->errorText;
+    ASSERT_EQ(board->entries.size(), 1u);
+    EXPECT_EQ(board->entries[0].userId, "ann");
+    EXPECT_EQ(board->entries[0].score, 4500);
+
+    TestClient impostor("ann");
+    ASSERT_TRUE(impostor.Connect(as(impostor, b, "another key")));
+    EXPECT_FALSE(impostor.net.IsVerified());
+    TestClient again("ann");
+    ASSERT_TRUE(again.Connect(as(again, b, "ann's key")));
+    EXPECT_TRUE(again.net.IsVerified());
+}
+
+// A server that stops leaves the directory at once: its listed rooms leave the other servers'
+// lobbies and its names are free.
+TEST_F(FleetTest, AServerThatStopsLeavesTheOthersLobbies) {
+    const std::uint16_t a = StartServer("a");
+    const std::uint16_t b = StartServer("b");
+    TestClient host("host");
+    ASSERT_TRUE(host.Connect(a));
+    host.Send(net::CreateRoom{"open game", true, true, 2});
+    ASSERT_TRUE(host.Next<net::RoomJoined>());
+    TestClient seeker("seeker");
+    ASSERT_TRUE(seeker.Connect(b));
+    seeker.Send(net::JoinLobby{});
+    auto listedWithin = [&](std::chrono::milliseconds patience) {
+        std::size_t rooms = 0;
+        for (const auto deadline = std::chrono::steady_clock::now() + patience;
+             std::chrono::steady_clock::now() < deadline;)
+            if (auto list = seeker.Next<net::RoomList>(100ms)) rooms = list->rooms.size();
+        return rooms;
+    };
+    EXPECT_EQ(listedWithin(3s), 1u);
+    servers_.front().reset();
+    EXPECT_EQ(listedWithin(3s), 0u);
+    TestClient next("next");
+    ASSERT_TRUE(next.Connect(b));
+    next.Send(net::CreateRoom{"open game", true, true, 2});
+    EXPECT_TRUE(next.Next<net::RoomJoined>());
+}
+
+// The Redis boards rank and page exactly as the SQLite file does: the same writes read back the
+// same from both.
+TEST_F(FleetTest, RedisBoardsRankAndPageAsTheFileDoes) {
+    std::string error;
+    const auto address = RedisAddress::Parse(redis_->Url(), error);
+    ASSERT_TRUE(address) << error;
+    fs::create_directories(dir_ / "file");
+    std::unique_ptr<LeaderboardBackend> backends[] = {SqliteLeaderboards(dir_ / "file"),
+                                                      RedisLeaderboards(*address)};
+    struct Write {
+        const char* user;
+        std::int64_t score;
+        bool force;
+    };
+    // Ties at 900 and 300, a better and a worse score for one user, a forced lower one.
+    const Write writes[] = {{"ann", 900, false},  {"bob", 300, false},  {"cat", 900, false},
+                            {"dan", 1200, false}, {"eve", 300, false},  {"ann", 600, false},
+                            {"fay", 900, false},  {"bob", 1500, false}, {"gus", -150, false},
+                            {"hal", 300, false},  {"cat", 150, true},   {"ivy", 0, false}};
+    std::vector<bool> updated[2];
+    for (int b = 0; b < 2; ++b)
+        for (const Write& w : writes) {
+            const auto result = backends[b]->Write("Hard", w.user, w.score, w.force);
+            ASSERT_FALSE(result.isError) << result.errorMessage;
+            updated[b].push_back(result.updated);
+        }
+    EXPECT_EQ(updated[0], updated[1]);
+
+    auto pages = [](LeaderboardBackend& backend, store::PageResult first) {
+        std::vector<std::vector<store::LeaderboardEntry>> all;
+        for (store::PageResult page = std::move(first);;
+             page = backend.ReadNextPage(page.nextPage)) {
+            EXPECT_FALSE(page.isError) << page.errorMessage;
+            all.push_back(page.entries);
+            if (!page.hasNextPage || all.size() > 20) break;
+        }
+        return all;
+    };
+    for (std::int32_t limit : {1, 3, 5, 32}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        EXPECT_EQ(pages(*backends[0], backends[0]->ReadTop("Hard", limit)),
+                  pages(*backends[1], backends[1]->ReadTop("Hard", limit)));
+        for (const char* user : {"dan", "fay", "eve", "ivy", "gus", "nobody"}) {
+            SCOPED_TRACE(user);
+            EXPECT_EQ(pages(*backends[0], backends[0]->ReadAroundUser("Hard", user, limit)),
+                      pages(*backends[1], backends[1]->ReadAroundUser("Hard", user, limit)));
+        }
+    }
+    const auto top = backends[1]->ReadTop("Hard", 3);
+    ASSERT_EQ(top.entries.size(), 3u);
+    EXPECT_EQ(top.entries[0].userId, "bob");
+    EXPECT_EQ(top.entries[2].userId, "ann");  // the first of the tie at 900
+}
+
+}  // namespace
+}  // namespace salvo::server::testing
