@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Commons.h"
+#include "FleetRecords.h"
 #include "platform/identity/Crypto.h"
 #include "platform/net/protocol/ProtocolLimits.h"
 #include "platform/net/protocol/TextSafety.h"
@@ -36,65 +37,6 @@ constexpr const char* kReleaseScript = R"(
 if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end
 return 0
 )";
-
-// A line per listed room: game version, name, players, most players, open, sequence. Names and
-// versions hold no control characters: the protocol refuses them.
-std::string EncodeListings(const std::map<std::string, std::vector<ListedRoom>>& listings) {
-    std::string text;
-    for (const auto& [gameVersion, rooms] : listings)
-        for (const ListedRoom& room : rooms)
-            text += gameVersion + '\t' + room.info.name + '\t' +
-                    std::to_string(room.info.playerCount) + '\t' +
-                    std::to_string(room.info.maxPlayers) + '\t' + (room.info.open ? "1" : "0") +
-                    '\t' + std::to_string(room.sequence) + '\n';
-    return text;
-}
-
-template <class T>
-bool Number(const std::string& text, T& value) {
-    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return problem == std::errc{} && end == text.data() + text.size();
-}
-
-// Another server's listing; lines that are not one of ours are skipped.
-void DecodeListings(const std::string& text,
-                    std::map<std::string, std::vector<ListedRoom>>& listings, int& skipped) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-        ListedRoom room;
-        int open = 0;
-        if (fields.size() != 6 || fields[0].size() > net::kMaxGameVersionBytes ||
-            fields[1].empty() || fields[1].size() > net::kMaxRoomNameBytes ||
-            net::NameProblem(fields[1]).has_value() || !Number(fields[2], room.info.playerCount) ||
-            !Number(fields[3], room.info.maxPlayers) || !Number(fields[4], open) ||
-            !Number(fields[5], room.sequence) || room.info.playerCount < 0 ||
-            room.info.playerCount > net::kMaxPlayersPerRoom || room.info.maxPlayers < 1 ||
-            room.info.maxPlayers > net::kMaxPlayersPerRoom) {
-            ++skipped;
-            continue;
-        }
-        room.info.name = fields[1];
-        room.info.open = open == 1;
-        listings[fields[0]].push_back(std::move(room));
-    }
-}
-
-// "HOST PORT KEYHEX".
-std::optional<Fleet::Place> DecodePlace(const std::string& text) {
-    std::istringstream fields(text);
-    std::string host, port, key;
-    Fleet::Place place;
-    if (!(fields >> host >> port >> key) || !Number(port, place.port) || place.port == 0)
-        return std::nullopt;
-    const auto bytes = identity::FromHex(key, net::kKeyBytes);
-    if (!bytes) return std::nullopt;
-    place.host = host;
-    place.serverKey.assign(bytes->begin(), bytes->end());
-    return place;
-}
 
 }  // namespace
 

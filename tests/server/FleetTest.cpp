@@ -22,6 +22,44 @@ namespace fs = std::filesystem;
 using salvo::testing::RedisProcess;
 using salvo::testing::TestKey;
 
+TEST(RedisAddressTest, UrlsAreReadOrRefusedWithAReason) {
+    const struct {
+        const char* url;
+        const char* host;  // nullptr: refused
+        int port;
+        const char* password;
+        int database;
+    } cases[] = {
+        {"redis://127.0.0.1", "127.0.0.1", 6379, "", 0},
+        {"redis://cache.example.net:6380/2", "cache.example.net", 6380, "", 2},
+        {"redis://:s3cret@10.0.0.5:7000", "10.0.0.5", 7000, "s3cret", 0},
+        {"redis://:p@ss@host", "host", 6379, "p@ss", 0},
+        {"http://127.0.0.1", nullptr, 0, "", 0},
+        {"redis://", nullptr, 0, "", 0},
+        {"redis://host:0", nullptr, 0, "", 0},
+        {"redis://host:99999", nullptr, 0, "", 0},
+        {"redis://host/x", nullptr, 0, "", 0},
+        {"redis://user:pw@host", nullptr, 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::string error;
+        const auto address = RedisAddress::Parse(c.url, error);
+        if (c.host == nullptr) {
+            EXPECT_FALSE(address);
+            EXPECT_NE(error.find("--redis"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(address) << error;
+        EXPECT_EQ(address->host, c.host);
+        EXPECT_EQ(address->port, c.port);
+        EXPECT_EQ(address->password, c.password);
+        EXPECT_EQ(address->database, c.database);
+        // What is shown of it never holds the password.
+        if (*c.password != '\0') EXPECT_EQ(address->Describe().find(c.password), std::string::npos);
+    }
+}
+
 // A redis-server of the test's own, and the servers of a fleet around it.
 class FleetTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Commons.h"
+#include "LoadClient.h"
 #include "LoopbackFixture.h"
 #include "ServerGroup.h"
 #include "platform/identity/Handshake.h"
@@ -200,6 +201,47 @@ TEST_F(WorkersTest, AnAddressGainsNothingBySpreadingOverTheWorkers) {
     const auto ended = fourth.Next<net::DisconnectedEvent>();
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->cause, net::DisconnectCause::TooManyFromAddress);
+}
+
+// Many rooms over the workers at once, as salvo-load runs them: ten changes a second, then the
+// traffic of a recorded real match. Every room is held, on every worker.
+TEST_F(WorkersTest, EveryRoomHoldsUnderLoadOnEveryWorker) {
+    ServerOptions options;
+    options.trustedAddresses = {"127.0.0.1"};
+    Start(options);
+    std::string error;
+    const auto recording =
+        tools::Recording::Load(std::string(SALVO_SOURCE_DIR) + "/tools/recorded-match.txt", error);
+    ASSERT_TRUE(recording) << error;
+    for (const tools::Recording* traffic :
+         {static_cast<const tools::Recording*>(nullptr), &*recording}) {
+        SCOPED_TRACE(traffic ? "recorded match" : "ten changes a second");
+        constexpr int kRooms = 45;
+        tools::LoadSettings settings;
+        settings.port = ports_[0];
+        settings.rooms = kRooms;
+        settings.connectsPerSecond = 300.0;
+        settings.recording = traffic;
+        settings.epoch = tools::Clock::now();
+        tools::LoadClient load(settings);
+        ASSERT_TRUE(load.Open(error)) << error;
+        const auto deadline = tools::Clock::now() + 20s;
+        while (load.Streaming() + load.Lost() < 2 * kRooms && tools::Clock::now() < deadline)
+            load.Step(5ms);
+        load.SetMeasuring(true);
+        // A recorded cube holds still for up to a second between states.
+        for (const auto until = tools::Clock::now() + 2500ms; tools::Clock::now() < until;)
+            load.Step(5ms);
+        load.SetMeasuring(false);
+        for (const auto& [reason, count] : load.LossReasons())
+            ADD_FAILURE() << count << " load players lost: " << reason;
+        EXPECT_EQ(load.RoomsHeld(), kRooms);
+        const auto byWorker = load.ByWorker();
+        EXPECT_EQ(byWorker.size(), kWorkers);
+        for (const auto& [port, share] : byWorker) EXPECT_GT(share.roomsHeld, 0) << port;
+        EXPECT_GT(load.Redirects(), 0);
+        load.Close(500ms);
+    }
 }
 
 // A stand-in server on a thread of its own, with a key of its own: it welcomes properly and
