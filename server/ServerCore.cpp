@@ -285,6 +285,8 @@ void ServerCore::Welcome(Session& session, bool verified) {
     const auto signature = key_->Sign(identity::WelcomeTranscript(session.challenge, key_->Public(),
                                                                   session.clientNonce, verified));
     Send(session.id, net::Welcome{verified, net::Bytes(signature.begin(), signature.end())});
+    // Only the welcome signs it; thousands of sessions need not keep it.
+    session.clientNonce = net::Bytes();
 }
 
 void ServerCore::OnJoinLobby(Session& session) {
@@ -340,7 +342,7 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create, b
     }
     if (fleet_ != nullptr && !claimed) {
         // The name must be free on every server of the fleet: the directory decides.
-        session.fleetRequest = create;
+        session.fleetRequest = std::make_unique<const net::ClientMessage>(create);
         fleet_->Claim(worker_, session.id, session.gameVersion, create.name,
                       commons_->Port(worker_));
         return;
@@ -381,7 +383,7 @@ void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join, bool lo
     auto it = rooms_.find(RoomKey{session.gameVersion, join.name});
     if (it == rooms_.end() && fleet_ != nullptr && !lookedUp) {
         // Perhaps on another server of the fleet.
-        session.fleetRequest = join;
+        session.fleetRequest = std::make_unique<const net::ClientMessage>(join);
         fleet_->Find(worker_, session.id, session.gameVersion, join.name);
         return;
     }
@@ -404,7 +406,7 @@ void ServerCore::DeliverFleetAnswers() {
             continue;
         }
         Session& session = it->second;
-        const net::ClientMessage request = *std::exchange(session.fleetRequest, std::nullopt);
+        const net::ClientMessage request = *std::exchange(session.fleetRequest, nullptr);
         if (const auto* create = std::get_if<net::CreateRoom>(&request)) {
             switch (answer.kind) {
                 case Fleet::Answer::Kind::Claimed:

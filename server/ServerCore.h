@@ -132,8 +132,9 @@ private:
         net::Bytes userKey;
         net::Bytes clientNonce;
         bool inLobby = false;
-        // A room request waiting for the fleet's directory.
-        std::optional<net::ClientMessage> fleetRequest;
+        // A room request waiting for the fleet's directory; held apart, as sessions are many
+        // and such requests few.
+        std::unique_ptr<const net::ClientMessage> fleetRequest;
         Room* room = nullptr;
         std::int32_t actor = 0;
     };
