@@ -61,6 +61,12 @@ bool Commons::AddRoom(const std::string& host, bool trusted) {
     return true;
 }
 
+bool Commons::HasRoomFor(const std::string& host, bool trusted) const {
+    std::lock_guard lock(mutex_);
+    auto it = roomsByHost_.find(host);
+    return trusted || it == roomsByHost_.end() || it->second < options_.maxRoomsPerAddress;
+}
+
 void Commons::RemoveRoom(const std::string& host) {
     std::lock_guard lock(mutex_);
     auto it = roomsByHost_.find(host);

@@ -59,6 +59,8 @@ public:
     [[nodiscard]] bool AddSession(const std::string& host, bool trusted);
     void RemoveSession(const std::string& host);
     [[nodiscard]] bool AddRoom(const std::string& host, bool trusted);
+    // Whether AddRoom would succeed now, counting nothing.
+    [[nodiscard]] bool HasRoomFor(const std::string& host, bool trusted) const;
     void RemoveRoom(const std::string& host);
     // Whether the address and the server still have budget for a join or creation by name
     // that may fail; FailedName spends from both.

@@ -341,6 +341,11 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create, b
         return fail(net::RoomError::TooManyRooms, "the server holds too many rooms");
     }
     if (fleet_ != nullptr && !claimed) {
+        // Refused here, the directory need not hear of it.
+        if (!commons_->HasRoomFor(session.host, Trusted(session))) {
+            CountRefusal("rooms over the per-address limit");
+            return fail(net::RoomError::TooManyRooms, "this address holds too many rooms");
+        }
         // The name must be free on every server of the fleet: the directory decides.
         session.fleetRequest = std::make_unique<const net::ClientMessage>(create);
         fleet_->Claim(worker_, session.id, session.gameVersion, create.name,
