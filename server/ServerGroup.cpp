@@ -94,11 +94,16 @@ bool ServerGroup::Start(std::string& error) {
         }
     }
     // Said once every worker is bound: what scripts and tests wait for.
+    std::string ports;
+    if (options_.port != 0) {
+        ports = std::to_string(Port()) + " to " + std::to_string(workers_.back()->Port());
+    } else {
+        for (const auto& worker : workers_)
+            ports += (ports.empty() ? "" : ", ") + std::to_string(worker->Port());
+    }
     spdlog::info(
         "salvo-server listening on {}:{}{}{}{}", options_.bindAddress, Port(),
-        count > 1 ? " (" + std::to_string(count) + " workers, ports " + std::to_string(Port()) +
-                        " to " + std::to_string(workers_.back()->Port()) + ")"
-                  : "",
+        count > 1 ? " (" + std::to_string(count) + " workers, ports " + ports + ")" : "",
         options_.dataDir.empty() || fleet_ ? "" : ", leaderboards in " + options_.dataDir.string(),
         fleet_ ? ", rooms and leaderboards shared through Redis" : "");
     return true;
