@@ -167,8 +167,9 @@ TEST_F(OnlineBotTest, TwoBotsMeetOnTheWorkerThatHoldsTheirPin) {
 }
 
 // Two salvo-servers and their Redis, each a process of its own: a PIN made on one is played
-// through the other, a score written through one is read through the other, and the rooms of
-// the one that is killed leave the other's lobby within their expiry.
+// through the other, an open room of one is joined from the other's lobby, a score written
+// through one is read through the other, and the rooms of the one that is killed leave the
+// other's lobby within their expiry.
 TEST_F(OnlineBotTest, TwoServersOfAFleetPlayAsOne) {
     if (!RedisProcess::Available())
         GTEST_SKIP() << "skipped: redis-server is not installed (scripts/setup installs it)";
@@ -180,11 +181,18 @@ TEST_F(OnlineBotTest, TwoServersOfAFleetPlayAsOne) {
     ASSERT_TRUE(other.Start()) << other.Log();
     const std::string b = "127.0.0.1:" + std::to_string(other.Port());
 
+    // A private match by PIN and an open one found in the second server's lobby, side by side.
     Child& alice = Bot("alice", {"--pin", "4321"});
+    Child& carol = Bot("carol", {"--open"});
     ASSERT_TRUE(alice.WaitForLog("Created room with code 4321", 30s)) << alice.Output();
+    ASSERT_TRUE(carol.WaitForLog("Created room with name carol", 30s)) << carol.Output();
     Child& bob = Bot("bob", {"--pin", "4321"}, b);
+    Child& dave = Bot("dave", {"--open"}, b);
     ExpectOneWinAndOneLoss(alice, bob);
-    EXPECT_TRUE(bob.Logged("The server sent us on to 127.0.0.1:")) << bob.Output();
+    ExpectOneWinAndOneLoss(carol, dave);
+    for (Child* joiner : {&bob, &dave})
+        EXPECT_TRUE(joiner->Logged("The server sent us on to 127.0.0.1:")) << joiner->Output();
+    EXPECT_FALSE(dave.Logged("Created room")) << dave.Output();
 
     // The bot wins most Easy games; a few seeds make a loss in a row unlikely.
     std::string score;
@@ -204,8 +212,8 @@ TEST_F(OnlineBotTest, TwoServersOfAFleetPlayAsOne) {
     EXPECT_NE(scores.Output().find(score), std::string::npos) << scores.Output();
 
     // An open room on the first server, seen from the second's lobby until the first dies.
-    Child& carol = Bot("carol", {"--open"});
-    ASSERT_TRUE(carol.WaitForLog("Created room with name carol", 30s)) << carol.Output();
+    Child& frank = Bot("frank", {"--open"});
+    ASSERT_TRUE(frank.WaitForLog("Created room with name frank", 30s)) << frank.Output();
     net::NetClient seeker;
     net::ConnectSettings settings;
     settings.port = other.Port();
@@ -223,14 +231,14 @@ TEST_F(OnlineBotTest, TwoServersOfAFleetPlayAsOne) {
             } else if (auto* message = std::get_if<net::ServerMessage>(&event)) {
                 const auto* list = std::get_if<net::RoomList>(message);
                 if (list == nullptr) continue;
-                const bool carolListed = std::any_of(
+                const bool frankListed = std::any_of(
                     list->rooms.begin(), list->rooms.end(),
-                    [](const net::RoomInfo& room) { return room.name.find("carol") == 0; });
-                if (carolListed && !killedAt) {
+                    [](const net::RoomInfo& room) { return room.name.find("frank") == 0; });
+                if (frankListed && !killedAt) {
                     listed = true;
                     server_->Signal(SIGKILL);
                     killedAt = Clock::now();
-                } else if (!carolListed && killedAt) {
+                } else if (!frankListed && killedAt) {
                     goneAfter = std::chrono::duration<double>(Clock::now() - *killedAt).count();
                 }
             }
