@@ -17,6 +17,7 @@ void SortListing(std::vector<ListedRoom>& rooms) {
 Commons::Commons(const ServerOptions& options, std::size_t workers)
     : options_(options),
       ports_(std::max<std::size_t>(workers, 1), options.port),
+      webSocketPorts_(ports_.size(), 0),
       failedNames_(options.failedJoinsPerSecond, options.failedJoinBurst, Clock::now()) {}
 
 std::size_t Commons::WorkerFor(std::string_view gameVersion, std::string_view roomName) const {

@@ -50,6 +50,11 @@ public:
     // Set once every worker has bound, before any of them serves.
     void SetPort(std::size_t worker, std::uint16_t port) { ports_[worker] = port; }
     std::uint16_t Port(std::size_t worker) const { return ports_[worker]; }
+    // The worker's WebSocket door, 0 when it has none.
+    void SetWebSocketPort(std::size_t worker, std::uint16_t port) {
+        webSocketPorts_[worker] = port;
+    }
+    std::uint16_t WebSocketPort(std::size_t worker) const { return webSocketPorts_[worker]; }
     // The worker that holds the room of that name: both players of a room meet on one worker
     // without asking anyone, and the choice spreads rooms evenly.
     std::size_t WorkerFor(std::string_view gameVersion, std::string_view roomName) const;
@@ -87,6 +92,7 @@ public:
 private:
     const ServerOptions options_;
     std::vector<std::uint16_t> ports_;
+    std::vector<std::uint16_t> webSocketPorts_;
     std::atomic<std::uint64_t> roomSequence_{0};
     std::atomic<std::uint64_t> listingGeneration_{0};
 

@@ -76,8 +76,8 @@ bool Fleet::Start(std::string& error) {
 }
 
 void Fleet::Claim(std::size_t worker, SessionId session, const std::string& gameVersion,
-                  const std::string& name, std::uint16_t port) {
-    Submit(ClaimJob{worker, session, gameVersion, name, port});
+                  const std::string& name, std::uint16_t port, std::uint16_t webSocketPort) {
+    Submit(ClaimJob{worker, session, gameVersion, name, port, webSocketPort});
 }
 
 void Fleet::Find(std::size_t worker, SessionId session, const std::string& gameVersion,
@@ -127,13 +127,14 @@ void Fleet::Work() {
     }
 }
 
-std::string Fleet::PlaceValue(std::uint16_t port) const {
-    return host_ + " " + std::to_string(port) + " " + identity::ToHex(key_);
+std::string Fleet::PlaceValue(std::uint16_t port, std::uint16_t webSocketPort) const {
+    return host_ + " " + std::to_string(port) + " " + identity::ToHex(key_) + " " +
+           std::to_string(webSocketPort);
 }
 
 void Fleet::Do(ClaimJob& job) {
     const std::string key = RoomKey(job.gameVersion, job.name);
-    const std::string value = PlaceValue(job.port);
+    const std::string value = PlaceValue(job.port, job.webSocketPort);
     const RedisReply reply =
         redis_.Command({"SET", key, value, "NX", "EX", std::to_string(kExpirySeconds)});
     Answer answer{job.session, Answer::Kind::Failed, std::nullopt, {}, job.gameVersion, job.name};

@@ -33,6 +33,8 @@ public:
         std::string host;
         std::uint16_t port = 0;
         net::Bytes serverKey;
+        // The worker's WebSocket door, 0 when it has none.
+        std::uint16_t webSocketPort = 0;
     };
     struct Answer {
         enum class Kind { Claimed, Taken, Found, Missing, Failed };
@@ -57,7 +59,7 @@ public:
 
     // Claims the name for the worker on `port`; Claimed, or Taken when a server has it.
     void Claim(std::size_t worker, SessionId session, const std::string& gameVersion,
-               const std::string& name, std::uint16_t port);
+               const std::string& name, std::uint16_t port, std::uint16_t webSocketPort);
     // Where the room of that name is: Found with its place, or Missing.
     void Find(std::size_t worker, SessionId session, const std::string& gameVersion,
               const std::string& name);
@@ -75,6 +77,7 @@ private:
         std::string gameVersion;
         std::string name;
         std::uint16_t port;
+        std::uint16_t webSocketPort;
     };
     struct FindJob {
         std::size_t worker;
@@ -94,7 +97,7 @@ private:
     void Do(ReleaseJob& job);
     void Beat();
     void Deliver(std::size_t worker, Answer answer);
-    std::string PlaceValue(std::uint16_t port) const;
+    std::string PlaceValue(std::uint16_t port, std::uint16_t webSocketPort) const;
 
     RedisClient redis_;
     const std::string host_;

@@ -70,6 +70,8 @@ std::optional<Fleet::Place> DecodePlace(const std::string& text) {
             return std::nullopt;
     const auto bytes = identity::FromHex(key, net::kKeyBytes);
     if (!bytes) return std::nullopt;
+    // A WebSocket door's port may follow (0: none).
+    if (std::string door; fields >> door && !Number(door, place.webSocketPort)) return std::nullopt;
     place.host = host;
     place.serverKey.assign(bytes->begin(), bytes->end());
     return place;

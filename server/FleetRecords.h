@@ -19,7 +19,7 @@ std::string EncodeListings(const std::map<std::string, std::vector<ListedRoom>>&
 // Adds another server's listed rooms; lines that are not one of ours are counted in `skipped`.
 void DecodeListings(const std::string& text,
                     std::map<std::string, std::vector<ListedRoom>>& listings, int& skipped);
-// Where a room is: "HOST PORT KEYHEX"; nothing for anything else.
+// Where a room is: "HOST PORT KEYHEX [WEBSOCKETPORT]"; nothing for anything else.
 std::optional<Fleet::Place> DecodePlace(const std::string& text);
 
 }  // namespace salvo::server

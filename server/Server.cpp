@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include <enet/enet.h>
+#include <poll.h>
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 
@@ -17,6 +18,8 @@
 namespace salvo::server {
 namespace {
 
+// A WebSocket close code is this plus the disconnect cause.
+constexpr int kWebSocketCloseBase = 4000;
 // Bounds what one peer may keep ENet buffering for it.
 constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
 // ENet asks for 256 KiB; thousands of peers that each send a datagram can overflow that within a
@@ -115,6 +118,25 @@ bool Server::Start(std::string& error) {
         spdlog::info(
             "salvo-server listening on {}:{}{}", options_.bindAddress, port_,
             leaderboards_ && !redis ? ", leaderboards in " + options_.dataDir.string() : "");
+    if (options_.webSocketPort >= 0) {
+        WebSocketDoor::Limits limits;
+        limits.maxMessageBytes = net::kMaxPacketBytes;
+        limits.maxQueuedMessages = options_.maxQueuedMessagesPerPeer;
+        limits.maxHandshakesPerAddress = options_.maxHandshakesPerAddress;
+        limits.trustedAddresses = options_.trustedAddresses;
+        door_ = std::make_unique<WebSocketDoor>(limits);
+        if (!door_->Start(options_.bindAddress, static_cast<std::uint16_t>(options_.webSocketPort),
+                          error)) {
+            error = "Server::Start: " + error;
+            door_.reset();
+            enet_host_destroy(host_);
+            host_ = nullptr;
+            return false;
+        }
+        if (!worker_) commons->SetWebSocketPort(0, door_->Port());
+        spdlog::info("{} WebSocket door on {}:{}", worker_ ? "worker " + std::to_string(index) : "",
+                     options_.bindAddress, door_->Port());
+    }
     // A group serves the metrics of all its workers itself.
     if (!options_.metricsAddress.empty() && !worker_) {
         metricsEndpoint_ =
@@ -142,7 +164,15 @@ void Server::Poll(std::chrono::milliseconds timeout) {
     std::size_t oversize = DropOversizeDatagrams();
     ENetEvent event;
     servicing_ = this;
-    int result = enet_host_service(host_, &event, static_cast<enet_uint32>(timeout.count()));
+    int result = 0;
+    if (door_ != nullptr) {
+        // Whichever door has something wakes the loop; ENet then services without waiting.
+        pollfd ready[2] = {{host_->socket, POLLIN, 0}, {door_->WakeFd(), POLLIN, 0}};
+        (void)::poll(ready, 2, static_cast<int>(timeout.count()));
+        result = enet_host_service(host_, &event, 0);
+    } else {
+        result = enet_host_service(host_, &event, static_cast<enet_uint32>(timeout.count()));
+    }
     // ENet fails the whole call for a datagram too long for its buffer, which it has read
     // away by then: service again at once, a bounded number of times.
     constexpr int kMaxRetries = 64;
@@ -157,6 +187,7 @@ void Server::Poll(std::chrono::milliseconds timeout) {
         metrics_.Dropped("datagrams too long for a packet", oversize);
     }
     HandleEvents(result, event);
+    HandleDoorEvents();
     EndOversizeSenders();
     core_->DeliverLeaderboardAnswers();
     core_->DeliverFleetAnswers();
@@ -294,6 +325,47 @@ void Server::HandleEvents(int serviceResult, ENetEvent& event) {
     if (serviceResult < 0) core_->CountRefusal("network reads that failed");
 }
 
+void Server::HandleDoorEvents() {
+    if (door_ == nullptr) return;
+    if (const std::size_t refused = door_->TakeRefusedHandshakes(); refused > 0)
+        core_->CountRefusal("WebSocket connections over the per-address handshake limit", refused);
+    for (WebSocketDoor::Event& event : door_->TakeEvents()) {
+        const auto now = ServerCore::Clock::now();
+        if (event.kind == WebSocketDoor::Event::Kind::Connected) {
+            const SessionId session = nextSession_++;
+            sessionsByConnection_[event.connection] = session;
+            connectionsBySession_[session] = event.connection;
+            core_->Connected(session, event.address, now, true);
+            continue;
+        }
+        auto it = sessionsByConnection_.find(event.connection);
+        if (it == sessionsByConnection_.end()) continue;
+        const SessionId session = it->second;
+        switch (event.kind) {
+            case WebSocketDoor::Event::Kind::Received:
+                core_->Received(session, event.bytes, now);
+                HandOver();
+                break;
+            case WebSocketDoor::Event::Kind::TooLarge:
+                core_->PacketTooLarge(session, event.size);
+                break;
+            case WebSocketDoor::Event::Kind::TooSlow:
+                core_->TooSlow(session);
+                break;
+            case WebSocketDoor::Event::Kind::Malformed:
+                core_->TransportViolation(session, "a WebSocket frame against the protocol");
+                break;
+            case WebSocketDoor::Event::Kind::Disconnected:
+                core_->Disconnected(session, net::DisconnectCause::ClientRequest);
+                connectionsBySession_.erase(session);
+                sessionsByConnection_.erase(it);
+                break;
+            case WebSocketDoor::Event::Kind::Connected:
+                break;
+        }
+    }
+}
+
 void Server::Flush(bool immediately) {
     HandOver(immediately);
     enet_host_flush(host_);
@@ -311,7 +383,12 @@ void Server::HandOver(bool immediately) {
     };
     for (const ServerCore::Outgoing& out : core_->TakeOutgoing()) {
         auto it = peersBySession_.find(out.to);
-        if (it == peersBySession_.end()) continue;
+        if (it == peersBySession_.end()) {
+            // The door's thread sends it, sharing the bytes; it tells when a peer takes nothing.
+            if (auto door = connectionsBySession_.find(out.to); door != connectionsBySession_.end())
+                door_->Send(door->second, out.bytes);
+            continue;
+        }
         ENetPeer* peer = it->second;
         // Waiting to go out or to be acknowledged: a peer that takes nothing fills both.
         if (enet_list_size(&peer->outgoingCommands) + enet_list_size(&peer->sentReliableCommands) >=
@@ -334,7 +411,17 @@ void Server::HandOver(bool immediately) {
     // What TooSlow queued (the goodbye) goes with the next hand-over.
     for (const ServerCore::Kick& kick : core_->TakeKicks()) {
         auto it = peersBySession_.find(kick.session);
-        if (it == peersBySession_.end()) continue;
+        if (it == peersBySession_.end()) {
+            if (auto door = connectionsBySession_.find(kick.session);
+                door != connectionsBySession_.end()) {
+                // WebSocket's codes for an application start at 4000: the cause rides along.
+                door_->Close(door->second, static_cast<std::uint16_t>(
+                                               kWebSocketCloseBase + static_cast<int>(kick.cause)));
+                sessionsByConnection_.erase(door->second);
+                connectionsBySession_.erase(door);
+            }
+            continue;
+        }
         if (immediately) {
             // The Disconnect message went out with the flush above; a peer that does not
             // acknowledge it must not hold up the shutdown.
@@ -357,6 +444,7 @@ void Server::Run() {
 
 void Server::Shutdown() {
     if (host_ == nullptr) return;
+    const bool doorSessions = !connectionsBySession_.empty();
     core_->Shutdown();
     Flush(true);
     const auto deadline = std::chrono::steady_clock::now() + options_.shutdownGrace;
@@ -375,6 +463,15 @@ void Server::Shutdown() {
     host_ = nullptr;
     sessionsByPeer_.clear();
     peersBySession_.clear();
+    if (door_ != nullptr) {
+        // The goodbyes handed to the door go out before it closes what is left.
+        if (doorSessions)
+            std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(
+                options_.shutdownGrace, std::chrono::milliseconds(200)));
+        door_.reset();
+        sessionsByConnection_.clear();
+        connectionsBySession_.clear();
+    }
     if (metricsEndpoint_ != nullptr) metricsEndpoint_->Stop();
     if (!worker_) spdlog::info("salvo-server stopped");
 }

@@ -12,6 +12,7 @@
 #include "ServerCore.h"
 #include "ServerMetrics.h"
 #include "ServerOptions.h"
+#include "WebSocketDoor.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -43,6 +44,8 @@ public:
     [[nodiscard]] bool Start(std::string& error);
     // The bound port, also when the options asked for any free one (0).
     std::uint16_t Port() const { return port_; }
+    // The WebSocket door's TCP port, 0 without a door.
+    std::uint16_t WebSocketPort() const { return door_ != nullptr ? door_->Port() : 0; }
 
     // Services the network for up to `timeout` and carries out everything that arrived.
     void Poll(std::chrono::milliseconds timeout);
@@ -75,6 +78,8 @@ private:
     static thread_local Server* servicing_;
 
     void HandleEvents(int serviceResult, ENetEvent& event);
+    // Carries out what came through the WebSocket door.
+    void HandleDoorEvents();
     // Reads away datagrams too long for ENet's buffer, which would each fail a whole service
     // call; returns how many.
     std::size_t DropOversizeDatagrams();
@@ -99,6 +104,9 @@ private:
     std::unordered_map<ENetPeer*, SessionId> sessionsByPeer_;
     std::unordered_map<SessionId, ENetPeer*> peersBySession_;
     std::vector<OversizeSender> oversizeSenders_;
+    std::unique_ptr<WebSocketDoor> door_;
+    std::unordered_map<WebSocketDoor::ConnectionId, SessionId> sessionsByConnection_;
+    std::unordered_map<SessionId, WebSocketDoor::ConnectionId> connectionsBySession_;
     std::atomic<bool> stopRequested_{false};
     ServerCore::Clock::time_point lastPoll_{};
     // ENet's form of the trusted addresses, which have no per-address limits.

@@ -43,9 +43,10 @@ ServerCore::ServerCore(ServerOptions options, LeaderboardWorker* leaderboards,
 
 ServerCore::~ServerCore() = default;
 
-void ServerCore::Connected(SessionId id, const std::string& address, Clock::time_point now) {
+void ServerCore::Connected(SessionId id, const std::string& address, Clock::time_point now,
+                           bool webSocket) {
     now_ = now;
-    auto [it, added] = sessions_.try_emplace(id, id, address, now, options_);
+    auto [it, added] = sessions_.try_emplace(id, id, address, now, options_, webSocket);
     if (!added) return;
     Session& session = it->second;
     if (!commons_->AddSession(session.host, Trusted(session))) {
@@ -57,7 +58,7 @@ void ServerCore::Connected(SessionId id, const std::string& address, Clock::time
         return;
     }
     awaitingHello_.emplace_back(now, id);
-    spdlog::info("peer {} connected from {}", id, address);
+    spdlog::info("peer {} connected from {}{}", id, address, webSocket ? " over WebSocket" : "");
     session.challenge = identity::RandomNonce();
     const auto& serverKey = key_->Public();
     Send(id, net::Challenge{net::Bytes(session.challenge.begin(), session.challenge.end()),
@@ -141,6 +142,13 @@ void ServerCore::PacketTooLarge(SessionId id, std::size_t bytes) {
     if (metrics_ != nullptr) metrics_->Dropped("packets over the size limit");
     Violation(it->second, "a packet of " + std::to_string(bytes) + " bytes, over the limit of " +
                               std::to_string(net::kMaxPacketBytes));
+}
+
+void ServerCore::TransportViolation(SessionId id, const std::string& reason) {
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) return;
+    if (metrics_ != nullptr) metrics_->Dropped("frames against the transport's rules");
+    Violation(it->second, reason);
 }
 
 void ServerCore::Disconnected(SessionId id, net::DisconnectCause cause) {
@@ -349,7 +357,7 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create, b
         // The name must be free on every server of the fleet: the directory decides.
         session.fleetRequest = std::make_unique<const net::ClientMessage>(create);
         fleet_->Claim(worker_, session.id, session.gameVersion, create.name,
-                      commons_->Port(worker_));
+                      commons_->Port(worker_), commons_->WebSocketPort(worker_));
         return;
     }
     if (!commons_->AddRoom(session.host, Trusted(session))) {
@@ -437,9 +445,11 @@ void ServerCore::DeliverFleetAnswers() {
         const auto& join = std::get<net::JoinRoom>(request);
         const bool here = answer.place && answer.place->host == advertiseHost_ &&
                           answer.place->port == commons_->Port(worker_);
-        if (answer.kind == Fleet::Answer::Kind::Found && !here) {
-            Send(session.id,
-                 net::Redirect{answer.place->host, answer.place->port, answer.place->serverKey});
+        const std::uint16_t door =
+            answer.place ? (session.webSocket ? answer.place->webSocketPort : answer.place->port)
+                         : 0;
+        if (answer.kind == Fleet::Answer::Kind::Found && !here && door != 0) {
+            Send(session.id, net::Redirect{answer.place->host, door, answer.place->serverKey});
             if (metrics_ != nullptr) metrics_->Redirected();
             continue;
         }
@@ -470,7 +480,9 @@ bool ServerCore::SentElsewhere(const Session& session, const std::string& roomNa
     const auto& serverKey = key_->Public();
     // The name alone decides: the answer tells nothing of whether the room exists.
     Send(session.id,
-         net::Redirect{"", commons_->Port(owner), net::Bytes(serverKey.begin(), serverKey.end())});
+         net::Redirect{"",
+                       session.webSocket ? commons_->WebSocketPort(owner) : commons_->Port(owner),
+                       net::Bytes(serverKey.begin(), serverKey.end())});
     if (metrics_ != nullptr) metrics_->Redirected();
     return true;
 }

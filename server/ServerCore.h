@@ -55,10 +55,14 @@ public:
     ServerCore(const ServerCore&) = delete;
     ServerCore& operator=(const ServerCore&) = delete;
 
-    void Connected(SessionId session, const std::string& address, Clock::time_point now);
+    // `webSocket`: the session came through the WebSocket door, where redirects lead to doors.
+    void Connected(SessionId session, const std::string& address, Clock::time_point now,
+                   bool webSocket = false);
     void Received(SessionId session, std::span<const std::uint8_t> bytes, Clock::time_point now);
     // The session sent a packet over the size limit, which the transport did not deliver.
     void PacketTooLarge(SessionId session, std::size_t bytes);
+    // The transport found the session breaking its own rules and dropped what it sent.
+    void TransportViolation(SessionId session, const std::string& reason);
     // The transport lost the session (client request or time-out).
     void Disconnected(SessionId session, net::DisconnectCause cause);
     // Ends sessions that have not said hello in time or have idled too long, sends the room
@@ -100,8 +104,9 @@ public:
 private:
     struct Session {
         Session(SessionId id, std::string address, Clock::time_point now,
-                const ServerOptions& options)
+                const ServerOptions& options, bool webSocket)
             : id(id),
+              webSocket(webSocket),
               address(std::move(address)),
               host(this->address.substr(0, this->address.rfind(':'))),
               connectedAt(now),
@@ -111,6 +116,7 @@ private:
                                 now) {}
 
         SessionId id = 0;
+        bool webSocket = false;
         std::string address;
         // The address without its port: what the per-address limits count.
         std::string host;

@@ -48,12 +48,22 @@ bool ServerGroup::Start(std::string& error) {
             }
             options.port = static_cast<std::uint16_t>(port);
         }
+        if (options_.webSocketPort > 0) {
+            const std::size_t door = static_cast<std::size_t>(options_.webSocketPort) + i;
+            if (door > 65535) {
+                error = "ServerGroup::Start: the WebSocket doors run past port 65535";
+                workers_.clear();
+                return false;
+            }
+            options.webSocketPort = static_cast<int>(door);
+        }
         auto worker = std::make_unique<Server>(options, WorkerSetup{i, commons, key});
         if (!worker->Start(error)) {
             workers_.clear();
             return false;
         }
         commons->SetPort(i, worker->Port());
+        commons->SetWebSocketPort(i, worker->WebSocketPort());
         workers_.push_back(std::move(worker));
     }
     if (!options_.redisUrl.empty()) {
@@ -114,6 +124,12 @@ std::uint16_t ServerGroup::Port() const { return workers_.empty() ? 0 : workers_
 std::vector<std::uint16_t> ServerGroup::Ports() const {
     std::vector<std::uint16_t> ports;
     for (const auto& worker : workers_) ports.push_back(worker->Port());
+    return ports;
+}
+
+std::vector<std::uint16_t> ServerGroup::WebSocketPorts() const {
+    std::vector<std::uint16_t> ports;
+    for (const auto& worker : workers_) ports.push_back(worker->WebSocketPort());
     return ports;
 }
 

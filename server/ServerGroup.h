@@ -31,6 +31,8 @@ public:
     // The port players connect to: the first worker's.
     std::uint16_t Port() const;
     std::vector<std::uint16_t> Ports() const;
+    // Each worker's WebSocket door, 0 for none.
+    std::vector<std::uint16_t> WebSocketPorts() const;
     std::uint16_t MetricsPort() const;
     std::size_t Workers() const { return workers_.size(); }
 

@@ -71,6 +71,10 @@ struct ServerOptions {
     // empty takes the bind address.
     std::string advertiseHost;
 
+    // The TCP port of the WebSocket door (for browsers) of the first worker, the others on the
+    // ports after it (or free ones after 0); below 0 opens no door.
+    int webSocketPort = -1;
+
     // ADDRESS:PORT of the HTTP endpoint with /metrics and /healthz; empty serves none.
     std::string metricsAddress;
 

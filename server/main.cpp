@@ -70,6 +70,10 @@ int main(int argc, char** argv) {
                    "connect to the first (default: the machine's cores)")
         ->default_val(options.workers)
         ->check(CLI::Range(1, 256));
+    app.add_option("--websocket-port", options.webSocketPort,
+                   "also take players over WebSocket (browsers) on this TCP port, worker i on "
+                   "port + i (0 takes free ports; default: no WebSocket door)")
+        ->check(CLI::Range(0, 65535));
     app.add_option("--redis", options.redisUrl,
                    "join a fleet of servers sharing rooms, leaderboards and identities through "
                    "Redis at redis://[:PASSWORD@]HOST[:PORT][/DB] (default: this server alone)");
