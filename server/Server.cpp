@@ -122,6 +122,7 @@ bool Server::Start(std::string& error) {
         WebSocketDoor::Limits limits;
         limits.maxMessageBytes = net::kMaxPacketBytes;
         limits.maxQueuedMessages = options_.maxQueuedMessagesPerPeer;
+        limits.maxConnections = options_.maxPeers;
         limits.maxHandshakesPerAddress = options_.maxHandshakesPerAddress;
         limits.trustedAddresses = options_.trustedAddresses;
         door_ = std::make_unique<WebSocketDoor>(limits);
@@ -328,7 +329,8 @@ void Server::HandleEvents(int serviceResult, ENetEvent& event) {
 void Server::HandleDoorEvents() {
     if (door_ == nullptr) return;
     if (const std::size_t refused = door_->TakeRefusedHandshakes(); refused > 0)
-        core_->CountRefusal("WebSocket connections over the per-address handshake limit", refused);
+        core_->CountRefusal("WebSocket connections over the limits of upgrades or connections",
+                            refused);
     for (WebSocketDoor::Event& event : door_->TakeEvents()) {
         const auto now = ServerCore::Clock::now();
         if (event.kind == WebSocketDoor::Event::Kind::Connected) {

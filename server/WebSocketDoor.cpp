@@ -207,7 +207,8 @@ void WebSocketDoor::Impl::Accept() {
             beast::error_code ignored;
             const auto remote = socket.remote_endpoint(ignored);
             const std::string host = remote.address().to_string();
-            if (!Trusted(host) && handshakes[host] >= limits.maxHandshakesPerAddress) {
+            if (connections.size() >= limits.maxConnections ||
+                (!Trusted(host) && handshakes[host] >= limits.maxHandshakesPerAddress)) {
                 ++refusedHandshakes;
                 socket.close(ignored);
             } else {

@@ -41,6 +41,8 @@ public:
         std::size_t maxMessageBytes = 4096;
         // Sends queued for a peer beyond this are a TooSlow event.
         std::size_t maxQueuedMessages = 1024;
+        // Connections at once, as a host has at most so many peers; the next is closed at once.
+        std::size_t maxConnections = 4000;
         // Connections of one address still in their HTTP upgrade; the next is closed at once.
         std::size_t maxHandshakesPerAddress = 8;
         // The upgrade must be done in this time.

@@ -56,7 +56,9 @@ TEST(RedisAddressTest, UrlsAreReadOrRefusedWithAReason) {
         EXPECT_EQ(address->password, c.password);
         EXPECT_EQ(address->database, c.database);
         // What is shown of it never holds the password.
-        if (*c.password != '\0') EXPECT_EQ(address->Describe().find(c.password), std::string::npos);
+        if (*c.password != '\0') {
+            EXPECT_EQ(address->Describe().find(c.password), std::string::npos);
+        }
     }
 }
 
