@@ -135,8 +135,9 @@ bool Server::Start(std::string& error) {
             return false;
         }
         if (!worker_) commons->SetWebSocketPort(0, door_->Port());
-        spdlog::info("{} WebSocket door on {}:{}", worker_ ? "worker " + std::to_string(index) : "",
-                     options_.bindAddress, door_->Port());
+        spdlog::info("{}WebSocket door on {}:{}",
+                     worker_ ? "worker " + std::to_string(index) + ": " : "", options_.bindAddress,
+                     door_->Port());
     }
     // A group serves the metrics of all its workers itself.
     if (!options_.metricsAddress.empty() && !worker_) {

@@ -111,9 +111,15 @@ bool ServerGroup::Start(std::string& error) {
         for (const auto& worker : workers_)
             ports += (ports.empty() ? "" : ", ") + std::to_string(worker->Port());
     }
+    std::string doors;
+    if (options_.webSocketPort >= 0) {
+        for (const auto& worker : workers_)
+            doors += (doors.empty() ? ", WebSocket on TCP " : ", ") +
+                     std::to_string(worker->WebSocketPort());
+    }
     spdlog::info(
-        "salvo-server listening on {}:{}{}{}{}", options_.bindAddress, Port(),
-        count > 1 ? " (" + std::to_string(count) + " workers, ports " + ports + ")" : "",
+        "salvo-server listening on {}:{}{}{}{}{}", options_.bindAddress, Port(),
+        count > 1 ? " (" + std::to_string(count) + " workers, ports " + ports + ")" : "", doors,
         options_.dataDir.empty() || fleet_ ? "" : ", leaderboards in " + options_.dataDir.string(),
         fleet_ ? ", rooms and leaderboards shared through Redis" : "");
     return true;
