@@ -19,7 +19,6 @@ constexpr float kFeedbackHeight = 0.03f;
 constexpr float kFeedbackDepth = kPanelDepth - 0.1f;
 constexpr float kInFront = -0.03f;
 const glm::vec3 kKey(0.12f, 0.1f, 0.04f);
-const glm::vec3 kWide(0.7f, 0.11f, 0.04f);
 
 // A PIN pad: the typed PIN above ten digit keys and a delete key.
 TextMesh& BuildPinPad(SceneParts& parts, const std::string& name, SceneObject* screen,
