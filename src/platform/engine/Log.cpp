@@ -1,14 +1,9 @@
 #include "platform/engine/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <mutex>
 
+#include "platform/engine/LogSinks.h"
 #include "platform/engine/Scene.h"
 
 namespace salvo {
@@ -17,18 +12,6 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::vector<LogCapture*> captures;
-    std::shared_ptr<spdlog::logger> logger;
-    std::shared_ptr<spdlog::sinks::stderr_sink_mt> stderrSink;
-    std::shared_ptr<spdlog::sinks::basic_file_sink_mt> fileSink;
-
-    LogState() {
-        stderrSink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-        logger = std::make_shared<spdlog::logger>("salvo", stderrSink);
-        logger->set_pattern("%v");
-        logger->set_level(spdlog::level::debug);
-        stderrSink->set_level(spdlog::level::info);
-        logger->flush_on(spdlog::level::info);
-    }
 };
 
 LogState& State() {
@@ -48,45 +31,27 @@ void LogCapture::Deliver(const std::vector<LogCapture*>& captures, std::string_v
 void Log(std::string_view line) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    state.logger->info("{}", line);
+    logsinks::Write(line, false);
     LogCapture::Deliver(state.captures, line);
 }
 
 void LogDebug(std::string_view line) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    state.logger->debug("{}", line);
+    logsinks::Write(line, true);
     LogCapture::Deliver(state.captures, line);
 }
 
 std::string SetLogFile(const std::string& path) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    auto& sinks = state.logger->sinks();
-    if (state.fileSink) {
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), state.fileSink), sinks.end());
-        state.fileSink.reset();
-    }
-    if (path.empty()) return {};
-    // spdlog would make the missing folders; a mistyped path should not grow a tree.
-    std::error_code error;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty() && !std::filesystem::is_directory(parent, error))
-        return "the folder " + parent.string() + " does not exist";
-    if (std::filesystem::is_directory(path, error)) return path + " is a folder";
-    try {
-        state.fileSink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path);
-    } catch (const spdlog::spdlog_ex& failure) {
-        return failure.what();
-    }
-    sinks.push_back(state.fileSink);
-    return {};
+    return logsinks::SetFile(path);
 }
 
 void SetLogToStderr(bool enabled) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    state.stderrSink->set_level(enabled ? spdlog::level::info : spdlog::level::off);
+    logsinks::SetStderr(enabled);
 }
 
 LogCapture::LogCapture() { Register(); }
