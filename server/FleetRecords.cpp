@@ -1,6 +1,5 @@
 #include "FleetRecords.h"
 
-#include <cctype>
 #include <charconv>
 #include <sstream>
 
@@ -60,14 +59,10 @@ std::optional<Fleet::Place> DecodePlace(const std::string& text) {
     std::istringstream fields(text);
     std::string host, port, key;
     Fleet::Place place;
-    if (!(fields >> host >> port >> key) || !Number(port, place.port) || place.port == 0 ||
-        host.size() > net::kMaxHostBytes)
-        return std::nullopt;
     // The host goes to players in a redirect, which they refuse for anything else.
-    for (char c : host)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' &&
-            c != '_')
-            return std::nullopt;
+    if (!(fields >> host >> port >> key) || !Number(port, place.port) || place.port == 0 ||
+        host.size() > net::kMaxHostBytes || !net::IsHostText(host))
+        return std::nullopt;
     const auto bytes = identity::FromHex(key, net::kKeyBytes);
     if (!bytes) return std::nullopt;
     // A WebSocket door's port may follow (0: none).

@@ -449,8 +449,7 @@ void ServerCore::DeliverFleetAnswers() {
             answer.place ? (session.webSocket ? answer.place->webSocketPort : answer.place->port)
                          : 0;
         if (answer.kind == Fleet::Answer::Kind::Found && !here && door != 0) {
-            Send(session.id, net::Redirect{answer.place->host, door, answer.place->serverKey});
-            if (metrics_ != nullptr) metrics_->Redirected();
+            Redirect(session, net::Redirect{answer.place->host, door, answer.place->serverKey});
             continue;
         }
         if (answer.kind == Fleet::Answer::Kind::Failed)
@@ -479,12 +478,16 @@ bool ServerCore::SentElsewhere(const Session& session, const std::string& roomNa
     if (owner == worker_) return false;
     const auto& serverKey = key_->Public();
     // The name alone decides: the answer tells nothing of whether the room exists.
-    Send(session.id,
-         net::Redirect{"",
-                       session.webSocket ? commons_->WebSocketPort(owner) : commons_->Port(owner),
-                       net::Bytes(serverKey.begin(), serverKey.end())});
-    if (metrics_ != nullptr) metrics_->Redirected();
+    Redirect(session,
+             net::Redirect{
+                 "", session.webSocket ? commons_->WebSocketPort(owner) : commons_->Port(owner),
+                 net::Bytes(serverKey.begin(), serverKey.end())});
     return true;
+}
+
+void ServerCore::Redirect(const Session& session, net::Redirect redirect) {
+    Send(session.id, redirect);
+    if (metrics_ != nullptr) metrics_->Redirected();
 }
 
 void ServerCore::OnLeaveRoom(Session& session) {

@@ -172,6 +172,8 @@ private:
     [[nodiscard]] bool MayTryName(const Session& session);
     // Sends the session to the worker that holds rooms of that name, unless that is this one.
     [[nodiscard]] bool SentElsewhere(const Session& session, const std::string& roomName);
+    // Sends the session on to where its room is, and counts it.
+    void Redirect(const Session& session, net::Redirect redirect);
     [[nodiscard]] bool Trusted(const Session& session) const;
     void FailedName(const Session& session);
     void PublishRoomLists(Clock::time_point now);

@@ -298,28 +298,25 @@ void LoadClient::SendTicks(Clock::time_point now) {
 }
 
 void LoadClient::SendState(Player& player, std::size_t bytes) {
-    {
-        net::ObjectState tick;
-        tick.objectId = player.cube;
-        const std::int32_t col = static_cast<std::int32_t>(random_() % 10) + 1;
-        const std::int32_t row = static_cast<std::int32_t>(random_() % 10) + 1;
-        tick.values = {true,
-                       std::string(kPlacementString),
-                       col,
-                       row,
-                       MicrosSince(settings_.epoch, Clock::now()),
-                       false,
-                       false};
-        tick.transform =
-            net::Transform{{static_cast<float>(col), static_cast<float>(row), 0.0f}, {}};
-        if (bytes != 0) {
-            // The recorded size, near enough: the fleet string takes up the difference.
-            const std::size_t base =
-                net::EncodeClientMessage(tick).size() - std::string(kPlacementString).size();
-            std::get<std::string>(tick.values[1]).resize(bytes > base + 8 ? bytes - base : 8, 'T');
-        }
-        Send(player, tick);
+    net::ObjectState tick;
+    tick.objectId = player.cube;
+    const std::int32_t col = static_cast<std::int32_t>(random_() % 10) + 1;
+    const std::int32_t row = static_cast<std::int32_t>(random_() % 10) + 1;
+    tick.values = {true,
+                   std::string(kPlacementString),
+                   col,
+                   row,
+                   MicrosSince(settings_.epoch, Clock::now()),
+                   false,
+                   false};
+    tick.transform = net::Transform{{static_cast<float>(col), static_cast<float>(row), 0.0f}, {}};
+    if (bytes != 0) {
+        // The recorded size, near enough: the fleet string takes up the difference.
+        const std::size_t base =
+            net::EncodeClientMessage(tick).size() - std::string(kPlacementString).size();
+        std::get<std::string>(tick.values[1]).resize(bytes > base + 8 ? bytes - base : 8, 'T');
     }
+    Send(player, tick);
 }
 
 std::map<std::uint16_t, LoadClient::WorkerShare> LoadClient::ByWorker() const {

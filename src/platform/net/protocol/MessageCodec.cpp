@@ -10,6 +10,7 @@
 #include "platform/net/protocol/FieldReader.h"
 #include "platform/net/protocol/FieldWriter.h"
 #include "platform/net/protocol/ProtocolLimits.h"
+#include "platform/net/protocol/TextSafety.h"
 
 namespace salvo::net {
 namespace {
@@ -286,15 +287,6 @@ void Fields(Io& io, LeaderboardAnswer& m) {
     f.Bool(m.hasNextPage, "has next page");
     f.String(m.cursor, kMaxCursorBytes, kText, "cursor");
     f.Finish();
-}
-
-// Letters, digits and the punctuation of DNS names and IPv4 and IPv6 addresses: a host a
-// server names is handed to the resolver and shown in messages, nothing else.
-bool IsHostText(const std::string& host) {
-    return std::all_of(host.begin(), host.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '.' || c == '-' || c == ':' || c == '_';
-    });
 }
 
 template <class Io>

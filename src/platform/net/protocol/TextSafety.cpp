@@ -1,5 +1,6 @@
 #include "platform/net/protocol/TextSafety.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -120,6 +121,13 @@ std::string EscapeForLog(std::string_view text) {
         at += decoded.length;
     }
     return out;
+}
+
+bool IsHostText(std::string_view host) {
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '-' || c == ':' || c == '_';
+    });
 }
 
 }  // namespace salvo::net

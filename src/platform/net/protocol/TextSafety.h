@@ -19,4 +19,8 @@ namespace salvo::net {
 // become escapes.
 [[nodiscard]] std::string EscapeForLog(std::string_view text);
 
+// Letters, digits and the punctuation of DNS names and IPv4 and IPv6 addresses: a host a server
+// names is handed to the resolver and shown in messages, nothing else.
+[[nodiscard]] bool IsHostText(std::string_view host);
+
 }  // namespace salvo::net
