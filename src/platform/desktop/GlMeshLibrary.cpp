@@ -1,12 +1,11 @@
 #include "platform/desktop/GlMeshLibrary.h"
 
-#include <epoxy/gl.h>
-
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/constants.hpp>
 #include <utility>
 
+#include "platform/desktop/GlApi.h"
 #include "platform/engine/Log.h"
 
 namespace salvo {

@@ -1,7 +1,5 @@
 #include "platform/desktop/GlRenderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <set>
 
+#include "platform/desktop/GlApi.h"
 #include "platform/desktop/GlMeshLibrary.h"
 #include "platform/desktop/GlShaderSet.h"
 #include "platform/desktop/GlTextRenderer.h"
@@ -285,7 +284,10 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
 
 void GlRenderer::RenderEye(Scene& scene, const EyeView& eye) {
     glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffer);
-    glViewport(0, 0, eye.width, eye.height);
+    glViewport(eye.x, eye.y, eye.width, eye.height);
+    // Eyes that share a framebuffer side by side must not clear each other.
+    glScissor(eye.x, eye.y, eye.width, eye.height);
+    glEnable(GL_SCISSOR_TEST);
     if (Camera* main = MainCamera(scene)) {
         const glm::mat4 projection =
             ProjectionFromFov(eye.angleLeft, eye.angleRight, eye.angleUp, eye.angleDown,
@@ -295,6 +297,7 @@ void GlRenderer::RenderEye(Scene& scene, const EyeView& eye) {
     } else {
         ClearToBlack();
     }
+    glDisable(GL_SCISSOR_TEST);
     ReportGlErrors("RenderEye");
 }
 
@@ -576,7 +579,16 @@ std::vector<unsigned char> GlRenderer::ReadPixels(int width, int height,
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    // WebGL promises only RGBA reads.
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (std::size_t i = 0; i < pixels.size() / 3; ++i)
+        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(i * 4), 3,
+                    pixels.begin() + static_cast<std::ptrdiff_t>(i * 3));
+#else
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+#endif
     // GL's rows start at the bottom; images start at the top.
     const std::size_t stride = static_cast<std::size_t>(width) * 3;
     for (int y = 0; y < height / 2; ++y)

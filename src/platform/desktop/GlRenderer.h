@@ -24,6 +24,9 @@ struct SpriteVertex;
 // angles in radians, left and down negative) and the framebuffer it fills.
 struct EyeView {
     unsigned framebuffer = 0;
+    // Where in the framebuffer the eye goes (a browser's headset gives both eyes one).
+    int x = 0;
+    int y = 0;
     int width = 1;
     int height = 1;
     glm::vec3 position{0.0f};

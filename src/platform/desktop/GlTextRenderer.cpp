@@ -1,10 +1,9 @@
 #include "platform/desktop/GlTextRenderer.h"
 
-#include <epoxy/gl.h>
-
 #include <fstream>
 #include <iterator>
 
+#include "platform/desktop/GlApi.h"
 #include "platform/engine/Log.h"
 
 #define STBTT_STATIC

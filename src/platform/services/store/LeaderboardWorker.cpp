@@ -4,6 +4,10 @@
 
 #include "platform/services/store/LeaderboardStore.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebBindings.h"
+#endif
+
 namespace salvo::store {
 
 namespace {
@@ -11,6 +15,35 @@ namespace {
 constexpr const char* kShutDown = "LeaderboardWorker::Request: the leaderboard worker has stopped";
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+
+// A page has no threads: the store answers each request as it comes, its completion still
+// going through `post`, and what was written goes on to the browser's storage.
+LeaderboardWorker::LeaderboardWorker(std::filesystem::path dataDir, PostFunction post,
+                                     ErrorLine openFailed)
+    : post_(std::move(post)), store_(std::make_unique<LeaderboardStore>(dataDir)) {
+    if (!store_->IsOpen() && openFailed) {
+        post_([openFailed = std::move(openFailed), reason = store_->OpenError()] {
+            openFailed(reason);
+        });
+    }
+}
+
+LeaderboardWorker::~LeaderboardWorker() = default;
+
+void LeaderboardWorker::Shutdown() { stopping_ = true; }
+
+void LeaderboardWorker::Enqueue(Job job, Task rejected) {
+    if (stopping_) {
+        if (rejected) post_(std::move(rejected));
+        return;
+    }
+    if (Task completion = job(*store_)) post_(std::move(completion));
+    salvo_web_persist();
+}
+
+#else
 
 LeaderboardWorker::LeaderboardWorker(std::filesystem::path dataDir, PostFunction post,
                                      ErrorLine openFailed)
@@ -60,6 +93,8 @@ void LeaderboardWorker::Run(std::filesystem::path dataDir, ErrorLine openFailed)
         if (Task completion = job(store)) post_(std::move(completion));
     }
 }
+
+#endif
 
 namespace {
 

@@ -60,6 +60,9 @@ private:
     std::deque<Job> queue_;
     bool stopping_ = false;
     std::thread thread_;
+#ifdef __EMSCRIPTEN__
+    std::unique_ptr<LeaderboardStore> store_;
+#endif
 };
 
 }  // namespace salvo::store

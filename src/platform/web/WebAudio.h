@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/engine/AudioMix.h"
+
+namespace salvo {
+
+class Scene;
+class AudioSource;
+
+// Plays the scene's audio sources with Web Audio (the page's script): one-shots layer, a plain
+// play restarts the source's own voice, and the sum passes a limiter, as on the desktop. Clips
+// are read from the packed assets and decoded once.
+class WebAudio {
+public:
+    WebAudio(std::string assetDir, AudioMix mix);
+    // Drains what every source started since the last frame and plays it.
+    void Update(Scene& scene);
+
+private:
+    int ChannelOf(const AudioSource& source);
+
+    std::string assetDir_;
+    AudioMix mix_;
+    std::map<const AudioSource*, int> channels_;
+};
+
+}  // namespace salvo

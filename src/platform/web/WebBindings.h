@@ -1,0 +1,24 @@
+#pragma once
+
+// What the page's script library (WebLibrary.js) does for the game: the immersive session's
+// settings and motors, sound through Web Audio, and keeping the data folder in the browser's
+// storage.
+extern "C" {
+// Enables the page's "Enter VR" button when the browser has an immersive session to give.
+void salvo_web_xr_offer();
+// 1 when the session took the rate (it offers updateTargetFrameRate and the rate), else 0.
+int salvo_web_xr_set_frame_rate(float hertz);
+// 1 when the session's layer has fixed foveation (0 none to 1 most), else 0.
+int salvo_web_xr_set_foveation(float amount);
+// A pulse on the pointer hand's motor, where the controller has one.
+void salvo_web_xr_pulse(float strength, float milliseconds);
+void salvo_web_xr_end();
+
+// Plays a clip file of the virtual file system. `channel` >= 0 is a source's own, which a new
+// play on it cuts; -1 layers a one-shot.
+void salvo_web_audio_play(const char* path, float volume, int channel, int loop);
+void salvo_web_audio_stop(int channel);
+
+// Writes the data folder to the browser's storage soon (after a burst of writes, once).
+void salvo_web_persist();
+}

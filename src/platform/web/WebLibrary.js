@@ -1,0 +1,274 @@
+// The page's side of the browser build, linked with --js-library: the immersive session
+// (WebXR), sound (Web Audio) and the data folder's storage. The game calls the functions below;
+// the session calls the game's exported salvo_web_xr_* functions.
+mergeInto(LibraryManager.library, {
+  $SalvoWeb__deps: ['$GL'],
+  $SalvoWeb: {
+    session: null,
+    space: null,
+    layer: null,
+    pointerHand: 'right',
+    selects: 0,
+    squeezed: 0,
+    audio: null,
+    buffers: {},
+    voices: {},
+    persistTimer: 0,
+
+    // The game's framebuffer names are emscripten's GL table ids; a headset's layer framebuffer
+    // is a WebGL object of the browser's, so it gets an id there once. A null one (the
+    // canvas itself) is the default framebuffer, 0.
+    framebufferId: function(framebuffer) {
+      if (!framebuffer) return 0;
+      if (!framebuffer.salvoId) {
+        var id = GL.getNewId(GL.framebuffers);
+        framebuffer.name = id;
+        GL.framebuffers[id] = framebuffer;
+        framebuffer.salvoId = id;
+      }
+      return framebuffer.salvoId;
+    },
+
+    writePose: function(heap, at, transform) {
+      var p = transform.position, o = transform.orientation;
+      heap[at] = p.x; heap[at + 1] = p.y; heap[at + 2] = p.z;
+      heap[at + 3] = o.x; heap[at + 4] = o.y; heap[at + 5] = o.z; heap[at + 6] = o.w;
+    },
+
+    start: function() {
+      if (SalvoWeb.session || !navigator.xr) return;
+      var gl = GL.currentContext.GLctx;
+      navigator.xr.requestSession('immersive-vr', {optionalFeatures: ['local']})
+        .then(function(session) {
+          SalvoWeb.session = session;
+          return gl.makeXRCompatible().then(function() {
+            SalvoWeb.layer = new XRWebGLLayer(session, gl, {antialias: true});
+            session.updateRenderState({baseLayer: SalvoWeb.layer});
+            return session.requestReferenceSpace('local');
+          }).then(function(space) {
+            SalvoWeb.space = space;
+            SalvoWeb.begin(session);
+          });
+        })
+        .catch(function(error) {
+          console.log('salvo: no immersive session: ' + error);
+          if (SalvoWeb.session) SalvoWeb.session.end();
+          SalvoWeb.session = null;
+        });
+    },
+
+    begin: function(session) {
+      session.addEventListener('selectstart', function(event) {
+        SalvoWeb.pointerHand = event.inputSource.handedness;
+        SalvoWeb.selects++;
+      });
+      session.addEventListener('squeezestart', function() { SalvoWeb.squeezed = 1; });
+      session.addEventListener('end', function() {
+        SalvoWeb.session = null;
+        SalvoWeb.layer = null;
+        Module['_salvo_web_xr_ended']();
+      });
+      var rates = session.supportedFrameRates ? Array.from(session.supportedFrameRates) : [];
+      var list = Module['_malloc'](Math.max(1, rates.length) * 4);
+      HEAPF32.set(rates, list >> 2);
+      Module['_salvo_web_xr_began'](list, rates.length, session.frameRate || 0);
+      Module['_free'](list);
+      var frame = Module['_salvo_web_xr_buffer']() >> 2;
+      var onFrame = function(time, xrFrame) {
+        if (!SalvoWeb.session) return;
+        session.requestAnimationFrame(onFrame);
+        var heap = HEAPF32;
+        var layer = SalvoWeb.layer;
+        var viewer = xrFrame.getViewerPose(SalvoWeb.space);
+        heap.fill(0, frame, frame + 80);
+        heap[frame] = SalvoWeb.framebufferId(layer.framebuffer);
+        heap[frame + 5] = layer.framebufferWidth;
+        heap[frame + 6] = layer.framebufferHeight;
+        if (viewer) {
+          SalvoWeb.writePose(heap, frame + 7, viewer.transform);
+          var count = Math.min(viewer.views.length, 2);
+          heap[frame + 1] = count;
+          for (var i = 0; i < count; i++) {
+            var view = viewer.views[i];
+            var at = frame + 21 + i * 27;
+            var viewport = layer.getViewport(view);
+            heap[at] = viewport.x; heap[at + 1] = viewport.y;
+            heap[at + 2] = viewport.width; heap[at + 3] = viewport.height;
+            SalvoWeb.writePose(heap, at + 4, view.transform);
+            heap.set(view.projectionMatrix, at + 11);
+          }
+        }
+        var sources = session.inputSources;
+        var pointer = null;
+        for (var j = 0; j < sources.length; j++) {
+          if (sources[j].targetRayMode !== 'tracked-pointer') continue;
+          if (!pointer || sources[j].handedness === SalvoWeb.pointerHand) pointer = sources[j];
+        }
+        if (pointer) {
+          var aim = xrFrame.getPose(pointer.targetRaySpace, SalvoWeb.space);
+          if (aim) {
+            heap[frame + 2] = 1;
+            SalvoWeb.writePose(heap, frame + 14, aim.transform);
+          }
+        }
+        heap[frame + 3] = SalvoWeb.selects;
+        heap[frame + 4] = SalvoWeb.squeezed;
+        SalvoWeb.selects = 0;
+        SalvoWeb.squeezed = 0;
+        Module['_salvo_web_xr_frame'](time);
+      };
+      session.requestAnimationFrame(onFrame);
+    },
+
+    pointerGamepad: function() {
+      var session = SalvoWeb.session;
+      if (!session) return null;
+      for (var i = 0; i < session.inputSources.length; i++) {
+        var source = session.inputSources[i];
+        if (source.handedness === SalvoWeb.pointerHand && source.gamepad) return source.gamepad;
+      }
+      return null;
+    },
+
+    // The mix as on the desktop: every voice 12 dB down into a limiter that gives it back.
+    context: function() {
+      if (!SalvoWeb.audio) {
+        var AudioContext = window.AudioContext || window.webkitAudioContext;
+        if (!AudioContext) return null;
+        var context = new AudioContext();
+        var limiter = context.createDynamicsCompressor();
+        limiter.threshold.value = -1;
+        limiter.knee.value = 0;
+        limiter.ratio.value = 20;
+        limiter.attack.value = 0.001;
+        limiter.release.value = 0.08;
+        var makeUp = context.createGain();
+        makeUp.gain.value = 4;
+        makeUp.connect(limiter);
+        limiter.connect(context.destination);
+        SalvoWeb.audio = {context: context, input: makeUp};
+        // Browsers start sound only after the player's first gesture.
+        var resume = function() { context.resume(); };
+        ['pointerdown', 'keydown', 'touchstart'].forEach(function(name) {
+          window.addEventListener(name, resume, {capture: true});
+        });
+      }
+      return SalvoWeb.audio;
+    },
+
+    decoded: function(path) {
+      var entry = SalvoWeb.buffers[path];
+      if (entry) return entry;
+      var audio = SalvoWeb.context();
+      entry = SalvoWeb.buffers[path] = {buffer: null, waiting: []};
+      var bytes;
+      try {
+        bytes = FS.readFile(path);
+      } catch (error) {
+        console.log('salvo: cannot load clip ' + path + ': ' + error);
+        return entry;
+      }
+      audio.context.decodeAudioData(bytes.buffer.slice(bytes.byteOffset,
+                                                      bytes.byteOffset + bytes.byteLength))
+        .then(function(buffer) {
+          entry.buffer = buffer;
+          entry.waiting.forEach(function(play) { play(buffer); });
+          entry.waiting = [];
+        }, function(error) { console.log('salvo: cannot decode clip ' + path + ': ' + error); });
+      return entry;
+    },
+  },
+
+  // The page's "Enter VR" button starts the session: browsers grant one only to a gesture.
+  salvo_web_xr_offer__deps: ['$SalvoWeb'],
+  salvo_web_xr_offer: function() {
+    var button = document.getElementById('enter-vr');
+    if (!button) return;
+    if (!navigator.xr) {
+      button.textContent = 'No VR in this browser';
+      return;
+    }
+    navigator.xr.isSessionSupported('immersive-vr').then(function(supported) {
+      if (!supported) {
+        button.textContent = 'No headset found';
+        return;
+      }
+      button.disabled = false;
+      button.addEventListener('click', function() { SalvoWeb.start(); });
+    });
+  },
+
+  salvo_web_xr_set_frame_rate__deps: ['$SalvoWeb'],
+  salvo_web_xr_set_frame_rate: function(hertz) {
+    var session = SalvoWeb.session;
+    if (!session || !session.updateTargetFrameRate || !session.supportedFrameRates) return 0;
+    if (Array.from(session.supportedFrameRates).indexOf(hertz) < 0) return 0;
+    session.updateTargetFrameRate(hertz).catch(function(error) {
+      console.log('salvo: frame rate ' + hertz + ' refused: ' + error);
+    });
+    return 1;
+  },
+
+  salvo_web_xr_set_foveation__deps: ['$SalvoWeb'],
+  salvo_web_xr_set_foveation: function(amount) {
+    var layer = SalvoWeb.layer;
+    if (!layer || !('fixedFoveation' in layer) || layer.fixedFoveation === null) return 0;
+    layer.fixedFoveation = amount;
+    return 1;
+  },
+
+  salvo_web_xr_pulse__deps: ['$SalvoWeb'],
+  salvo_web_xr_pulse: function(strength, milliseconds) {
+    var gamepad = SalvoWeb.pointerGamepad();
+    if (!gamepad) return;
+    var actuator = gamepad.hapticActuators && gamepad.hapticActuators[0];
+    if (actuator && actuator.pulse) actuator.pulse(strength, milliseconds);
+  },
+
+  salvo_web_xr_end__deps: ['$SalvoWeb'],
+  salvo_web_xr_end: function() {
+    if (SalvoWeb.session) SalvoWeb.session.end();
+  },
+
+  salvo_web_audio_play__deps: ['$SalvoWeb'],
+  salvo_web_audio_play: function(pathPointer, volume, channel, loop) {
+    var audio = SalvoWeb.context();
+    if (!audio) return;
+    var path = UTF8ToString(pathPointer);
+    var play = function(buffer) {
+      var voice = audio.context.createBufferSource();
+      voice.buffer = buffer;
+      voice.loop = loop !== 0;
+      var gain = audio.context.createGain();
+      gain.gain.value = Math.max(0, Math.min(1, volume * 0.25));
+      voice.connect(gain);
+      gain.connect(audio.input);
+      if (channel >= 0) {
+        if (SalvoWeb.voices[channel]) SalvoWeb.voices[channel].stop();
+        SalvoWeb.voices[channel] = voice;
+      }
+      voice.start();
+    };
+    var entry = SalvoWeb.decoded(path);
+    if (entry.buffer) play(entry.buffer); else entry.waiting.push(play);
+  },
+
+  salvo_web_audio_stop__deps: ['$SalvoWeb'],
+  salvo_web_audio_stop: function(channel) {
+    var voice = SalvoWeb.voices[channel];
+    if (voice) voice.stop();
+    delete SalvoWeb.voices[channel];
+  },
+
+  salvo_web_persist__deps: ['$SalvoWeb'],
+  salvo_web_persist: function() {
+    if (SalvoWeb.persistTimer) return;
+    SalvoWeb.persistTimer = setTimeout(function() {
+      SalvoWeb.persistTimer = 0;
+      FS.syncfs(false, function(error) {
+        if (error) console.log('salvo: the scores could not be kept in the browser: ' + error);
+        else if (Module['salvoPersisted']) Module['salvoPersisted']();
+      });
+    }, 50);
+  },
+});

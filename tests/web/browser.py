@@ -1,0 +1,168 @@
+"""Headless Chromium driven through the DevTools protocol, for the browser build's tests.
+
+Serves a folder on 127.0.0.1, opens pages in Debian's chromium (WebGL 2 on SwiftShader) and
+lets a test evaluate script in the page, read its console and take screenshots.
+"""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, format, *args):
+        pass
+
+
+class Server:
+    """A static file server on a free port of 127.0.0.1, on a thread of its own."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path=""):
+        return f"http://127.0.0.1:{self.port}/{path}"
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def chromium_path():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        found = shutil.which(name)
+        if found:
+            return found
+    return None
+
+
+class Browser:
+    """One headless Chromium with one page; every call has a deadline."""
+
+    def __init__(self, profile=None):
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="salvo-chromium-")
+        self.console = []
+        self.next_id = 0
+        arguments = [
+            chromium_path(), "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
+            "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-first-run",
+            "--no-default-browser-check", "--disable-extensions", "--mute-audio",
+            "--autoplay-policy=no-user-gesture-required", "--window-size=960,584",
+            f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"]
+        self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.time() + 30
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if time.time() > deadline or self.process.poll() is not None:
+                self.close()
+                raise RuntimeError("chromium did not start")
+            time.sleep(0.1)
+        port = int(open(port_file).read().split()[0])
+        targets = []
+        while not targets:
+            listing = urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10)
+            targets = [t for t in json.load(listing) if t["type"] == "page"]
+            if not targets:
+                time.sleep(0.1)
+        self.socket = websocket.create_connection(targets[0]["webSocketDebuggerUrl"], timeout=60,
+                                                  suppress_origin=True)
+        self.call("Runtime.enable")
+        self.call("Page.enable")
+
+    def _handle(self, message):
+        if message.get("method") == "Runtime.consoleAPICalled":
+            parts = [a.get("value", a.get("description", "")) for a in message["params"]["args"]]
+            self.console.append(" ".join(str(p) for p in parts))
+        elif message.get("method") == "Runtime.exceptionThrown":
+            details = message["params"]["exceptionDetails"]
+            self.console.append("exception: " + details.get("exception", {}).get(
+                "description", details.get("text", "")))
+
+    def call(self, method, **params):
+        self.next_id += 1
+        ident = self.next_id
+        self.socket.send(json.dumps({"id": ident, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == ident:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._handle(message)
+
+    def pump(self, seconds):
+        """Takes the page's events (its console) for a while."""
+        self.socket.settimeout(seconds)
+        try:
+            while True:
+                self._handle(json.loads(self.socket.recv()))
+        except websocket.WebSocketTimeoutException:
+            pass
+        finally:
+            self.socket.settimeout(60)
+
+    def open(self, url, before_scripts=()):
+        for script in before_scripts:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=script)
+        self.call("Page.navigate", url=url)
+
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=await_promise, userGesture=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def state(self):
+        """The game's own account of where it is, or None before it runs."""
+        text = self.evaluate("typeof Module !== 'undefined' && Module._salvo_web_state ? "
+                             "UTF8ToString(Module._salvo_web_state()) : ''")
+        return json.loads(text) if text else None
+
+    def wait_for(self, predicate, timeout, what, poll=0.25):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            state = self.state()
+            if state is not None and predicate(state):
+                return state
+            self.pump(poll)
+        raise AssertionError(f"timed out waiting for {what}; last state {self.state()}; "
+                             f"console tail {self.console[-15:]}")
+
+    def screenshot(self, path):
+        data = self.call("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as out:
+            out.write(base64.b64decode(data))
+
+    def close(self):
+        try:
+            self.socket.close()
+        except Exception:
+            pass
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)

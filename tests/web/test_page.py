@@ -1,0 +1,220 @@
+"""The browser build played in headless Chromium: on the flat page with the mouse, and in an
+immersive session of an emulated headset (iwer) with its controller.
+
+Needs SALVO_WEB (the built page's folder) and SALVO_IWER (the emulator's iwer.min.js); run by
+scripts/test-web.
+"""
+
+import json
+import math
+import os
+import re
+import shutil
+import tempfile
+import unittest
+
+import browser
+
+PAGE = os.environ.get("SALVO_WEB", "")
+IWER = os.environ.get("SALVO_IWER", "")
+
+# The emulated headset, installed before the page's own script runs. The local reference space
+# starts where the headset is when the session asks for it: the aiming below relies on that.
+INSTALL_HEADSET = """
+window.salvoDevice = new IWER.XRDevice(IWER.metaQuest3, {stereoEnabled: true});
+salvoDevice.installRuntime({forceInstall: true});
+window.salvoLocalOrigin = salvoDevice.position.clone();
+// Points the right controller, held below and before the head, at a point of the local space
+// ([x, y, z]) and pulls or lets go of its trigger.
+window.salvoAim = function(target) {
+  var o = salvoLocalOrigin, c = salvoDevice.controllers.right;
+  var from = {x: o.x + 0.15, y: o.y - 0.25, z: o.z - 0.2};
+  c.position.set(from.x, from.y, from.z);
+  var d = {x: target[0] + o.x - from.x, y: target[1] + o.y - from.y, z: target[2] + o.z - from.z};
+  var n = Math.hypot(d.x, d.y, d.z);
+  d = {x: d.x / n, y: d.y / n, z: d.z / n};
+  // The rotation taking the controller's forward (-z) onto d.
+  var q = {x: d.y, y: -d.x, z: 0, w: 1 - d.z};
+  var m = Math.hypot(q.x, q.y, q.z, q.w);
+  c.quaternion.set(q.x / m, q.y / m, q.z / m, q.w / m);
+};
+window.salvoTrigger = function(value) {
+  salvoDevice.controllers.right.updateButtonValue('trigger', value);
+};
+"""
+
+# A headset's layer hands out a framebuffer object of its own where the emulator draws straight
+# to the canvas (a null framebuffer): this gives the emulated layer a real one, with depth.
+FRAMEBUFFER_LAYER = """
+(function() {
+  var Layer = window.XRWebGLLayer;
+  class FramebufferLayer extends Layer {
+    constructor(session, gl, options) {
+      super(session, gl, options);
+      var w = this.framebufferWidth, h = this.framebufferHeight;
+      var fb = gl.createFramebuffer(), color = gl.createRenderbuffer();
+      var depth = gl.createRenderbuffer();
+      gl.bindRenderbuffer(gl.RENDERBUFFER, color);
+      gl.renderbufferStorage(gl.RENDERBUFFER, gl.RGBA8, w, h);
+      gl.bindRenderbuffer(gl.RENDERBUFFER, depth);
+      gl.renderbufferStorage(gl.RENDERBUFFER, gl.DEPTH_COMPONENT24, w, h);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+      gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.RENDERBUFFER, color);
+      gl.framebufferRenderbuffer(gl.FRAMEBUFFER, gl.DEPTH_ATTACHMENT, gl.RENDERBUFFER, depth);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      this.salvoFramebuffer = fb;
+      window.salvoOwnFramebuffer = true;
+    }
+    get framebuffer() { return this.salvoFramebuffer; }
+  }
+  window.XRWebGLLayer = FramebufferLayer;
+})();
+"""
+
+# Faster than the wall clock, within what the game takes.
+FAST = "&time-scale=4"
+# Long enough for a whole game under SwiftShader on two slow cores.
+GAME_SECONDS = 600
+
+
+def emulator_scripts(own_framebuffer=False):
+    with open(IWER) as script:
+        scripts = [script.read(), INSTALL_HEADSET]
+    if own_framebuffer:
+        scripts.append(FRAMEBUFFER_LAYER)
+    return scripts
+
+
+@unittest.skipUnless(PAGE and IWER and browser.chromium_path(),
+                     "needs the built page (SALVO_WEB), iwer (SALVO_IWER) and chromium")
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.server = browser.Server(PAGE)
+        self.profile = None
+        self.page = None
+
+    def tearDown(self):
+        if self.page:
+            self.page.close()
+        self.server.close()
+
+    def open(self, query="", scripts=(), profile=None):
+        if self.page:
+            self.page.close()
+        self.page = browser.Browser(profile=profile)
+        self.page.open(self.server.url("index.html" + query), scripts)
+        return self.page.wait_for(lambda s: s["frames"] > 5, 120, "the game's first frames")
+
+    def call(self, function, *arguments):
+        types = json.dumps(["string"] * len(arguments))
+        text = self.page.evaluate(
+            f"Module.ccall({json.dumps(function)}, 'string', {types}, {json.dumps(arguments)})")
+        return json.loads(text)
+
+    def drawn(self):
+        """Each picture's share of drawn pixels in the next frame: the page, or both eyes."""
+        self.page.evaluate("Module._salvo_web_probe()")
+        return self.page.wait_for(lambda s: s["drawn"], 30, "a probed frame")["drawn"]
+
+    def click(self, name):
+        """Moves the mouse onto a scene object and clicks it, as a player would."""
+        x, y = self.call("salvo_web_project", name)
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            self.page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                           clickCount=1)
+            self.page.pump(0.2)
+
+    def enter_vr(self):
+        self.page.wait_for(lambda s: True, 10, "the game")
+        self.page.pump(0.5)
+        self.assertFalse(self.page.evaluate("document.getElementById('enter-vr').disabled"),
+                         "the page offers no VR with an emulated headset")
+        self.page.evaluate("document.getElementById('enter-vr').click()")
+        return self.page.wait_for(lambda s: s["immersive"] and s["eyes"] == 2, 60,
+                                  "an immersive session drawing both eyes")
+
+    def test_the_menu_renders_and_the_mouse_starts_a_game(self):
+        state = self.open()
+        self.assertIn("MenuScreen", state["screens"])
+        self.assertGreater(self.drawn()[0], 0.5, "the page shows little but the clear colour")
+        self.page.screenshot(os.path.join(PAGE, "menu.png"))
+        self.click("EasyButton")
+        self.page.wait_for(lambda s: "PlacementScreen" in s["screens"], 30,
+                           "the placement screen after a click on Easy")
+
+    def test_the_controller_selects_easy_and_the_headset_turns_the_camera(self):
+        for own_framebuffer in (False, True):
+            with self.subTest(own_framebuffer=own_framebuffer):
+                self.open(scripts=emulator_scripts(own_framebuffer))
+                self.enter_vr()
+                self.assertEqual(self.page.evaluate("!!window.salvoOwnFramebuffer"),
+                                 own_framebuffer)
+                shares = self.drawn()
+                self.assertEqual(len(shares), 2)
+                for eye, share in zip(("left", "right"), shares):
+                    self.assertGreater(share, 0.5, f"the {eye} eye shows little of the scene")
+
+                # Turned 30 degrees to the left, the game's camera looks that way too.
+                before = self.page.state()["headForward"]
+                self.assertAlmostEqual(before[0], 0.0, delta=0.02)
+                turn = math.radians(30)
+                self.page.evaluate(f"salvoDevice.quaternion.set(0, {math.sin(turn / 2)}, 0, "
+                                   f"{math.cos(turn / 2)})")
+                after = self.page.wait_for(lambda s: s["headForward"][0] < -0.45, 10,
+                                           "the camera to follow the headset")["headForward"]
+                self.assertAlmostEqual(after[0], -math.sin(turn), delta=0.03)
+                self.assertAlmostEqual(after[2], math.cos(turn), delta=0.03)
+
+                target = self.call("salvo_web_locate", "EasyButton")
+                self.page.evaluate(f"salvoAim({json.dumps(target)})")
+                self.page.wait_for(lambda s: s["hovered"] == "EasyButton", 10,
+                                   "the controller's ray on Easy")
+                self.page.evaluate("salvoTrigger(1)")
+                self.page.pump(0.3)
+                self.page.evaluate("salvoTrigger(0)")
+                self.page.wait_for(lambda s: "PlacementScreen" in s["screens"], 20,
+                                   "the placement screen after the trigger on Easy")
+
+    def test_an_autoplay_game_in_an_immersive_session_ends_won_or_lost(self):
+        self.open("?autoplay=1&games=1&difficulty=1&seed=2" + FAST, emulator_scripts())
+        self.enter_vr()
+        state = self.page.wait_for(lambda s: s["ended"], GAME_SECONDS, "the end of the game")
+        self.assertEqual(state["result"], 0, "the autoplay bot got stuck")
+        self.assertTrue({"WonScreen", "LostScreen"} & set(state["screens"]), state["screens"])
+        # The whole game, but for its first frames, was played in the session.
+        self.assertGreater(state["immersiveFrames"], 0.9 * state["frames"])
+        self.assertTrue(any(re.match(r"Autoplay game 1: (won|lost)", line)
+                            for line in self.page.console))
+
+    def test_a_score_posted_in_the_page_is_there_after_a_reload(self):
+        score = None
+        profile = tempfile.mkdtemp(prefix="salvo-profile-")
+        try:
+            # The computer at Easy seldom wins; when it does, another game is played.
+            for seed in (1, 2, 3):
+                self.open(f"?autoplay=1&games=1&difficulty=1&seed={seed}" + FAST,
+                          profile=profile)
+                state = self.page.wait_for(lambda s: s["ended"], GAME_SECONDS, "the game's end")
+                if "WonScreen" in state["screens"]:
+                    score = re.search(r"\d+", self.call("salvo_web_text", "FinalScoreText"))
+                    # The write reaches the browser's storage a moment after the game.
+                    self.page.pump(1.0)
+                    break
+            self.assertIsNotNone(score, "three games at Easy and no win")
+            self.open(profile=profile)
+            self.click("LeaderboardButton")
+            self.page.wait_for(lambda s: "LeaderboardScreen" in s["screens"], 20,
+                               "the leaderboards")
+            self.click("EasyBoardButton")
+            self.page.pump(1.0)
+            first = self.call("salvo_web_text", "FirstPlaceText")
+            self.assertIn(score.group(0), first)
+        finally:
+            if self.page:
+                self.page.close()
+                self.page = None
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main()
