@@ -67,16 +67,20 @@ class Browser:
             "--no-default-browser-check", "--disable-extensions", "--mute-audio",
             "--autoplay-policy=no-user-gesture-required", "--window-size=960,584",
             f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"]
+        # A profile used before keeps the last browser's port.
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)
         self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
             if time.time() > deadline or self.process.poll() is not None:
                 self.close()
                 raise RuntimeError("chromium did not start")
             time.sleep(0.1)
-        port = int(open(port_file).read().split()[0])
+        with open(port_file) as lines:
+            port = int(lines.read().split()[0])
         targets = []
         while not targets:
             listing = urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10)

@@ -1,9 +1,8 @@
 #include "platform/net/NetClient.h"
 
-#include <enet/enet.h>
-
 #include <utility>
 
+#include "platform/net/NetTransport.h"
 #include "platform/net/protocol/MessageCodec.h"
 
 namespace salvo::net {
@@ -26,10 +25,11 @@ DisconnectCause CauseFromData(std::uint32_t data) {
 
 }  // namespace
 
+NetClient::NetClient() = default;
+
 NetClient::~NetClient() {
-    if (peer_ != nullptr && state_ != State::Disconnected) {
-        enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectCause::ClientRequest));
-    }
+    if (transport_ && state_ != State::Disconnected)
+        transport_->Drop(static_cast<std::uint32_t>(DisconnectCause::ClientRequest));
     Close();
 }
 
@@ -59,38 +59,10 @@ bool NetClient::Connect(const ConnectSettings& settings, std::string& error) {
 }
 
 bool NetClient::Open(const ConnectSettings& settings, Bytes expectedServerKey, std::string& error) {
-    // On POSIX systems enet_initialize only checks the platform; there is nothing to undo.
-    if (enet_initialize() != 0) {
-        error = "NetClient::Connect: ENet could not be initialised";
-        return false;
-    }
-    ENetAddress address{};
-    if (enet_address_set_host(&address, settings.host.c_str()) != 0) {
-        error = "NetClient::Connect: cannot resolve " + settings.host;
-        return false;
-    }
-    address.port = settings.port;
-    ENetAddress local{};
-    if (!settings.bindAddress.empty() &&
-        enet_address_set_host_ip(&local, settings.bindAddress.c_str()) != 0) {
-        error = "NetClient::Connect: cannot bind " + settings.bindAddress;
-        return false;
-    }
-    host_ =
-        enet_host_create(settings.bindAddress.empty() ? nullptr : &local, 1, kChannelCount, 0, 0);
-    if (host_ == nullptr) {
-        error = "NetClient::Connect: cannot create an ENet host";
-        return false;
-    }
-    host_->maximumPacketSize = kMaxPacketBytes;
-    peer_ = enet_host_connect(host_, &address, kChannelCount, 0);
-    if (peer_ == nullptr) {
-        error = "NetClient::Connect: cannot start connecting to " + settings.host;
+    transport_ = MakeNetTransport();
+    if (!transport_->Open(settings, error)) {
         Close();
         return false;
-    }
-    if (settings.timeoutMinimumMs != 0) {
-        enet_peer_timeout(peer_, 0, settings.timeoutMinimumMs, settings.timeoutMaximumMs);
     }
     settings_ = settings;
     announcedDisconnect_.reset();
@@ -111,7 +83,7 @@ bool NetClient::Send(const ClientMessage& message, std::string* error) {
     const Bytes bytes = EncodeClientMessage(message);
     // Decoding our own bytes is cheap at these sizes and checks every bound the server checks.
     if (auto check = DecodeClientMessage(bytes); !check) return fail(check.Error());
-    if (!Queue(bytes)) return fail("ENet refused the packet");
+    if (!Queue(bytes)) return fail("the link refused the message");
     if (trace_.is_open() && InRoom()) {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
         trace_ << std::chrono::duration_cast<std::chrono::milliseconds>(now).count() << ' '
@@ -126,77 +98,52 @@ bool NetClient::Send(const ClientMessage& message, std::string* error) {
 
 bool NetClient::SendRaw(std::span<const std::uint8_t> bytes) {
     if (state_ != State::Connected && state_ != State::Connecting) return false;
-    if (peer_ == nullptr || peer_->state != ENET_PEER_STATE_CONNECTED) return false;
+    if (!transport_ || !transport_->IsLinked()) return false;
     return Queue(bytes);
 }
 
-bool NetClient::Queue(std::span<const std::uint8_t> bytes) {
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet == nullptr) return false;
-    if (enet_peer_send(peer_, 0, packet) != 0) {
-        enet_packet_destroy(packet);
-        return false;
-    }
-    // Out now rather than at the next Poll: a shot should not wait for the next frame.
-    enet_host_flush(host_);
-    return true;
-}
+bool NetClient::Queue(std::span<const std::uint8_t> bytes) { return transport_->Send(bytes); }
 
 void NetClient::Disconnect() {
     if (state_ == State::Disconnected || state_ == State::Disconnecting) return;
-    if (peer_->state != ENET_PEER_STATE_CONNECTED) {
-        // Not through the handshake yet: nobody to tell.
-        enet_peer_reset(peer_);
-    } else {
-        enet_peer_disconnect(peer_, static_cast<enet_uint32>(DisconnectCause::ClientRequest));
-        enet_host_flush(host_);
-    }
+    transport_->Close(static_cast<std::uint32_t>(DisconnectCause::ClientRequest));
     state_ = State::Disconnecting;
     disconnectDeadline_ = std::chrono::steady_clock::now() + kDisconnectGrace;
 }
 
 std::vector<NetEvent> NetClient::Poll(std::chrono::milliseconds timeout) {
     std::vector<NetEvent> events;
-    if (host_ == nullptr) return events;
-    ENetEvent event;
-    int result = enet_host_service(host_, &event, static_cast<enet_uint32>(timeout.count()));
-    while (result > 0 && host_ != nullptr) {
-        switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                // ENet's throttle shrinks the reliable window on every loss; everything here is
-                // reliable, so on a lossy link the window would close and the match fall ever
-                // further behind. Both ends take these values for the connection.
-                enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
-                                             ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+    if (!transport_) return events;
+    TransportEvent event;
+    bool got = transport_->Service(event, timeout);
+    while (got && transport_) {
+        switch (event.kind) {
+            case TransportEvent::Kind::Linked:
                 // The server speaks first, with its challenge.
                 break;
-            case ENET_EVENT_TYPE_RECEIVE:
-                OnPacket({event.packet->data, event.packet->dataLength}, events);
-                enet_packet_destroy(event.packet);
+            case TransportEvent::Kind::Received:
+                OnPacket(event.bytes, events);
                 break;
-            case ENET_EVENT_TYPE_DISCONNECT:
+            case TransportEvent::Kind::Closed:
                 OnTransportDisconnected(event.data, events);
                 break;
-            case ENET_EVENT_TYPE_NONE:
-                break;
         }
-        if (host_ == nullptr) break;
-        result = enet_host_check_events(host_, &event);
+        if (!transport_) break;
+        got = transport_->Pending(event);
     }
-    if (host_ != nullptr && state_ == State::Connecting &&
+    if (transport_ && state_ == State::Connecting &&
         std::chrono::steady_clock::now() >= connectDeadline_) {
-        enet_peer_reset(peer_);
+        transport_->Drop(static_cast<std::uint32_t>(DisconnectCause::Timeout));
         Close();
         events.push_back(DisconnectedEvent{
             DisconnectCause::Timeout,
             "no answer from the server within " + std::to_string(kConnectPatience.count()) + " s"});
     }
-    if (host_ != nullptr && state_ == State::Disconnecting &&
-        (peer_->state == ENET_PEER_STATE_DISCONNECTED ||
-         std::chrono::steady_clock::now() >= disconnectDeadline_)) {
+    if (transport_ && state_ == State::Disconnecting &&
+        (transport_->IsClosed() || std::chrono::steady_clock::now() >= disconnectDeadline_)) {
         OnTransportDisconnected(static_cast<std::uint32_t>(DisconnectCause::ClientRequest), events);
     }
-    if (host_ != nullptr) enet_host_flush(host_);
+    if (transport_) transport_->Flush();
     return events;
 }
 
@@ -217,7 +164,7 @@ void NetClient::OnHandshake(const ServerMessage& message, std::vector<NetEvent>&
             if (!Queue(EncodeClientMessage(*step.reply))) {
                 events.push_back(
                     DisconnectedEvent{DisconnectCause::ClientRequest, "could not send hello"});
-                enet_peer_reset(peer_);
+                transport_->Drop(static_cast<std::uint32_t>(DisconnectCause::ClientRequest));
                 Close();
             }
             return;
@@ -229,7 +176,7 @@ void NetClient::OnHandshake(const ServerMessage& message, std::vector<NetEvent>&
                 if (!Queue(EncodeClientMessage(*roomRequest_))) {
                     events.push_back(DisconnectedEvent{DisconnectCause::ClientRequest,
                                                        "could not ask the server for the room"});
-                    enet_peer_reset(peer_);
+                    transport_->Drop(static_cast<std::uint32_t>(DisconnectCause::ClientRequest));
                     Close();
                 }
                 return;
@@ -237,8 +184,7 @@ void NetClient::OnHandshake(const ServerMessage& message, std::vector<NetEvent>&
             events.push_back(ConnectedEvent{});
             return;
         case ClientHandshake::Outcome::Refused:
-            enet_peer_disconnect_now(peer_,
-                                     static_cast<enet_uint32>(DisconnectCause::ClientRequest));
+            transport_->Drop(static_cast<std::uint32_t>(DisconnectCause::ClientRequest));
             Close();
             events.push_back(
                 DisconnectedEvent{DisconnectCause::UntrustedServer, std::move(step.message)});
@@ -290,7 +236,7 @@ void NetClient::OnTransportDisconnected(std::uint32_t data, std::vector<NetEvent
     } else {
         disconnected.cause = CauseFromData(data);
     }
-    if (peer_ != nullptr && peer_->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_reset(peer_);
+    transport_->Drop(static_cast<std::uint32_t>(DisconnectCause::ClientRequest));
     Close();
     events.push_back(std::move(disconnected));
 }
@@ -306,7 +252,7 @@ void NetClient::FollowRedirect(const Redirect& redirect, std::vector<NetEvent>& 
     const std::string to = (redirect.host.empty() ? settings_.host : redirect.host) + ":" +
                            std::to_string(redirect.port);
     // The room's server takes the session from here; this one hears the client leave.
-    enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(DisconnectCause::ClientRequest));
+    transport_->Drop(static_cast<std::uint32_t>(DisconnectCause::ClientRequest));
     if (redirectsForRequest_ >= kMaxRedirectsPerRequest) {
         Close();
         events.push_back(DisconnectedEvent{DisconnectCause::UntrustedServer,
@@ -365,11 +311,9 @@ std::uint32_t NetClient::AllocateObjectId() {
 }
 
 void NetClient::Close() {
-    if (host_ != nullptr) enet_host_destroy(host_);
+    transport_.reset();
     roomRequest_.reset();
     redirecting_ = false;
-    host_ = nullptr;
-    peer_ = nullptr;
     state_ = State::Disconnected;
     ForgetRoom();
 }

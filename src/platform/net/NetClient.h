@@ -15,10 +15,9 @@
 #include "platform/net/protocol/Messages.h"
 #include "platform/net/protocol/ProtocolLimits.h"
 
-typedef struct _ENetHost ENetHost;
-typedef struct _ENetPeer ENetPeer;
-
 namespace salvo::net {
+
+class NetTransport;
 
 struct ConnectSettings {
     std::string host = "127.0.0.1";
@@ -61,17 +60,17 @@ struct RedirectedEvent {
 using NetEvent = std::variant<ConnectedEvent, DisconnectedEvent, MessageRejectedEvent,
                               RedirectedEvent, ServerMessage>;
 
-// The game's ENet connection to salvo-server, free of the engine. Nothing runs behind the
-// caller's back: Poll() services the network and returns what happened, in order, on the
-// calling thread. The client also keeps what it has learnt of its room (actor, master client,
-// members) so the networking seam can answer its queries. A server that holds the room asked
-// for elsewhere redirects the client: it moves its session there and asks again, and the
-// caller sees only the answer.
+// The game's connection to salvo-server (ENet, or the WebSocket door in a browser), free of
+// the engine. Nothing runs behind the caller's back: Poll() services the network and returns
+// what happened, in order, on the calling thread. The client also keeps what it has learnt of its
+// room (actor, master client, members) so the networking seam can answer its queries. A server that
+// holds the room asked for elsewhere redirects the client: it moves its session there and asks
+// again, and the caller sees only the answer.
 class NetClient {
 public:
     enum class State { Disconnected, Connecting, Connected, Disconnecting };
 
-    NetClient() = default;
+    NetClient();
     // Drops the connection without waiting.
     ~NetClient();
     NetClient(const NetClient&) = delete;
@@ -130,8 +129,7 @@ private:
     ConnectSettings settings_;
     std::ofstream trace_;
     State state_ = State::Disconnected;
-    ENetHost* host_ = nullptr;
-    ENetPeer* peer_ = nullptr;
+    std::unique_ptr<NetTransport> transport_;
     std::chrono::steady_clock::time_point disconnectDeadline_;
     std::chrono::steady_clock::time_point connectDeadline_;
     std::optional<net::Disconnect> announcedDisconnect_;
