@@ -10,7 +10,11 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebHttpClient.h"
+#else
 #include "platform/http/CurlHttpClient.h"
+#endif
 #include "platform/net/EnetNetworkService.h"
 #include "platform/net/protocol/TextSafety.h"
 #include "platform/services/LocalPlatformServices.h"
@@ -131,7 +135,11 @@ GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Sce
     services_ = MakePlatformServices(*scene_, settings, credentials);
     network_ =
         std::make_unique<EnetNetworkService>(*scene_, NetworkSettings(settings, credentials));
+#ifdef __EMSCRIPTEN__
+    http_ = std::make_unique<WebHttpClient>();
+#else
     http_ = std::make_unique<CurlHttpClient>(CurlHttpSettings{settings.caFile});
+#endif
     scene_->seams.vr = &vr_;
     scene_->seams.services = services_.get();
     scene_->seams.network = network_.get();

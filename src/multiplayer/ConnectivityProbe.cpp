@@ -67,7 +67,7 @@ void ConnectivityProbe::ConnectToMultiplayer() {
         return;
     }
     HttpClient* http = scene().seams.http;
-    if (!http || !subscription_.Active()) {
+    if (!http || !subscription_.Active() || http->CallingThreadOnly()) {
         Answer(HasInternet(), false);
         return;
     }

@@ -19,6 +19,9 @@ class HttpClient {
 public:
     virtual ~HttpClient() = default;
     [[nodiscard]] virtual HttpResponse Get(const std::string& url) = 0;
+    // True for a client that only the thread that made it may call (a page has no other):
+    // callers then ask on their own thread rather than on a worker.
+    [[nodiscard]] virtual bool CallingThreadOnly() const { return false; }
 };
 
 }  // namespace salvo

@@ -10,30 +10,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
+#include "app/GameSession.h"
 #include "app/Settings.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/GlRenderer.h"
 #include "platform/desktop/WindowView.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
-#include "platform/engine/Random.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkService.h"
-#include "platform/services/LocalPlatformServices.h"
-#include "platform/services/StoreLeaderboardBackend.h"
+#include "platform/net/protocol/ProtocolLimits.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebBindings.h"
 #include "platform/web/WebHeadset.h"
-#include "platform/web/WebNetwork.h"
 #include "platform/xr/XrMath.h"
 #include "scene/SalvoScene.h"
 
@@ -43,8 +41,9 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kAssetDir = SALVO_ASSET_DIR;
 constexpr const char* kFontPath = "/assets/fonts/DejaVuSans.ttf";
-// The page mounts the browser's storage here before the game starts.
-constexpr const char* kDataDir = "/salvo/data";
+// The page mounts the browser's storage on /salvo before the game starts.
+constexpr const char* kDataHome = "/salvo/data";
+constexpr const char* kConfigHome = "/salvo/config";
 // A stall (a hidden tab, a breakpoint) must not fast-forward the game by seconds.
 constexpr double kLongestStep = 0.1;
 
@@ -120,10 +119,10 @@ struct Game {
     Settings settings;
     CommandLineOptions options;
     WebHeadset headset;
-    std::unique_ptr<Scene> scene;
-    std::unique_ptr<PlatformServices> services;
-    std::unique_ptr<NetworkService> network;
+    std::unique_ptr<GameSession> session;
+    Scene* scene = nullptr;
     std::unique_ptr<AutoplayBot> bot;
+    bool wasConnected = false;
     GlRenderer renderer;
     DesktopInput input;
     std::unique_ptr<WebAudio> audio;
@@ -222,6 +221,10 @@ void Advance(double nowMs) {
     const int steps = std::max(1, static_cast<int>(std::ceil(scale)));
     for (int i = 0; i < steps; ++i) g.scene->Step(step * scale / steps);
     g.audio->Update(*g.scene);
+    // A first session pins the server's key: the pin goes to the browser's storage.
+    const bool connected = g.scene->seams.network->IsConnected();
+    if (connected && !g.wasConnected) salvo_web_persist();
+    g.wasConnected = connected;
     ++g.frames;
     if (g.frames == 1) g.firstFrameMs = emscripten_get_now();
     const bool limit = g.options.frames && g.frames >= static_cast<long long>(*g.options.frames);
@@ -254,6 +257,11 @@ void FlatFrame() {
         const Camera* main = FindMainCamera(*g.scene);
         g.drawnShares = {main != nullptr ? DrawnShare(0, 0, width, height, main->clearColor) : 0.0};
     }
+}
+
+std::string PageHost() {
+    char* host = emscripten_run_script_string("location.hostname || '127.0.0.1'");
+    return host != nullptr ? host : "127.0.0.1";
 }
 
 std::vector<std::string> PageArguments(int argc, char** argv) {
@@ -460,10 +468,15 @@ int main(int argc, char** argv) {
     game = new Game;
     Game& g = *game;
     g.options = parsed.options;
+    // The browser's storage holds the data and config folders (the scores, the player's key and
+    // the servers' pinned keys).
+    setenv("XDG_DATA_HOME", kDataHome, 1);
+    setenv("XDG_CONFIG_HOME", kConfigHome, 1);
     g.settings = DefaultSettings();
-    g.settings.dataDir = kDataDir;
+    // The page's own server: its WebSocket door on the game's port, and its probe file.
+    g.settings.serverAddress = PageHost() + ":" + std::to_string(net::kDefaultPort);
+    g.settings.probeUrl = "probe.txt";
     ApplyCommandLine(g.options, g.settings);
-    Random::Seed(g.settings.seed ? *g.settings.seed : std::random_device{}());
 
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -478,19 +491,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    g.scene = std::make_unique<Scene>();
+    g.session = std::make_unique<GameSession>(g.settings);
+    g.scene = &g.session->scene();
     g.scene->seams.vr = &g.headset;
-    auto local = std::make_unique<LocalPlatformServices>(*g.scene, g.settings.playerName);
-    local->SetLeaderboardBackend(
-        std::make_unique<StoreLeaderboardBackend>(*g.scene, g.settings.dataDir));
-    g.services = std::move(local);
-    g.scene->seams.services = g.services.get();
-    g.network = MakeWebNetworkService(*g.scene, g.settings);
-    g.scene->seams.network = g.network.get();
-    SceneOptions sceneOptions;
-    sceneOptions.assetDir = kAssetDir;
-    sceneOptions.captions = g.settings.captions;
-    BuildSalvoScene(*g.scene, sceneOptions);
 
     if (!g.renderer.Initialise(kFontPath, kAssetDir)) return 1;
     g.audio = std::make_unique<WebAudio>(kAssetDir, g.settings.audioMix);
