@@ -54,9 +54,10 @@ def chromium_path():
 
 
 class Browser:
-    """One headless Chromium with one page; every call has a deadline."""
+    """One headless Chromium with one page; every call has a deadline. `size` is the game's
+    canvas (the page's bar below it is 44 pixels high)."""
 
-    def __init__(self, profile=None):
+    def __init__(self, profile=None, size=(960, 540)):
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="salvo-chromium-")
         self.console = []
@@ -65,7 +66,7 @@ class Browser:
             chromium_path(), "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
             "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-first-run",
             "--no-default-browser-check", "--disable-extensions", "--mute-audio",
-            "--autoplay-policy=no-user-gesture-required", "--window-size=960,584",
+            "--autoplay-policy=no-user-gesture-required", f"--window-size={size[0]},{size[1] + 44}",
             f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"]
         # A profile used before keeps the last browser's port.
         port_file = os.path.join(self.profile, "DevToolsActivePort")

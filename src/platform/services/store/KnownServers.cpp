@@ -107,7 +107,7 @@ std::string KnownServers::Remember(std::string_view address,
         std::filesystem::create_directories(file_.parent_path(), folderError);
     if (folderError) return where + ": cannot create folder: " + folderError.message();
     FileDescriptor fd(::open(
-        file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+        file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | kNoFollow | O_NONBLOCK | O_CLOEXEC, 0644));
     if (fd.Get() < 0) return SystemError(where);
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) return SystemError(where);

@@ -47,7 +47,7 @@ OwnFileText ReadOwnFile(const std::filesystem::path& file, std::size_t maxBytes,
         return result;
     };
     // A FIFO in the file's place would block the open; the checks below then refuse it.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | kNoFollow | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         if (errno == ENOENT) {
             result.outcome = OwnFileText::Outcome::Missing;

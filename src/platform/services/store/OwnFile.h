@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -8,6 +9,14 @@
 #include <string_view>
 
 namespace salvo::store {
+
+// Files are opened without following a link someone may have planted in their place. A
+// browser's file system, the page's own storage, has no links and refuses the flag.
+#ifdef __EMSCRIPTEN__
+inline constexpr int kNoFollow = 0;
+#else
+inline constexpr int kNoFollow = O_NOFOLLOW;
+#endif
 
 // Closes on every path out, so no early return leaks the descriptor.
 class FileDescriptor {

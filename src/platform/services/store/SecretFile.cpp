@@ -102,7 +102,7 @@ SecretFile::LoadOutcome SecretFile::Create(const std::filesystem::path& file) {
     auto temporary = file;
     temporary += ".new-" + identity::ToHex(tag);
     FileDescriptor fd(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoFollow | O_CLOEXEC, 0600));
     if (fd.Get() < 0) {
         error_ = SystemError(where);
         return LoadOutcome::Failed;

@@ -1,0 +1,163 @@
+"""A player in the browser and a player on the desktop meet in one room of salvo-server: the
+browser through the server's WebSocket door, the desktop over ENet. Both are the autoplay bot.
+
+Needs SALVO_WEB (the built page), SALVO_SERVER and SALVO_DESKTOP (salvo-server and salvo);
+run by scripts/test-web.
+"""
+
+import http.server
+import os
+import re
+import shutil
+import socket
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import browser
+
+PAGE = os.environ.get("SALVO_WEB", "")
+SERVER = os.environ.get("SALVO_SERVER", "")
+DESKTOP = os.environ.get("SALVO_DESKTOP", "")
+# A whole match on the wall clock, with room for two slow cores.
+MATCH_SECONDS = 420
+
+
+def free_port():
+    """A port free for both UDP (ENet) and TCP (the WebSocket door) a moment ago."""
+    for _ in range(50):
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+            udp.bind(("127.0.0.1", 0))
+            port = udp.getsockname()[1]
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tcp:
+                try:
+                    tcp.bind(("127.0.0.1", port))
+                except OSError:
+                    continue
+                return port
+    raise RuntimeError("no port free for both UDP and TCP")
+
+
+class ProbeServer:
+    """The desktop's connectivity probe answered over HTTPS on loopback, with its own CA."""
+
+    def __init__(self, folder):
+        self.cert = os.path.join(folder, "probe.pem")
+        key = os.path.join(folder, "probe.key")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", key, "-out", self.cert], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        class Answer(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.end_headers()
+                self.wfile.write(b"online\n")
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Answer)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(self.cert, key)
+        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.url = f"https://127.0.0.1:{self.httpd.server_address[1]}/"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def wait_for_line(path, text, seconds, process):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        with open(path) as log:
+            if text in log.read():
+                return True
+        if process.poll() is not None:
+            return False
+        time.sleep(0.1)
+    return False
+
+
+@unittest.skipUnless(PAGE and SERVER and DESKTOP and browser.chromium_path(),
+                     "needs the page (SALVO_WEB), salvo-server (SALVO_SERVER), salvo "
+                     "(SALVO_DESKTOP) and chromium")
+class OnlineTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="salvo-online-")
+        self.processes = []
+        self.page = None
+        self.web = browser.Server(PAGE)
+        self.probe = ProbeServer(self.dir)
+
+    def tearDown(self):
+        if self.page:
+            self.page.close()
+        for process in self.processes:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        self.probe.close()
+        self.web.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def start(self, arguments, log, env=None):
+        out = open(os.path.join(self.dir, log), "w")
+        process = subprocess.Popen(arguments, stdout=out, stderr=subprocess.STDOUT, env=env)
+        out.close()
+        self.processes.append(process)
+        return process
+
+    def log(self, name):
+        with open(os.path.join(self.dir, name)) as log:
+            return log.read()
+
+    def test_a_browser_player_and_a_desktop_player_finish_one_match(self):
+        port = free_port()
+        server = self.start([SERVER, "--bind", "127.0.0.1", "--port", str(port),
+                             "--websocket-port", str(port), "--workers", "2",
+                             "--data-dir", os.path.join(self.dir, "server")], "server.log")
+        self.assertTrue(wait_for_line(os.path.join(self.dir, "server.log"),
+                                      "salvo-server listening", 30, server),
+                        self.log("server.log"))
+
+        # A small canvas: SwiftShader draws it on the CPU the server and the desktop share.
+        self.page = browser.Browser(size=(480, 270))
+        self.page.open(self.web.url(f"index.html?autoplay=1&pin=4321&seed=5"
+                                    f"&server=127.0.0.1:{port}"))
+        self.page.wait_for(lambda s: s["frames"] > 5, 120, "the page's first frames")
+
+        home = os.path.join(self.dir, "desktop")
+        os.makedirs(home)
+        config = os.path.join(home, "salvo.toml")
+        with open(config, "w") as out:
+            out.write(f'probe_url = "{self.probe.url}"\nca_file = "{self.probe.cert}"\n')
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home)
+        desktop = self.start([DESKTOP, "--headless", "--autoplay", "--pin", "4321", "--seed", "6",
+                              "--server", f"127.0.0.1:{port}", "--config", config],
+                             "desktop.log", env)
+
+        state = self.page.wait_for(lambda s: s["ended"], MATCH_SECONDS, "the browser's match")
+        self.assertEqual(desktop.wait(60), 0, self.log("desktop.log")[-3000:])
+        console = "\n".join(self.page.console)
+        self.assertEqual(state["result"], 0, console[-3000:])
+        browser_won = "Online match 1: won" in console
+        self.assertNotEqual(browser_won, "Online match 1: lost" in console, console[-3000:])
+        desktop_log = self.log("desktop.log")
+        self.assertEqual("Online match 1: won" in desktop_log, not browser_won, desktop_log[-3000:])
+        self.assertEqual("Online match 1: lost" in desktop_log, browser_won, desktop_log[-3000:])
+        # The browser came through the door, the desktop over UDP, to one room.
+        self.assertTrue(re.search(r"WebSocket", self.log("server.log")), self.log("server.log"))
+
+
+if __name__ == "__main__":
+    unittest.main()
