@@ -144,6 +144,7 @@ struct Game {
     double eyeMsTotal = 0.0;
     long long eyeRenders = 0;
     double firstFrameMs = 0.0;
+    bool finishEyes = false;
 };
 
 Game* game = nullptr;
@@ -347,6 +348,12 @@ EMSCRIPTEN_KEEPALIVE void salvo_web_xr_frame(double timeMs) {
         eye.angleDown = std::atan((projection[9] - 1.0f) / projection[5]);
         eye.angleUp = std::atan((projection[9] + 1.0f) / projection[5]);
         g.renderer.RenderEye(*g.scene, eye);
+        // A benchmark waits for the picture, not only for the commands that draw it: WebGL's
+        // finish returns at once, a read waits.
+        if (g.finishEyes) {
+            unsigned char pixel[4];
+            glReadPixels(eye.x, eye.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        }
         g.eyeMsTotal += emscripten_get_now() - start;
         ++g.eyeRenders;
         ++g.eyesDrawn;
@@ -361,6 +368,14 @@ EMSCRIPTEN_KEEPALIVE void salvo_web_xr_frame(double timeMs) {
 // Asks for the drawn share of the next frame's picture (each eye's, in a session).
 EMSCRIPTEN_KEEPALIVE void salvo_web_probe() {
     if (game != nullptr) game->probe = true;
+}
+
+// For a benchmark: each eye's time from here on includes the GPU's work.
+EMSCRIPTEN_KEEPALIVE void salvo_web_time_eyes() {
+    if (game == nullptr) return;
+    game->finishEyes = true;
+    game->eyeMsTotal = 0.0;
+    game->eyeRenders = 0;
 }
 
 // Where the game is, for the page and its tests, as JSON.
@@ -528,7 +543,7 @@ int main(int argc, char** argv) {
     emscripten_set_mouseup_callback(kCanvas, nullptr, EM_FALSE, OnMouse);
     emscripten_set_mouseleave_callback(kCanvas, nullptr, EM_FALSE, OnMouse);
     salvo_web_xr_offer();
-    Log("salvo: the game runs in the page");
+    Log("WebMain: the game runs in the page");
     emscripten_set_main_loop(FlatFrame, 0, EM_FALSE);
     return 0;
 }
