@@ -75,6 +75,8 @@ FRAMEBUFFER_LAYER = """
 FAST = "&time-scale=4"
 # Long enough for a whole game under SwiftShader on two slow cores.
 GAME_SECONDS = 600
+# The whole games' canvas: small, for SwiftShader draws it on the CPU.
+SMALL = (480, 270)
 
 
 def emulator_scripts(own_framebuffer=False):
@@ -98,10 +100,10 @@ class PageTest(unittest.TestCase):
             self.page.close()
         self.server.close()
 
-    def open(self, query="", scripts=(), profile=None):
+    def open(self, query="", scripts=(), profile=None, size=(960, 540)):
         if self.page:
             self.page.close()
-        self.page = browser.Browser(profile=profile)
+        self.page = browser.Browser(profile=profile, size=size)
         self.page.open(self.server.url("index.html" + query), scripts)
         return self.page.wait_for(lambda s: s["frames"] > 5, 120, "the game's first frames")
 
@@ -175,40 +177,47 @@ class PageTest(unittest.TestCase):
                 self.page.wait_for(lambda s: "PlacementScreen" in s["screens"], 20,
                                    "the placement screen after the trigger on Easy")
 
-    def test_an_autoplay_game_in_an_immersive_session_ends_won_or_lost(self):
-        self.open("?autoplay=1&games=1&difficulty=1&seed=2" + FAST, emulator_scripts())
-        self.enter_vr()
-        state = self.page.wait_for(lambda s: s["ended"], GAME_SECONDS, "the end of the game")
-        self.assertEqual(state["result"], 0, "the autoplay bot got stuck")
-        self.assertTrue({"WonScreen", "LostScreen"} & set(state["screens"]), state["screens"])
-        # The whole game, but for its first frames, was played in the session.
-        self.assertGreater(state["immersiveFrames"], 0.9 * state["frames"])
-        self.assertTrue(any(re.match(r"Autoplay game 1: (won|lost)", line)
-                            for line in self.page.console))
+                # Leaving the session goes back to the page, where the game goes on.
+                self.page.evaluate("salvoDevice.activeSession.end()")
+                frames = self.page.wait_for(lambda s: not s["immersive"], 10,
+                                            "the end of the session")["frames"]
+                self.page.wait_for(lambda s: s["frames"] > frames + 10, 10, "the page's frames")
+                self.assertGreater(self.drawn()[0], 0.5)
+                self.assertIn("PlacementScreen", self.page.state()["screens"])
 
-    def test_a_score_posted_in_the_page_is_there_after_a_reload(self):
-        score = None
+    def test_an_immersive_autoplay_game_ends_won_or_lost_and_a_won_score_survives_a_reload(self):
         profile = tempfile.mkdtemp(prefix="salvo-profile-")
         try:
-            # The computer at Easy seldom wins; when it does, another game is played.
-            for seed in (1, 2, 3):
-                self.open(f"?autoplay=1&games=1&difficulty=1&seed={seed}" + FAST,
-                          profile=profile)
-                state = self.page.wait_for(lambda s: s["ended"], GAME_SECONDS, "the game's end")
+            self.open("?autoplay=1&games=1&difficulty=1&seed=2" + FAST, emulator_scripts(),
+                      profile=profile, size=SMALL)
+            self.enter_vr()
+            state = self.page.wait_for(lambda s: s["ended"], GAME_SECONDS, "the end of the game")
+            self.assertEqual(state["result"], 0, "the autoplay bot got stuck")
+            self.assertTrue({"WonScreen", "LostScreen"} & set(state["screens"]), state["screens"])
+            # The whole game, but for its first frames, was played in the session.
+            self.assertGreater(state["immersiveFrames"], 0.9 * state["frames"])
+            self.assertTrue(any(re.match(r"Autoplay game 1: (won|lost)", line)
+                                for line in self.page.console))
+
+            # The computer at Easy seldom wins; when it does, games on the page follow.
+            for seed in (3, 4):
                 if "WonScreen" in state["screens"]:
-                    score = re.search(r"\d+", self.call("salvo_web_text", "FinalScoreText"))
-                    # The write reaches the browser's storage a moment after the game.
-                    self.page.pump(1.0)
                     break
-            self.assertIsNotNone(score, "three games at Easy and no win")
+                self.open(f"?autoplay=1&games=1&difficulty=1&seed={seed}" + FAST,
+                          profile=profile, size=SMALL)
+                state = self.page.wait_for(lambda s: s["ended"], GAME_SECONDS, "the game's end")
+            self.assertIn("WonScreen", state["screens"], "three games at Easy and no win")
+            score = re.search(r"\d+", self.call("salvo_web_text", "FinalScoreText")).group(0)
+            # The write reaches the browser's storage a moment after the game.
+            self.page.pump(1.0)
+
             self.open(profile=profile)
             self.click("LeaderboardButton")
             self.page.wait_for(lambda s: "LeaderboardScreen" in s["screens"], 20,
                                "the leaderboards")
             self.click("EasyBoardButton")
             self.page.pump(1.0)
-            first = self.call("salvo_web_text", "FirstPlaceText")
-            self.assertIn(score.group(0), first)
+            self.assertIn(score, self.call("salvo_web_text", "FirstPlaceText"))
         finally:
             if self.page:
                 self.page.close()

@@ -327,7 +327,6 @@ EMSCRIPTEN_KEEPALIVE void salvo_web_xr_frame(double timeMs) {
     const Camera* main = FindMainCamera(*g.scene);
     const bool probe = g.probe;
     g.probe = false;
-    if (probe) g.drawnShares.clear();
     g.eyesDrawn = 0;
     for (int i = 0; i < views; ++i) {
         const float* view = frame + XrSlot::kFirstView + i * XrSlot::kViewSize;
@@ -367,7 +366,9 @@ EMSCRIPTEN_KEEPALIVE void salvo_web_xr_frame(double timeMs) {
 
 // Asks for the drawn share of the next frame's picture (each eye's, in a session).
 EMSCRIPTEN_KEEPALIVE void salvo_web_probe() {
-    if (game != nullptr) game->probe = true;
+    if (game == nullptr) return;
+    game->probe = true;
+    game->drawnShares.clear();
 }
 
 // For a benchmark: each eye's time from here on includes the GPU's work.
