@@ -24,7 +24,6 @@ namespace {
 constexpr int kTargetSize = 512;
 constexpr glm::vec3 kAmbient{0.32f, 0.38f, 0.45f};
 constexpr float kFogDensity = 0.025f;
-constexpr int kMaxReportedGlErrors = 20;
 
 bool Drawable(const Component& component) {
     return component.enabled && component.gameObject().activeInHierarchy() &&
@@ -69,6 +68,7 @@ glm::vec3 RandomDirection(unsigned seed) {
 
 void ReportGlErrors(const char* where) {
 #ifndef NDEBUG
+    constexpr int kMaxReportedGlErrors = 20;
     static int reported = 0;
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
         if (reported >= kMaxReportedGlErrors) continue;

@@ -21,7 +21,7 @@ EM_JS(char*, salvo_web_http_get, (const char* url, int* status, int* truncated, 
         request.open('GET', UTF8ToString(url), false);
         request.send();
         HEAP32[status >> 2] = request.status;
-        text = request.responseText || '';
+        text = request.responseText || "";
     } catch (error) {
         HEAP32[status >> 2] = 0;
         text = String(error);
