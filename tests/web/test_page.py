@@ -11,6 +11,7 @@ import os
 import re
 import shutil
 import tempfile
+import time
 import unittest
 
 import browser
@@ -143,6 +144,17 @@ class PageTest(unittest.TestCase):
         self.click("EasyButton")
         self.page.wait_for(lambda s: "PlacementScreen" in s["screens"], 30,
                            "the placement screen after a click on Easy")
+        voices = self.page.evaluate("Module.salvoVoices || 0")
+        self.click("RandomFleetButton")
+        self.click("ReadyButton")
+        self.page.wait_for(lambda s: "EnemyScreen" in s["screens"], 30, "the battle")
+        # The first shot's sounds are decoded and started in Web Audio, after the sea's loop.
+        self.assertGreater(voices, 0)
+        self.click("EnemySquare")
+        deadline = time.time() + 20
+        while self.page.evaluate("Module.salvoVoices || 0") <= voices:
+            self.assertLess(time.time(), deadline, "the shot made no sound")
+            self.page.pump(0.25)
 
     def test_the_controller_selects_easy_and_the_headset_turns_the_camera(self):
         for own_framebuffer in (False, True):

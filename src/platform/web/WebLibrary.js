@@ -248,6 +248,8 @@ mergeInto(LibraryManager.library, {
         SalvoWeb.voices[channel] = voice;
       }
       voice.start();
+      // For the page's tests: how many voices have sounded.
+      Module['salvoVoices'] = (Module['salvoVoices'] || 0) + 1;
     };
     var entry = SalvoWeb.decoded(path);
     if (entry.buffer) play(entry.buffer); else entry.waiting.push(play);
