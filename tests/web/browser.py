@@ -57,7 +57,7 @@ class Browser:
     """One headless Chromium with one page; every call has a deadline. `size` is the game's
     canvas (the page's bar below it is 44 pixels high)."""
 
-    def __init__(self, profile=None, size=(960, 540)):
+    def __init__(self, profile=None, size=(960, 540), flags=()):
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="salvo-chromium-")
         self.console = []
@@ -67,7 +67,8 @@ class Browser:
             "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-first-run",
             "--no-default-browser-check", "--disable-extensions", "--mute-audio",
             "--autoplay-policy=no-user-gesture-required", f"--window-size={size[0]},{size[1] + 44}",
-            f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"]
+            f"--user-data-dir={self.profile}", "--remote-debugging-port=0", *flags,
+            "about:blank"]
         # A profile used before keeps the last browser's port.
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         if os.path.exists(port_file):

@@ -1,5 +1,6 @@
 """A player in the browser and a player on the desktop meet in one room of salvo-server: the
 browser through the server's WebSocket door, the desktop over ENet. Both are the autoplay bot.
+And the page served to a headset on the network, over HTTPS with TLS before the door.
 
 Needs SALVO_WEB (the built page), SALVO_SERVER and SALVO_DESKTOP (salvo-server and salvo);
 run by scripts/test-web.
@@ -85,10 +86,10 @@ def wait_for_line(path, text, seconds, process):
     return False
 
 
-@unittest.skipUnless(PAGE and SERVER and DESKTOP and browser.chromium_path(),
-                     "needs the page (SALVO_WEB), salvo-server (SALVO_SERVER), salvo "
-                     "(SALVO_DESKTOP) and chromium")
-class OnlineTest(unittest.TestCase):
+class ProcessTest(unittest.TestCase):
+    """A folder of its own, the page served, the desktop's probe, and children that end with
+    the test."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="salvo-online-")
         self.processes = []
@@ -121,6 +122,11 @@ class OnlineTest(unittest.TestCase):
         with open(os.path.join(self.dir, name)) as log:
             return log.read()
 
+
+@unittest.skipUnless(PAGE and SERVER and DESKTOP and browser.chromium_path(),
+                     "needs the page (SALVO_WEB), salvo-server (SALVO_SERVER), salvo "
+                     "(SALVO_DESKTOP) and chromium")
+class OnlineTest(ProcessTest):
     def test_a_browser_player_and_a_desktop_player_finish_one_match(self):
         port = free_port()
         server = self.start([SERVER, "--bind", "127.0.0.1", "--port", str(port),
@@ -157,6 +163,46 @@ class OnlineTest(unittest.TestCase):
         self.assertEqual("Online match 1: lost" in desktop_log, browser_won, desktop_log[-3000:])
         # The browser came through the door, the desktop over UDP, to one room.
         self.assertTrue(re.search(r"WebSocket", self.log("server.log")), self.log("server.log"))
+
+
+SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                     "serve-web")
+
+
+@unittest.skipUnless(PAGE and SERVER and browser.chromium_path(),
+                     "needs the page (SALVO_WEB), salvo-server (SALVO_SERVER) and chromium")
+class LanTest(ProcessTest):
+    """The headset owner's way in: scripts/serve-web --lan, HTTPS for the page and TLS in front
+    of the server's door."""
+
+    def test_the_page_over_https_reaches_the_server_through_the_secure_door(self):
+        udp = free_port()
+        door = free_port()
+        game = free_port()
+        page = free_port()
+        server = self.start([SERVER, "--bind", "127.0.0.1", "--port", str(udp),
+                             "--websocket-port", str(door), "--workers", "1",
+                             "--data-dir", os.path.join(self.dir, "server")], "server.log")
+        self.assertTrue(wait_for_line(os.path.join(self.dir, "server.log"),
+                                      "salvo-server listening", 30, server),
+                        self.log("server.log"))
+        env = dict(os.environ, HOME=self.dir)
+        serve = self.start(["/usr/bin/python3", SERVE, "--lan", "--port", str(page),
+                            "--door-port", str(door), "--game-port", str(game)], "serve.log",
+                           env)
+        self.assertTrue(wait_for_line(os.path.join(self.dir, "serve.log"), "open https://", 60,
+                                      serve), self.log("serve.log"))
+        # The certificate is the owner's own, which the headset's browser is told to trust.
+        self.page = browser.Browser(size=(480, 270), flags=["--ignore-certificate-errors"])
+        self.page.open(f"https://127.0.0.1:{page}/index.html?autoplay=1&pin=2468"
+                       f"&server=127.0.0.1:{game}")
+        self.page.wait_for(lambda s: s["frames"] > 5, 120, "the page's first frames")
+        self.assertTrue(self.page.evaluate("window.isSecureContext"))
+        self.page.wait_for(lambda s: any("Created room with code 2468" in line
+                                         for line in self.page.console), 60,
+                           "the room, made through the secure door")
+        self.assertIn("WebSocket", self.log("server.log"))
+        self.assertNotIn("the browser made no request", "\n".join(self.page.console))
 
 
 if __name__ == "__main__":
