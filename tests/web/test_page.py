@@ -163,6 +163,12 @@ class PageTest(unittest.TestCase):
                 self.enter_vr()
                 self.assertEqual(self.page.evaluate("!!window.salvoOwnFramebuffer"),
                                  own_framebuffer)
+                # The emulated headset offers 72 to 120 Hz and no foveation: the game takes the
+                # highest rate and says why every level of foveation draws the whole view.
+                self.page.pump(0.5)
+                console = "\n".join(self.page.console)
+                self.assertIn("WebHeadset: display refresh rate 120", console)
+                self.assertIn("offers no foveated rendering (fixedFoveation)", console)
                 shares = self.drawn()
                 self.assertEqual(len(shares), 2)
                 for eye, share in zip(("left", "right"), shares):
