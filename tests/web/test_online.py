@@ -156,6 +156,8 @@ class OnlineTest(ProcessTest):
         self.assertEqual(desktop.wait(60), 0, self.log("desktop.log")[-3000:])
         console = "\n".join(self.page.console)
         self.assertEqual(state["result"], 0, console[-3000:])
+        # The page made the player's key in the browser's storage and played with it.
+        self.assertNotIn("LoadCredentials", console)
         browser_won = "Online match 1: won" in console
         self.assertNotEqual(browser_won, "Online match 1: lost" in console, console[-3000:])
         desktop_log = self.log("desktop.log")

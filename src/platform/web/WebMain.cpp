@@ -201,8 +201,8 @@ void End(int result) {
     if (game->ended) return;
     game->ended = true;
     game->result = result;
-    Log("salvo: the run ended after " + std::to_string(game->frames) + " frames" +
-        (result == 0 ? "" : " (failed)"));
+    Log("salvo: the game ended after " + std::to_string(game->frames) + " frames" +
+        (result == 0 ? "" : " (failed)") + "; reload the page to play again");
     emscripten_cancel_main_loop();
     if (game->headset.Immersive()) salvo_web_xr_end();
 }

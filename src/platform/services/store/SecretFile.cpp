@@ -116,8 +116,19 @@ SecretFile::LoadOutcome SecretFile::Create(const std::filesystem::path& file) {
         ::unlink(temporary.c_str());
         return LoadOutcome::Failed;
     }
+#ifdef __EMSCRIPTEN__
+    // A browser's file system has no hard links, and the page is its only writer: a file that
+    // is not there now is not made by anyone else before the rename.
+    bool linked = false;
+    int linkErrno = EEXIST;
+    if (::access(file.c_str(), F_OK) != 0) {
+        linked = ::rename(temporary.c_str(), file.c_str()) == 0;
+        linkErrno = errno;
+    }
+#else
     const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;
     const int linkErrno = errno;
+#endif
     ::unlink(temporary.c_str());
     if (!linked) {
         if (linkErrno == EEXIST) return LoadOutcome::Exists;
