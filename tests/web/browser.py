@@ -142,7 +142,8 @@ class Browser:
         """The game's own account of where it is, or None before it runs."""
         text = self.evaluate("typeof Module !== 'undefined' && Module._salvo_web_state ? "
                              "UTF8ToString(Module._salvo_web_state()) : ''")
-        return json.loads(text) if text else None
+        # Before main has made the game, its state is empty.
+        return (json.loads(text) or None) if text else None
 
     def wait_for(self, predicate, timeout, what, poll=0.25):
         deadline = time.time() + timeout
