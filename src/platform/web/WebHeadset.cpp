@@ -8,6 +8,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Transform.h"
+#include "platform/vr/RefreshRateText.h"
 #include "platform/web/WebBindings.h"
 
 namespace salvo {
@@ -25,12 +26,6 @@ float AmountOf(FoveationLevel level) {
             break;
     }
     return 0.0f;
-}
-
-std::string RateText(float hertz) {
-    const long whole = std::lround(hertz);
-    return std::abs(hertz - static_cast<float>(whole)) < 0.01f ? std::to_string(whole)
-                                                               : std::to_string(hertz);
 }
 
 }  // namespace
@@ -53,12 +48,12 @@ void WebHeadset::SetRefreshRate(float hertz) {
         return;
     }
     if (salvo_web_xr_set_frame_rate(hertz) == 0) {
-        Log("WebHeadset: the browser offers no display refresh rate " + RateText(hertz) +
+        Log("WebHeadset: the browser offers no display refresh rate " + RefreshRateText(hertz) +
             " (updateTargetFrameRate); the display keeps its own");
         return;
     }
     currentRate_ = hertz;
-    Log("WebHeadset: display refresh rate " + RateText(hertz));
+    Log("WebHeadset: display refresh rate " + RefreshRateText(hertz));
 }
 
 void WebHeadset::Recenter() {
@@ -95,7 +90,7 @@ void WebHeadset::EnterImmersive(std::vector<float> rates, float current) {
     rates_ = std::move(rates);
     if (current > 0.0f) currentRate_ = current;
     std::string list;
-    for (float rate : rates_) list += " " + RateText(rate);
+    for (float rate : rates_) list += " " + RefreshRateText(rate);
     Log("WebHeadset: immersive session, display refresh rates" +
         (list.empty() ? std::string(" (none)") : list));
     seat_.Reset();

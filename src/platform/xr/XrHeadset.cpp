@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/Log.h"
+#include "platform/vr/RefreshRateText.h"
 #include "platform/xr/XrLifecycle.h"
 
 namespace salvo {
@@ -30,12 +31,6 @@ XrFoveationLevelFB LevelOf(FoveationLevel level) {
     return XR_FOVEATION_LEVEL_NONE_FB;
 }
 
-std::string RateText(float hertz) {
-    const long whole = std::lround(hertz);
-    return std::abs(hertz - static_cast<float>(whole)) < 0.01f ? std::to_string(whole)
-                                                               : std::to_string(hertz);
-}
-
 }  // namespace
 
 XrHeadset::XrHeadset(XrInstance instance, XrSession session, Extensions extensions,
@@ -55,7 +50,7 @@ XrHeadset::XrHeadset(XrInstance instance, XrSession session, Extensions extensio
             rates_.resize(rates_.empty() ? 0 : count);
         }
         std::string list;
-        for (float rate : rates_) list += " " + RateText(rate);
+        for (float rate : rates_) list += " " + RefreshRateText(rate);
         Log("XrHeadset: display refresh rates" + (list.empty() ? std::string(" (none)") : list));
     } else {
         // The game then keeps waiting for rates, which is all it does without them.
@@ -119,7 +114,7 @@ float XrHeadset::CurrentRefreshRate() const {
 void XrHeadset::SetRefreshRate(float hertz) {
     if (!requestRefreshRate_) return;
     const XrResult result = requestRefreshRate_(session_, hertz);
-    Log("XrHeadset: display refresh rate " + RateText(hertz) +
+    Log("XrHeadset: display refresh rate " + RefreshRateText(hertz) +
         " Hz requested: " + ResultName(result));
 }
 
