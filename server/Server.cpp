@@ -194,12 +194,13 @@ void Server::Poll(std::chrono::milliseconds timeout) {
     core_->DeliverLeaderboardAnswers();
     core_->DeliverFleetAnswers();
     core_->CheckDeadlines(ServerCore::Clock::now());
+    // The counts are set before the answers go out: whoever reads them after an answer sees it.
+    metrics_.SetSessions(core_->SessionCount());
+    metrics_.SetRooms(core_->RoomCount());
     Flush();
     lastPoll_ = ServerCore::Clock::now();
     for (const ServerCore::Clock::time_point read : core_->TakeRelayReadTimes())
         metrics_.ObserveRelayLatency(lastPoll_ - read);
-    metrics_.SetSessions(core_->SessionCount());
-    metrics_.SetRooms(core_->RoomCount());
     metrics_.Polled(lastPoll_);
 }
 
