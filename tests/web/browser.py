@@ -73,12 +73,20 @@ class Browser:
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         if os.path.exists(port_file):
             os.remove(port_file)
+        self.socket = None
         self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
+        # A browser that never answers is not left running behind the failed test.
+        try:
+            self._attach(port_file)
+        except BaseException:
+            self.close()
+            raise
+
+    def _attach(self, port_file):
         deadline = time.time() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
             if time.time() > deadline or self.process.poll() is not None:
-                self.close()
                 raise RuntimeError("chromium did not start")
             time.sleep(0.1)
         with open(port_file) as lines:
@@ -161,10 +169,11 @@ class Browser:
             out.write(base64.b64decode(data))
 
     def close(self):
-        try:
-            self.socket.close()
-        except Exception:
-            pass
+        if self.socket:
+            try:
+                self.socket.close()
+            except Exception:
+                pass
         if self.process.poll() is None:
             self.process.terminate()
             try:
