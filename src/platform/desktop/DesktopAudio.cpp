@@ -86,8 +86,7 @@ DesktopAudio::~DesktopAudio() {
 }
 
 std::string DesktopAudio::ResolveClipPath(const std::string& file) const {
-    if (file.empty() || file.front() == '/') return file;
-    return assetDir_ + "/" + file;
+    return ClipPath(assetDir_, file);
 }
 
 Mix_Chunk* DesktopAudio::ChunkFor(const AudioClip& clip) {

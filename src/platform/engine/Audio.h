@@ -17,6 +17,12 @@ struct AudioClip {
     std::string caption;
 };
 
+// A clip's file as a path to open: relative paths are taken from the asset folder.
+[[nodiscard]] inline std::string ClipPath(const std::string& assetDir, const std::string& file) {
+    if (file.empty() || file.front() == '/') return file;
+    return assetDir + "/" + file;
+}
+
 // One sound that was started, as the audio backend plays it and tests observe it.
 struct AudioPlay {
     const AudioClip* clip = nullptr;

@@ -28,9 +28,7 @@ void WebAudio::Update(Scene& scene) {
         source->ClearStopRequest();
         for (const AudioPlay& play : plays) {
             if (play.clip == nullptr || play.clip->file.empty()) continue;
-            const std::string path = play.clip->file.front() == '/'
-                                         ? play.clip->file
-                                         : assetDir_ + "/" + play.clip->file;
+            const std::string path = ClipPath(assetDir_, play.clip->file);
             LogDebug("audio: " + source->gameObject().name + " plays " + play.clip->name +
                      (play.oneShot ? "" : " (restart)"));
             const float volume = source->volume * mix_.For(play.clip->category);
