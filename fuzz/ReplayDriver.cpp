@@ -3,6 +3,7 @@
 // the decoders and the sanitizers see the result.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -52,6 +53,8 @@ void Mutate(std::vector<uint8_t>& input, std::mt19937& random) {
 int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> seeds;
     if (argc > 1) seeds = ReadCorpus(argv[1]);
+    // A target whose every input sets up a whole server takes fewer, to stay a quick test.
+    const int mutationsPerSeed = argc > 2 ? std::atoi(argv[2]) : kMutationsPerSeed;
     seeds.push_back({});
     std::mt19937 random(12345);
     long runs = 0;
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
         ++runs;
         std::vector<uint8_t> input = seed;
-        for (int i = 0; i < kMutationsPerSeed; ++i) {
+        for (int i = 0; i < mutationsPerSeed; ++i) {
             Mutate(input, random);
             if (input.size() > 4096) input = seed;
             LLVMFuzzerTestOneInput(input.data(), input.size());

@@ -138,7 +138,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
         ->needs(autoplay)
         ->excludes(pin);
     app.add_option("--time-scale", o.timeScale,
-                   "Game seconds per second of a --realtime or --xr run, 1 to 4 (default 1); both "
+                   "Game seconds per second of a --realtime or --xr run, 1 to 8 (default 1); both "
                    "players of an online match must give the same")
         ->check(CLI::Validator(
             [](std::string& value) -> std::string {

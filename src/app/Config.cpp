@@ -21,7 +21,7 @@ constexpr long long kMinNetworkTimeoutMs = 200;
 constexpr long long kMaxNetworkTimeoutMs = 120000;
 // Kept small: network delay counts this many times over in game time, and a peer's shots must
 // still reach it more than 2 game seconds apart.
-constexpr double kMaxTimeScale = 4.0;
+constexpr double kMaxTimeScale = 8.0;
 
 std::string HomeDir() {
     const char* home = std::getenv("HOME");

@@ -35,6 +35,9 @@ public:
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
     std::function<void(Clock::time_point)> sleepUntil;
 
+    // How far a realtime run may fall behind its deadlines and still catch up.
+    static constexpr std::chrono::milliseconds kLongestCatchUp{100};
+
 private:
     [[nodiscard]] bool QuitRequested() const;
 

@@ -94,7 +94,7 @@ TEST(ConfigTest, NetworkTimeoutAndTimeScaleOutOfRangeAreRefused) {
         Settings settings = DefaultSettings();
         EXPECT_EQ(!Config::Parse(c.text, "salvo.toml", settings).has_value(), c.accepted) << c.text;
     }
-    for (const char* scale : {"0.5", "5", "x"}) {
+    for (const char* scale : {"0.5", "9", "x"}) {
         const char* argv[] = {"salvo", "--time-scale", scale};
         EXPECT_EQ(ParseCommandLine(3, argv).exitCode, 2) << scale;
     }

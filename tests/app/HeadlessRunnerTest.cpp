@@ -54,6 +54,32 @@ TEST(HeadlessRunnerTest, RealtimeDoesNotWaitWhenBehind) {
     EXPECT_EQ(sleeps, 0);
 }
 
+// A stall past the catch-up allowance starts the deadlines afresh: the frames after it keep the
+// frame's pace instead of running back to back until the lost time is made up.
+TEST(HeadlessRunnerTest, RealtimeAfterAStallKeepsThePaceInsteadOfRushing) {
+    Scene scene;
+    HeadlessRunner runner(scene, {kFrameSeconds, true, 6});
+    const auto frame =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+    Clock::time_point fakeNow{};
+    std::vector<Clock::time_point> deadlines;
+    runner.now = [&fakeNow] { return fakeNow; };
+    runner.sleepUntil = [&](Clock::time_point deadline) {
+        deadlines.push_back(deadline);
+        fakeNow = deadline;
+    };
+    const Clock::time_point stalled = Clock::time_point{} + std::chrono::seconds(2);
+    EXPECT_EQ(runner.Run([&](Scene& s) {
+        if (s.Clock().frameCount == 2) fakeNow = stalled;
+        return true;
+    }),
+              6);
+    // Frames 0 and 1 on time; frame 2 right after the stall; 3, 4 and 5 a frame apart from it.
+    ASSERT_EQ(deadlines.size(), 4u);
+    EXPECT_EQ(deadlines[0], Clock::time_point{} + frame);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(deadlines[i], stalled + frame * i);
+}
+
 TEST(HeadlessRunnerTest, StopsWhenTheGameQuitsOrTheHookSaysStop) {
     Scene scene;
     HeadlessVrRuntime vr;

@@ -34,9 +34,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Both bots of a match run at the same pace; four game seconds a wall second keeps a whole
-// match near a minute, well inside what the peers' network timing allows.
-const std::string kTimeScale = "4";
+// Both bots of a match run at the same pace; eight game seconds a wall second keeps a whole
+// match within half a minute, well inside what the peers' network timing allows.
+const std::string kTimeScale = "8";
 constexpr auto kMatchPatience = 150s;
 
 class OnlineBotTest : public ::testing::Test {
@@ -58,7 +58,9 @@ protected:
 
     void TearDown() override {
         bots_.clear();
+        other_.reset();
         server_.reset();
+        redis_.reset();
         probe_.reset();
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
@@ -104,6 +106,17 @@ protected:
         return Salvo(player, args, server);
     }
 
+    // Redis, the fixture's server on it and a second server of the same fleet (other_).
+    void StartFleetOfTwo() {
+        redis_ = std::make_unique<RedisProcess>(dir_ / "redis");
+        ASSERT_TRUE(redis_->Start()) << redis_->Log();
+        UseServer({"--redis", redis_->Url()});
+        fs::create_directories(dir_ / "b");
+        other_ = std::make_unique<SalvoServerProcess>(
+            dir_ / "b", std::vector<std::string>{"--redis", redis_->Url()});
+        ASSERT_TRUE(other_->Start()) << other_->Log();
+    }
+
     static void ExpectOneWinAndOneLoss(Child& a, Child& b) {
         ASSERT_EQ(a.Wait(kMatchPatience), 0) << a.Output();
         ASSERT_EQ(b.Wait(kMatchPatience), 0) << b.Output();
@@ -115,7 +128,9 @@ protected:
 
     fs::path dir_;
     std::unique_ptr<LocalHttpsServer> probe_;
+    std::unique_ptr<RedisProcess> redis_;
     std::unique_ptr<SalvoServerProcess> server_;
+    std::unique_ptr<SalvoServerProcess> other_;
     std::unique_ptr<UdpRelay> proxy_;
     std::vector<std::unique_ptr<Child>> bots_;
 };
@@ -167,19 +182,13 @@ TEST_F(OnlineBotTest, TwoBotsMeetOnTheWorkerThatHoldsTheirPin) {
 }
 
 // Two salvo-servers and their Redis, each a process of its own: a PIN made on one is played
-// through the other, an open room of one is joined from the other's lobby, a score written
-// through one is read through the other, and the rooms of the one that is killed leave the
-// other's lobby within their expiry.
+// through the other, and an open room of one is joined from the other's lobby.
 TEST_F(OnlineBotTest, TwoServersOfAFleetPlayAsOne) {
     if (!RedisProcess::Available())
         GTEST_SKIP() << "skipped: redis-server is not installed (scripts/setup installs it)";
-    RedisProcess redis(dir_ / "redis");
-    ASSERT_TRUE(redis.Start()) << redis.Log();
-    UseServer({"--redis", redis.Url()});
-    fs::create_directories(dir_ / "b");
-    SalvoServerProcess other(dir_ / "b", {"--redis", redis.Url()});
-    ASSERT_TRUE(other.Start()) << other.Log();
-    const std::string b = "127.0.0.1:" + std::to_string(other.Port());
+    StartFleetOfTwo();
+    if (HasFatalFailure()) return;
+    const std::string b = "127.0.0.1:" + std::to_string(other_->Port());
 
     // A private match by PIN and an open one found in the second server's lobby, side by side.
     Child& alice = Bot("alice", {"--pin", "4321"});
@@ -193,6 +202,16 @@ TEST_F(OnlineBotTest, TwoServersOfAFleetPlayAsOne) {
     for (Child* joiner : {&bob, &dave})
         EXPECT_TRUE(joiner->Logged("The server sent us on to 127.0.0.1:")) << joiner->Output();
     EXPECT_FALSE(dave.Logged("Created room")) << dave.Output();
+}
+
+// The same fleet: a score written through one server is read through the other, and the rooms of
+// the one that is killed leave the other's lobby within their expiry.
+TEST_F(OnlineBotTest, AFleetSharesItsBoardsAndForgetsADeadServersRooms) {
+    if (!RedisProcess::Available())
+        GTEST_SKIP() << "skipped: redis-server is not installed (scripts/setup installs it)";
+    StartFleetOfTwo();
+    if (HasFatalFailure()) return;
+    const std::string b = "127.0.0.1:" + std::to_string(other_->Port());
 
     // The bot wins most Easy games; a few seeds make a loss in a row unlikely.
     std::string score;
@@ -216,7 +235,7 @@ TEST_F(OnlineBotTest, TwoServersOfAFleetPlayAsOne) {
     ASSERT_TRUE(frank.WaitForLog("Created room with name frank", 30s)) << frank.Output();
     net::NetClient seeker;
     net::ConnectSettings settings;
-    settings.port = other.Port();
+    settings.port = other_->Port();
     settings.gameVersion = "1";
     settings.nickname = "seeker";
     std::string error;

@@ -77,50 +77,54 @@ std::vector<ThreadedGame> PlayOnThreads(const std::vector<std::uint64_t>& seeds)
 }
 
 // Two scenes in one process keep their own controllers and random numbers: stepped in turn on
-// one thread and then at once on two, each game ends exactly as it does alone.
-TEST(TwoScenesTest, EachOfTwoScenesPlaysItsOwnGameInTurnAndOnTwoThreads) {
+// one thread, each game ends exactly as it does alone.
+TEST(TwoScenesTest, EachOfTwoScenesPlaysItsOwnGameInTurn) {
     SetLogToStderr(false);
     LogCapture log;
     const std::vector<std::uint64_t> seeds{3, 8};
     const std::vector<AutoplayBot::GameResult> alone = AloneResults(seeds);
 
-    {
-        SCOPED_TRACE("in turn on one thread");
-        Game first(seeds[0]);
-        Game second(seeds[1]);
-        for (long long frame = 0; frame < kFrameLimit; ++frame) {
-            const bool firstPlaying = first.Frame();
-            const bool secondPlaying = second.Frame();
-            if (!firstPlaying && !secondPlaying) break;
-        }
-        ASSERT_TRUE(first.bot.Done() && !first.bot.Stuck());
-        ASSERT_TRUE(second.bot.Done() && !second.bot.Stuck());
-        EXPECT_EQ(first.Result().score, alone[0].score);
-        EXPECT_EQ(first.Result().won, alone[0].won);
-        EXPECT_EQ(second.Result().score, alone[1].score);
-        EXPECT_EQ(second.Result().won, alone[1].won);
-
-        // Neither scene's global controller took the other for a duplicate.
-        first.session.scene().MakeCurrent();
-        GlobalController* firstGlobal = GlobalController::Instance;
-        second.session.scene().MakeCurrent();
-        GlobalController* secondGlobal = GlobalController::Instance;
-        ASSERT_NE(firstGlobal, nullptr);
-        ASSERT_NE(secondGlobal, nullptr);
-        EXPECT_EQ(&firstGlobal->scene(), &first.session.scene());
-        EXPECT_EQ(&secondGlobal->scene(), &second.session.scene());
-
-        // A scene going away while the thread works in another leaves it there.
-        {
-            Game third(seeds[1] + 1);
-            EXPECT_EQ(Scene::Current(), &third.session.scene());
-            first.session.scene().MakeCurrent();
-        }
-        EXPECT_EQ(Scene::Current(), &first.session.scene());
-        EXPECT_EQ(GlobalController::Instance, firstGlobal);
+    Game first(seeds[0]);
+    Game second(seeds[1]);
+    for (long long frame = 0; frame < kFrameLimit; ++frame) {
+        const bool firstPlaying = first.Frame();
+        const bool secondPlaying = second.Frame();
+        if (!firstPlaying && !secondPlaying) break;
     }
+    ASSERT_TRUE(first.bot.Done() && !first.bot.Stuck());
+    ASSERT_TRUE(second.bot.Done() && !second.bot.Stuck());
+    EXPECT_EQ(first.Result().score, alone[0].score);
+    EXPECT_EQ(first.Result().won, alone[0].won);
+    EXPECT_EQ(second.Result().score, alone[1].score);
+    EXPECT_EQ(second.Result().won, alone[1].won);
 
-    SCOPED_TRACE("at once on two threads");
+    // Neither scene's global controller took the other for a duplicate.
+    first.session.scene().MakeCurrent();
+    GlobalController* firstGlobal = GlobalController::Instance;
+    second.session.scene().MakeCurrent();
+    GlobalController* secondGlobal = GlobalController::Instance;
+    ASSERT_NE(firstGlobal, nullptr);
+    ASSERT_NE(secondGlobal, nullptr);
+    EXPECT_EQ(&firstGlobal->scene(), &first.session.scene());
+    EXPECT_EQ(&secondGlobal->scene(), &second.session.scene());
+
+    // A scene going away while the thread works in another leaves it there.
+    {
+        Game third(seeds[1] + 1);
+        EXPECT_EQ(Scene::Current(), &third.session.scene());
+        first.session.scene().MakeCurrent();
+    }
+    EXPECT_EQ(Scene::Current(), &first.session.scene());
+    EXPECT_EQ(GlobalController::Instance, firstGlobal);
+    SetLogToStderr(true);
+}
+
+// The same two games at once on two threads end exactly as they do alone.
+TEST(TwoScenesTest, EachOfTwoScenesPlaysItsOwnGameOnTwoThreads) {
+    SetLogToStderr(false);
+    LogCapture log;
+    const std::vector<std::uint64_t> seeds{3, 8};
+    const std::vector<AutoplayBot::GameResult> alone = AloneResults(seeds);
     const std::vector<ThreadedGame> together = PlayOnThreads(seeds);
     for (std::size_t i = 0; i < seeds.size(); ++i) {
         EXPECT_TRUE(together[i].finished) << "seed " << seeds[i];

@@ -232,7 +232,7 @@ TEST_F(AttackTest, LobbyChurnReachesTheLobbyAtMostTwiceASecond) {
 // A peer that takes nothing it is sent is dropped with a cause of its own; the rest hear on.
 TEST_F(AttackTest, APeerThatDoesNotKeepUpIsDroppedAlone) {
     ServerOptions options = AttackOptions();
-    options.maxQueuedMessagesPerPeer = 8;
+    options.maxQueuedMessagesPerPeer = 32;
     options.roomListInterval = 20ms;
     StartWithLoad(options);
     if (HasFatalFailure()) return;
@@ -242,15 +242,22 @@ TEST_F(AttackTest, APeerThatDoesNotKeepUpIsDroppedAlone) {
     auto live = Client("127.0.0.4", "live");
     live->Send(net::JoinLobby{});
     auto churner = Client("127.0.0.5", "churner");
-    // `stuck` no longer services its connection from here on.
+    // `stuck` no longer services its connection from here on; `live` takes its messages all the
+    // while, on a thread of its own, however busy the machine.
+    std::atomic<bool> churning{true};
+    std::thread listener([&] {
+        while (churning) live->Settle(10ms);
+    });
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < start + 3s &&
+    while (std::chrono::steady_clock::now() < start + 20s &&
            LogLinesWith("too slow to take its messages") == 0) {
         churner->Send(net::CreateRoom{"churn", true, true, 2});
         churner->Send(net::LeaveRoom{});
         churner->Settle(30ms);
-        live->Settle(1ms);
     }
+    churning = false;
+    listener.join();
+    live->Settle(300ms);
     EXPECT_EQ(LogLinesWith("too slow to take its messages"), 1);
     EXPECT_TRUE(live->net.IsConnected());
     EXPECT_FALSE(live->HasSeen<net::DisconnectedEvent>());
@@ -267,18 +274,39 @@ TEST_F(AttackTest, OneAddressHoldsAtMostItsShareOfSessionsAndRooms) {
     std::vector<std::unique_ptr<TestClient>> hoard;
     for (int i = 0; i < 20; ++i)
         hoard.push_back(Client("127.0.0.6", "hoarder" + std::to_string(i), false));
-    int welcomed = 0;
-    for (auto& client : hoard)
-        if (client->Next<net::ConnectedEvent>(300ms)) ++welcomed;
-    EXPECT_EQ(welcomed, 12);
-    std::this_thread::sleep_for(1100ms);
+    // Every handshake is serviced at once, each in turn, until the share is in and the refusals
+    // are counted; then a while longer, in which no welcome past the share may come.
+    const auto welcomed = [&] {
+        int count = 0;
+        for (auto& client : hoard)
+            if (client->HasSeen<net::ConnectedEvent>()) ++count;
+        return count;
+    };
+    const auto serviceAll = [&] {
+        for (auto& client : hoard) client->Settle(1ms);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline &&
+           (welcomed() < 12 ||
+            LogLinesWith("connection requests over the per-address limit") == 0))
+        serviceAll();
+    const auto settle = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < settle) serviceAll();
+    EXPECT_EQ(welcomed(), 12);
     EXPECT_GE(LogLinesWith("connection requests over the per-address limit"), 1);
 
     int created = 0;
-    for (int i = 0; i < 12; ++i) {
-        if (!hoard[i]->net.IsConnected()) continue;
-        hoard[i]->Send(net::CreateRoom{"hoard" + std::to_string(i), false, true, 2});
-        if (hoard[i]->Next<net::RoomJoined>(500ms)) ++created;
+    for (std::size_t i = 0; i < hoard.size(); ++i) {
+        TestClient* client = hoard[i].get();
+        if (!client->HasSeen<net::ConnectedEvent>() || !client->net.IsConnected()) continue;
+        client->Send(net::CreateRoom{"hoard" + std::to_string(i), false, true, 2});
+        EXPECT_TRUE(client->PollUntil(
+            [&] {
+                return client->HasSeen<net::RoomJoined>() ||
+                       client->HasSeen<net::CreateRoomFailed>();
+            },
+            10s));
+        if (client->HasSeen<net::RoomJoined>()) ++created;
     }
     EXPECT_EQ(created, 4);
 
@@ -341,7 +369,7 @@ TEST_F(AttackTest, PinGuessesGetOneAnswerAndRunOutOfBudget) {
             char pin[8];
             std::snprintf(pin, sizeof pin, "%04d", guesses);
             attacker->Send(net::JoinRoom{pin});
-            auto answer = attacker->Next<net::JoinRoomFailed>(1s);
+            auto answer = attacker->Next<net::JoinRoomFailed>(10s);
             ASSERT_TRUE(answer) << pin;
             if (!first) first = answer;
             EXPECT_EQ(answer->code, first->code) << pin << " answered differently";
@@ -352,7 +380,7 @@ TEST_F(AttackTest, PinGuessesGetOneAnswerAndRunOutOfBudget) {
     // Past the budget even the right PIN is refused, with the same answer.
     auto lucky = Client("127.0.0.13", "lucky");
     lucky->Send(net::JoinRoom{"9999"});
-    auto answer = lucky->Next<net::JoinRoomFailed>(1s);
+    auto answer = lucky->Next<net::JoinRoomFailed>(10s);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->message, first->message);
     EXPECT_EQ(LogLinesWith("could not join"), 0) << "no line per guess";

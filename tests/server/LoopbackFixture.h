@@ -77,6 +77,17 @@ public:
         while (std::chrono::steady_clock::now() < deadline) PollOnce();
     }
 
+    // Polls until `done` holds or `timeout` has passed; says whether it held.
+    template <class Done>
+    bool PollUntil(Done done, std::chrono::milliseconds timeout = kWait) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            PollOnce();
+        }
+        return true;
+    }
+
     template <class T>
     bool HasSeen() const {
         for (const net::NetEvent& event : seen_) {

@@ -25,6 +25,7 @@ SERVER = os.environ.get("SALVO_SERVER", "")
 DESKTOP = os.environ.get("SALVO_DESKTOP", "")
 # A whole match on the wall clock, with room for two slow cores.
 MATCH_SECONDS = 420
+PACE = "8"
 
 
 def free_port():
@@ -138,7 +139,8 @@ class OnlineTest(ProcessTest):
 
         # A small canvas: SwiftShader draws it on the CPU the server and the desktop share.
         self.page = browser.Browser(size=(480, 270))
-        self.page.open(self.web.url(f"index.html?autoplay=1&pin=4321&seed=5"
+        # Both players at one pace, faster than the wall clock: a match in a fraction of the time.
+        self.page.open(self.web.url(f"index.html?autoplay=1&pin=4321&seed=5&time-scale={PACE}"
                                     f"&server=127.0.0.1:{port}"))
         self.page.wait_for(lambda s: s["frames"] > 5, 120, "the page's first frames")
 
@@ -149,7 +151,8 @@ class OnlineTest(ProcessTest):
             out.write(f'probe_url = "{self.probe.url}"\nca_file = "{self.probe.cert}"\n')
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home)
         desktop = self.start([DESKTOP, "--headless", "--autoplay", "--pin", "4321", "--seed", "6",
-                              "--server", f"127.0.0.1:{port}", "--config", config],
+                              "--time-scale", PACE, "--server", f"127.0.0.1:{port}",
+                              "--config", config],
                              "desktop.log", env)
 
         state = self.page.wait_for(lambda s: s["ended"], MATCH_SECONDS, "the browser's match")

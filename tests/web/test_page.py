@@ -73,7 +73,7 @@ FRAMEBUFFER_LAYER = """
 """
 
 # Faster than the wall clock, within what the game takes.
-FAST = "&time-scale=4"
+FAST = "&time-scale=8"
 # Long enough for a whole game under SwiftShader on two slow cores.
 GAME_SECONDS = 600
 # The whole games' canvas: small, for SwiftShader draws it on the CPU.

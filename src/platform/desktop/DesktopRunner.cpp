@@ -72,6 +72,7 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
     DesktopAudio audio(options.assetDir, options.audioMix);
 
     DesktopFrameTimes times;
+    const bool screenshotRun = !options.screenshotPath.empty() && options.frames > 0;
     bool captured = false;
     auto last = WallClock::now();
     const auto runStart = last;
@@ -100,12 +101,15 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
         scene.Step(step);
         audio.Update(scene);
         const auto stepped = WallClock::now();
-        renderer.Render(scene, window->Width(), window->Height());
+        // A screenshot is of one moment: the frames on the way there need stepping, not drawing
+        // (at thousands of frames, drawing each was nearly all of such a run).
+        const bool lastFrame = options.frames > 0 && frame + 1 == options.frames;
+        const bool drawn = !screenshotRun || lastFrame;
+        if (drawn) renderer.Render(scene, window->Width(), window->Height());
         const auto rendered = WallClock::now();
-        if (!options.screenshotPath.empty() && options.frames > 0 && frame + 1 == options.frames)
-            captured = Capture(renderer, *window, options.screenshotPath);
+        if (screenshotRun && lastFrame) captured = Capture(renderer, *window, options.screenshotPath);
         const auto beforeSwap = WallClock::now();
-        window->SwapBuffers();
+        if (drawn) window->SwapBuffers();
         const auto swapped = WallClock::now();
 
         times.frames += 1;

@@ -21,7 +21,8 @@ struct DesktopFrameTimes {
 struct DesktopOptions {
     // Stop after this many frames; 0 runs until quit.
     long long frames = 0;
-    // Written as PNG from the last frame when not empty.
+    // Written as PNG from the last frame when not empty; with a frame limit, the frames before
+    // the last are stepped but not drawn.
     std::string screenshotPath;
     bool vsync = true;
     int width = 1280;
