@@ -179,14 +179,19 @@ TEST_F(ScreenshotTest, AutoplayedBattleShowsTheGridAndItsPins) {
     ASSERT_EQ(battle.width, 1280);
     EXPECT_GT(battle.GreyVariance(), 200.0) << "the picture is blank";
     EXPECT_GT(battle.CountNear(kTile, 14), battle.Pixels() / 10) << "grid tiles";
-    // Lit pins: a dark red sphere, a bluish white one (the fleet panel's reds are brighter, the
-    // white labels are grey, not blue).
-    const int hitPins =
-        battle.Count([](int r, int g, int b) { return r >= 90 && r <= 200 && g < 40 && b < 45; });
-    const int missPins = battle.Count([](int r, int g, int b) {
+    // Lit pins on the grid in the middle of the view: a dark red cross, a bluish white sphere.
+    // The grid shows about 1,750 and 230 such pixels; the ships under the pins have reds and
+    // whites of their own, about 960 and 75 without any pin drawn.
+    const int x0 = battle.width * 5 / 16 - 40, x1 = battle.width * 11 / 16 + 40;
+    const int y0 = battle.height / 10, y1 = battle.height * 9 / 10;
+    const int hitPins = battle.CountIn(x0, y0, x1, y1, [](int r, int g, int b) {
+        return r >= 90 && r <= 200 && g < 40 && b < 45;
+    });
+    const int missPins = battle.CountIn(x0, y0, x1, y1, [](int r, int g, int b) {
         return r >= 140 && r <= 205 && g > 185 && b > 215 && b - r > 25;
     });
-    EXPECT_GT(hitPins + missPins, 300) << "hit " << hitPins << ", miss " << missPins;
+    EXPECT_GT(hitPins, 1400) << "hit pins";
+    EXPECT_GT(missPins, 150) << "miss pins";
 }
 
 }  // namespace
