@@ -8,9 +8,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 
+#include "app/AutoplayBot.h"
+#include "app/GameSession.h"
+#include "app/Settings.h"
 #include "platform/desktop/DesktopScreenshot.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/GlRenderer.h"
@@ -134,6 +139,91 @@ void BM_GameSceneFrame(benchmark::State& state) {
     SetLogToStderr(true);
 }
 BENCHMARK(BM_GameSceneFrame)->Arg(1280)->Arg(640)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The screens a player sees, each at a seeded moment of a game the bot plays (menu, placement
+// with part of the fleet placed, the battle mid-game, the won screen), at 1280x720: what the main
+// view costs in a headset's figures, and the frame's CPU time split into the simulation and the
+// renderer's culling and submission (GL's own work, finished by glFinish, apart).
+struct Moment {
+    const char* name;
+    const char* screen;
+    bool autoplay;
+    int frames;
+    bool afterTheScreenShows;
+};
+constexpr Moment kMoments[] = {{"menu", SceneNames::kMenuScreen, false, 120, false},
+                               {"placement", SceneNames::kPlacementScreen, true, 10, true},
+                               {"battle", SceneNames::kPlayerScreen, true, 3000, false},
+                               {"won", SceneNames::kWonScreen, true, 10, true}};
+
+void BM_Screen(benchmark::State& state) {
+    const Moment& moment = kMoments[state.range(0)];
+    state.SetLabel(moment.name);
+    Fixture& display = Display();
+    if (!display.ready) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    SDL_SetWindowSize(display.window->Handle(), 1280, 720);
+    SDL_PumpEvents();
+    SetLogToStderr(false);
+    Settings settings = DefaultSettings();
+    settings.seed = 1;
+    settings.playerName = "bench";
+    settings.dataDir = (std::filesystem::temp_directory_path() / "salvo-bench-screens").string();
+    auto session = std::make_unique<GameSession>(settings);
+    Scene& scene = session->scene();
+    std::optional<AutoplayBot> bot;
+    if (moment.autoplay) bot.emplace(scene, AutoplayBot::Options{.games = 1, .difficulty = 1, .seed = 1});
+    const SceneObject* screen = scene.FindByName(moment.screen);
+    const auto step = [&] {
+        if (bot && !bot->Done()) bot->Tick();
+        scene.Step(kFrameSeconds);
+    };
+    for (int frame = 0; moment.afterTheScreenShows && frame < 40000; ++frame) {
+        if (screen != nullptr && screen->activeInHierarchy()) break;
+        step();
+    }
+    for (int frame = 0; frame < moment.frames; ++frame) step();
+    if (screen == nullptr || !screen->activeInHierarchy()) {
+        state.SkipWithError("the screen did not show");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double stepMs = 0.0, submitMs = 0.0, finishMs = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        scene.Step(kFrameSeconds);
+        const auto t1 = Clock::now();
+        display.renderer.Render(scene, 1280, 720);
+        const auto t2 = Clock::now();
+        glFinish();
+        display.window->SwapBuffers();
+        const auto t3 = Clock::now();
+        stepMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        submitMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        finishMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["step_ms"] = stepMs / frames;
+    state.counters["submit_ms"] = submitMs / frames;
+    state.counters["finish_ms"] = finishMs / frames;
+    for (const GlRenderer::RenderStats& view : display.renderer.Stats().views) {
+        // The main view by its figures; an offscreen camera's draws under its name.
+        if (view.view != "main") {
+            state.counters["draws_" + view.view] = view.drawCalls;
+            continue;
+        }
+        state.counters["draws"] = view.drawCalls;
+        state.counters["programs"] = view.programBinds;
+        state.counters["uniforms"] = view.uniformCalls;
+        state.counters["textures"] = view.textureBinds;
+        state.counters["triangles"] = static_cast<double>(view.triangles);
+    }
+    session.reset();
+    SetLogToStderr(true);
+}
+BENCHMARK(BM_Screen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace salvo

@@ -29,8 +29,11 @@ void FPSScript::UpdateDisplay() {
     if (debugText == nullptr) return;
     // A zero frame time would read as infinity; nothing sensible to show yet.
     if (deltaTime <= 0.0f) return;
-    debugText->text =
+    const std::string fps =
         std::to_string(static_cast<long long>(std::lround(1.0f / deltaTime))) + " fps";
+    // The renderer's counts go above, where the readout's line has room to grow upwards.
+    debugText->text =
+        scene().renderFigures.empty() ? fps : scene().renderFigures + "\n" + fps;
 }
 
 }  // namespace salvo

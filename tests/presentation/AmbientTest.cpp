@@ -281,6 +281,10 @@ TEST_F(AmbientTest, FrameRateReadoutStartsHighAndSettlesAt72) {
     StepFrames(100);
     EXPECT_EQ(text.text, "72 fps");
     EXPECT_NEAR(fps.deltaTime, kFrame, 1e-5);
+    // Where a renderer says what its frame cost, the readout shows it above the rate.
+    scene.renderFigures = "24 draws 2 programs 1 uniforms";
+    StepFrames(10);
+    EXPECT_EQ(text.text, "24 draws 2 programs 1 uniforms\n72 fps");
 }
 
 TEST_F(AmbientTest, FrameRateReadoutRefreshesOnlyEveryUpdateFrequency) {

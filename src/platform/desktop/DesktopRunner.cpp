@@ -105,7 +105,10 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
         // (at thousands of frames, drawing each was nearly all of such a run).
         const bool lastFrame = options.frames > 0 && frame + 1 == options.frames;
         const bool drawn = !screenshotRun || lastFrame;
-        if (drawn) renderer.Render(scene, window->Width(), window->Height());
+        if (drawn) {
+            renderer.Render(scene, window->Width(), window->Height());
+            scene.renderFigures = renderer.Figures();
+        }
         const auto rendered = WallClock::now();
         if (screenshotRun && lastFrame) captured = Capture(renderer, *window, options.screenshotPath);
         const auto beforeSwap = WallClock::now();

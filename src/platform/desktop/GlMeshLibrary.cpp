@@ -1,5 +1,6 @@
 #include "platform/desktop/GlMeshLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/constants.hpp>
@@ -241,6 +242,8 @@ MeshData BuildPrimitive(PrimitiveMesh mesh) {
 
 GlMeshLibrary::Buffers GlMeshLibrary::Upload(const MeshData& data) {
     Buffers buffers;
+    for (const MeshVertex& vertex : data.vertices)
+        buffers.radius = std::max(buffers.radius, glm::length(vertex.position));
     glGenVertexArrays(1, &buffers.vao);
     glGenBuffers(1, &buffers.vbo);
     glGenBuffers(1, &buffers.ebo);
@@ -266,6 +269,12 @@ GlMeshLibrary::Buffers GlMeshLibrary::Upload(const MeshData& data) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    // Each instance's transform and look, from the renderer's instance buffer (see GlRenderer).
+    for (unsigned location = kFirstInstanceAttribute; location < kAfterInstanceAttributes;
+         ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, 1);
+    }
     buffers.indexCount = static_cast<int>(data.indices.size());
     glBindVertexArray(0);
     return buffers;
@@ -288,31 +297,22 @@ GlMeshLibrary::~GlMeshLibrary() {
         if (buffers.vao != 0) Release(buffers);
 }
 
-bool GlMeshLibrary::DrawModel(const std::string& name) {
-    auto found = models_.find(name);
+const GlMeshLibrary::Buffers& GlMeshLibrary::Find(PrimitiveMesh mesh, const std::string& model) {
+    const Buffers& primitive = buffers_[static_cast<std::size_t>(mesh)];
+    if (model.empty()) return primitive;
+    auto found = models_.find(model);
     if (found == models_.end()) {
         MeshData data;
-        const std::string path = modelDir_ + "/" + name + ".glb";
+        const std::string path = modelDir_ + "/" + model + ".glb";
         Buffers buffers;
         if (const auto error = LoadModel(path, data))
-            Log("GlMeshLibrary: cannot read the model \"" + name + "\" (" + *error +
+            Log("GlMeshLibrary: cannot read the model \"" + model + "\" (" + *error +
                 "); drawing its primitive instead");
         else
             buffers = Upload(data);
-        found = models_.emplace(name, buffers).first;
+        found = models_.emplace(model, buffers).first;
     }
-    const Buffers& buffers = found->second;
-    if (buffers.indexCount == 0) return false;
-    glBindVertexArray(buffers.vao);
-    glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
-    return true;
-}
-
-void GlMeshLibrary::Draw(PrimitiveMesh mesh) const {
-    const Buffers& buffers = buffers_[static_cast<std::size_t>(mesh)];
-    glBindVertexArray(buffers.vao);
-    glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+    return found->second.indexCount == 0 ? primitive : found->second;
 }
 
 }  // namespace salvo

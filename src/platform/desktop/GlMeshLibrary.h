@@ -35,6 +35,11 @@ struct MeshData {
 // Returns the reason it cannot, or nothing.
 [[nodiscard]] std::optional<std::string> LoadModel(const std::string& path, MeshData& out);
 
+// Vertex attributes 0 to 3 are a mesh's own (position, normal, uv, colour); these are per
+// instance, read from the buffer the renderer points them at for each draw.
+inline constexpr unsigned kFirstInstanceAttribute = 4;
+inline constexpr unsigned kAfterInstanceAttributes = 11;
+
 // The primitives uploaded once as vertex arrays, and the models as they are first drawn.
 class GlMeshLibrary {
 public:
@@ -44,18 +49,20 @@ public:
     GlMeshLibrary(const GlMeshLibrary&) = delete;
     GlMeshLibrary& operator=(const GlMeshLibrary&) = delete;
 
-    void Draw(PrimitiveMesh mesh) const;
-    // Draws the named model; false when it cannot be read (logged once), so the caller can draw
-    // a primitive instead.
-    bool DrawModel(const std::string& name);
-
-private:
+    // What a draw of one mesh needs: its vertex array, its triangles' indices, and the radius
+    // of a sphere about its origin that holds it (for culling).
     struct Buffers {
         unsigned vao = 0;
         unsigned vbo = 0;
         unsigned ebo = 0;
         int indexCount = 0;
+        float radius = 0.0f;
     };
+    // The named model's buffers, read when first asked for; the primitive's when there is no
+    // model or it cannot be read (logged once).
+    [[nodiscard]] const Buffers& Find(PrimitiveMesh mesh, const std::string& model);
+
+private:
     static Buffers Upload(const MeshData& data);
     static void Release(Buffers& buffers);
     std::string modelDir_;

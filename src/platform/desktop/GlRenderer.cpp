@@ -1,6 +1,7 @@
 #include "platform/desktop/GlRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -104,6 +105,8 @@ struct GlRenderer::View {
     double time = 0.0;
     glm::vec3 lightDirection{0.0f, -1.0f, 0.0f};
     glm::vec3 lightColor{1.0f};
+    // How the view's figures are labelled.
+    std::string name = "main";
 };
 
 struct GlRenderer::DrawItem {
@@ -113,7 +116,55 @@ struct GlRenderer::DrawItem {
     // A see-through surface of the surroundings (the water's surface): its origin says nothing
     // of where it lies behind the boards and panels, so it goes first, behind everything.
     bool backdrop = false;
+    // Meshes only: what the draw binds, and the order that batches draws that bind the same.
+    const GlMeshLibrary::Buffers* buffers = nullptr;
+    unsigned texture = 0;
+    bool flat = false;
+    std::uint64_t key = 0;
 };
+
+// One mesh instance as the mesh program's instance attributes read it.
+struct GlRenderer::MeshInstance {
+    glm::mat4 model;
+    glm::vec4 tint;
+    // rgb the emission, a the SurfaceMode.
+    glm::vec4 emissionMode;
+    // x the cross mark, y whether the texture is sampled.
+    glm::vec4 flags;
+};
+
+namespace {
+
+// Sorting by this key puts draws that bind the same program, texture and mesh side by side:
+// flat panels (drawn without face culling) after solids, then by texture, then by mesh.
+std::uint64_t SortKey(bool flat, unsigned texture, unsigned vao) {
+    return (static_cast<std::uint64_t>(flat) << 63) | (static_cast<std::uint64_t>(texture) << 32) |
+           vao;
+}
+
+// The six planes of a view's frustum (Gribb and Hartmann), each facing inwards.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+    const glm::vec4 row0{m[0][0], m[1][0], m[2][0], m[3][0]};
+    const glm::vec4 row1{m[0][1], m[1][1], m[2][1], m[3][1]};
+    const glm::vec4 row2{m[0][2], m[1][2], m[2][2], m[3][2]};
+    const glm::vec4 row3{m[0][3], m[1][3], m[2][3], m[3][3]};
+    std::array<glm::vec4, 6> planes{row3 + row0, row3 - row0, row3 + row1,
+                                    row3 - row1, row3 + row2, row3 - row2};
+    for (glm::vec4& plane : planes) plane /= glm::length(glm::vec3(plane));
+    return planes;
+}
+
+bool OutsideFrustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& model, float radius) {
+    const glm::vec3 centre(model[3]);
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const float reach = radius * scale;
+    for (const glm::vec4& plane : planes)
+        if (glm::dot(glm::vec3(plane), centre) + plane.w < -reach) return true;
+    return false;
+}
+
+}  // namespace
 
 GlRenderer::GlRenderer() = default;
 
@@ -127,6 +178,8 @@ GlRenderer::~GlRenderer() {
     }
     glDeleteBuffers(1, &lineVbo_);
     glDeleteVertexArrays(1, &lineVao_);
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(1, &viewUbo_);
     glDeleteTextures(1, &whiteTexture_);
 }
 
@@ -157,7 +210,15 @@ bool GlRenderer::Initialise(const std::string& fontPath, const std::string& asse
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, mode)));
     glBindVertexArray(0);
+    glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(1, &viewUbo_);
+    glBindBuffer(GL_UNIFORM_BUFFER, viewUbo_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(GlViewBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kViewBlockBinding, viewUbo_);
 
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
@@ -251,7 +312,9 @@ void GlRenderer::RenderOffscreen(Scene& scene) {
         RenderTarget& target = TargetNamed(camera->renderTarget);
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glViewport(0, 0, kTargetSize, kTargetSize);
-        RenderView(scene, ViewOf(*camera, kTargetSize, kTargetSize, time));
+        View view = ViewOf(*camera, kTargetSize, kTargetSize, time);
+        view.name = camera->renderTarget;
+        RenderView(scene, view);
         ++stats_.renderTargets;
     }
 }
@@ -292,13 +355,41 @@ void GlRenderer::RenderEye(Scene& scene, const EyeView& eye) {
         const glm::mat4 projection =
             ProjectionFromFov(eye.angleLeft, eye.angleRight, eye.angleUp, eye.angleDown,
                               main->nearClip, main->farClip);
-        RenderView(scene, ViewFromPose(*main, eye.position, eye.rotation, projection, eye.width,
-                                       eye.height, scene.Clock().time));
+        View view = ViewFromPose(*main, eye.position, eye.rotation, projection, eye.width,
+                                 eye.height, scene.Clock().time);
+        view.name = "eye";
+        RenderView(scene, view);
     } else {
         ClearToBlack();
     }
     glDisable(GL_SCISSOR_TEST);
     ReportGlErrors("RenderEye");
+}
+
+std::string GlRenderer::Figures() const {
+    // A headset's frame has two eyes and no main view: the first eye speaks for both.
+    const RenderStats* shown = nullptr;
+    for (const RenderStats& view : stats_.views)
+        if (view.view == "main" || (view.view == "eye" && shown == nullptr)) shown = &view;
+    if (shown == nullptr) return {};
+    char line[128];
+    std::snprintf(line, sizeof line, "%d draws %d programs %d uniforms", shown->drawCalls,
+                  shown->programBinds, shown->uniformCalls);
+    return line;
+}
+
+void GlRenderer::UseProgram(unsigned program, RenderStats& stats) {
+    if (program == boundProgram_) return;
+    glUseProgram(program);
+    boundProgram_ = program;
+    ++stats.programBinds;
+}
+
+void GlRenderer::BindTexture(unsigned texture, RenderStats& stats) {
+    if (texture == boundTexture_) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    boundTexture_ = texture;
+    ++stats.textureBinds;
 }
 
 void GlRenderer::RenderView(Scene& scene, const View& baseView) {
@@ -309,6 +400,12 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView) {
             view.lightColor = light->color * light->intensity;
             break;
         }
+    RenderStats& stats = stats_.views.emplace_back();
+    stats.view = view.name;
+    // Whatever ran between views (a headset's compositor, a screenshot) may have bound others.
+    boundProgram_ = 0;
+    boundTexture_ = 0;
+    glActiveTexture(GL_TEXTURE0);
 
     glClearColor(view.clearColor.x, view.clearColor.y, view.clearColor.z, view.clearColor.w);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -319,13 +416,28 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
+    GlViewBlock block;
+    block.viewProjection = view.viewProjection;
+    block.cameraPosition = glm::vec4(view.position, 1.0f);
+    block.lightDirection = glm::vec4(view.lightDirection, 0.0f);
+    block.lightColor = glm::vec4(view.lightColor, 1.0f);
+    block.ambient = glm::vec4(kAmbient, 1.0f);
+    block.fog = glm::vec4(glm::vec3(view.clearColor), kFogDensity);
+    block.time = glm::vec4(static_cast<float>(view.time), 0.0f, 0.0f, 0.0f);
+    glBindBuffer(GL_UNIFORM_BUFFER, viewUbo_);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof block, &block);
+    ++stats.uniformCalls;
+
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
     CollectItems(scene, view, opaque, transparent);
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const DrawItem& item : opaque) DrawItemNow(item, view);
+    // Stable: among draws of one batch, the scene's order stays the order on screen.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+    DrawMeshes(opaque, stats);
 
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const DrawItem& a, const DrawItem& b) {
@@ -334,9 +446,16 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView) {
                      });
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // Transparent surfaces are tested against depth but do not hide what lies behind them.
+    // Transparent surfaces are tested against depth but do not hide what lies behind them. The
+    // see-through meshes go back to front, then every text, line and particle, back to front,
+    // in one draw: those sit on or in front of the panels.
     glDepthMask(GL_FALSE);
-    for (const DrawItem& item : transparent) DrawItemNow(item, view);
+    std::vector<DrawItem> sprites;
+    std::vector<DrawItem> seeThrough;
+    for (const DrawItem& item : transparent)
+        (item.kind == DrawItem::Kind::Mesh ? seeThrough : sprites).push_back(item);
+    DrawMeshes(seeThrough, stats);
+    DrawSprites(sprites, view, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
@@ -347,6 +466,7 @@ void GlRenderer::CollectItems(Scene& scene, const View& view, std::vector<DrawIt
     const auto depthOf = [&](const glm::vec3& world) {
         return glm::dot(world - view.position, view.forward);
     };
+    const auto planes = FrustumPlanes(view.viewProjection);
     // Each kind from its registry, meshes first, so that among see-through things at one depth
     // a panel comes before the text on it.
     const auto shown = [](const Component& c) {
@@ -355,9 +475,24 @@ void GlRenderer::CollectItems(Scene& scene, const View& view, std::vector<DrawIt
     const auto positionOf = [](const Component& c) { return c.transform().GetPosition(); };
     for (const MeshRenderer* mesh : scene.All<MeshRenderer>()) {
         if (mesh->material == nullptr || !shown(*mesh)) continue;
+        const glm::mat4 model = mesh->transform().LocalToWorld();
+        const GlMeshLibrary::Buffers& buffers = meshes_->Find(mesh->mesh, mesh->model);
+        if (OutsideFrustum(planes, model, buffers.radius)) {
+            ++stats_.culled;
+            continue;
+        }
         DrawItem item{DrawItem::Kind::Mesh, mesh, depthOf(positionOf(*mesh))};
+        item.buffers = &buffers;
+        const Material& material = *mesh->material;
+        // Sampling the target being drawn into is undefined; such a screen shows its plain
+        // colour, as does one whose camera never rendered.
+        if (!material.texture.empty() && material.texture != view.target)
+            item.texture = TextureNamed(material.texture);
+        // Flat panels are seen from either side; closed solids cull their far faces.
+        item.flat = mesh->mesh == PrimitiveMesh::Quad || mesh->mesh == PrimitiveMesh::Plane;
+        item.key = SortKey(item.flat, item.texture, buffers.vao);
         if (IsTransparent(mesh->material)) {
-            item.backdrop = IsBackdrop(mesh->transform().LocalToWorld());
+            item.backdrop = IsBackdrop(model);
             transparent.push_back(item);
         } else {
             opaque.push_back(item);
@@ -381,124 +516,139 @@ void GlRenderer::CollectItems(Scene& scene, const View& view, std::vector<DrawIt
     }
 }
 
-void GlRenderer::DrawItemNow(const DrawItem& item, const View& view) {
-    const GlProgram& meshProgram = shaders_->mesh;
-    const GlProgram& sprite = shaders_->sprite;
-    const auto useSprite = [&](const glm::mat4& model, SpriteMode mode, const glm::vec4& tint,
-                               unsigned texture) {
-        glUseProgram(sprite.id);
-        glUniformMatrix4fv(sprite.model, 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix4fv(sprite.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-        glUniform1i(sprite.mode, static_cast<int>(mode));
-        glUniform4fv(sprite.color, 1, glm::value_ptr(tint));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : whiteTexture_);
-        glUniform1i(sprite.texture, 0);
-    };
-    const auto drawSprites = [&](const std::vector<SpriteVertex>& vertices) {
-        if (vertices.empty()) return;
-        glDisable(GL_CULL_FACE);
-        glBindVertexArray(lineVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
-                     vertices.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-        glEnable(GL_CULL_FACE);
-    };
+void GlRenderer::DrawMeshes(const std::vector<DrawItem>& items, RenderStats& stats) {
+    if (items.empty()) return;
+    std::vector<MeshInstance> instances;
+    instances.reserve(items.size());
+    for (const DrawItem& item : items) {
+        const auto* mesh = static_cast<const MeshRenderer*>(item.component);
+        const Material& material = *mesh->material;
+        instances.push_back({mesh->transform().LocalToWorld(), material.color,
+                             glm::vec4(material.emission,
+                                       static_cast<float>(SurfaceModeOf(material.shader))),
+                             glm::vec4(material.crossMark ? 1.0f : 0.0f,
+                                       item.texture != 0 ? 1.0f : 0.0f, 0.0f, 0.0f)});
+        ++stats_.meshes;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+    UseProgram(shaders_->mesh.id, stats);
+    // A run of items with one key is one instanced draw.
+    for (std::size_t first = 0; first < items.size();) {
+        std::size_t end = first + 1;
+        while (end < items.size() && items[end].key == items[first].key) ++end;
+        const DrawItem& item = items[first];
+        BindTexture(item.texture != 0 ? item.texture : whiteTexture_, stats);
+        glBindVertexArray(item.buffers->vao);
+        constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshInstance));
+        const std::size_t base = first * sizeof(MeshInstance);
+        const auto at = [&](std::size_t offset) {
+            return reinterpret_cast<void*>(base + offset);
+        };
+        for (unsigned column = 0; column < 4; ++column)
+            glVertexAttribPointer(kFirstInstanceAttribute + column, 4, GL_FLOAT, GL_FALSE, kStride,
+                                  at(offsetof(MeshInstance, model) + column * sizeof(glm::vec4)));
+        glVertexAttribPointer(kFirstInstanceAttribute + 4, 4, GL_FLOAT, GL_FALSE, kStride,
+                              at(offsetof(MeshInstance, tint)));
+        glVertexAttribPointer(kFirstInstanceAttribute + 5, 4, GL_FLOAT, GL_FALSE, kStride,
+                              at(offsetof(MeshInstance, emissionMode)));
+        glVertexAttribPointer(kFirstInstanceAttribute + 6, 4, GL_FLOAT, GL_FALSE, kStride,
+                              at(offsetof(MeshInstance, flags)));
+        if (item.flat) glDisable(GL_CULL_FACE);
+        const auto count = static_cast<GLsizei>(end - first);
+        glDrawElementsInstanced(GL_TRIANGLES, item.buffers->indexCount, GL_UNSIGNED_INT, nullptr,
+                                count);
+        if (item.flat) glEnable(GL_CULL_FACE);
+        ++stats.drawCalls;
+        stats.triangles += static_cast<long long>(item.buffers->indexCount / 3) * count;
+        first = end;
+    }
+    glBindVertexArray(0);
+}
 
-    switch (item.kind) {
-        case DrawItem::Kind::Mesh: {
-            const auto* mesh = static_cast<const MeshRenderer*>(item.component);
-            const Material& material = *mesh->material;
-            glUseProgram(meshProgram.id);
-            const glm::mat4 model = mesh->transform().LocalToWorld();
-            glUniformMatrix4fv(meshProgram.model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix4fv(meshProgram.viewProjection, 1, GL_FALSE,
-                               glm::value_ptr(view.viewProjection));
-            glUniform1i(meshProgram.mode, static_cast<int>(SurfaceModeOf(material.shader)));
-            glUniform4fv(meshProgram.color, 1, glm::value_ptr(material.color));
-            glUniform3fv(meshProgram.emission, 1, glm::value_ptr(material.emission));
-            glUniform1i(meshProgram.crossMark, material.crossMark ? 1 : 0);
-            unsigned texture = 0;
-            if (!material.texture.empty()) {
-                // Sampling the target being drawn into is undefined; such a screen shows its
-                // plain colour, as does one whose camera never rendered.
-                texture = material.texture == view.target ? 0 : TextureNamed(material.texture);
+void GlRenderer::DrawSprites(const std::vector<DrawItem>& items, const View& view,
+                             RenderStats& stats) {
+    std::vector<SpriteVertex> vertices;
+    const auto append = [&](std::vector<SpriteVertex>& part, SpriteMode mode, const glm::mat4* model,
+                            const glm::vec4& tint) {
+        for (SpriteVertex& vertex : part) {
+            if (model != nullptr) vertex.position = glm::vec3(*model * glm::vec4(vertex.position, 1.0f));
+            vertex.color *= tint;
+            vertex.mode = static_cast<float>(mode);
+        }
+        vertices.insert(vertices.end(), part.begin(), part.end());
+    };
+    std::vector<SpriteVertex> part;
+    for (const DrawItem& item : items) {
+        part.clear();
+        switch (item.kind) {
+            case DrawItem::Kind::Text: {
+                const auto* text = static_cast<const TextMesh*>(item.component);
+                text_->Layout(text->text, text->characterSize, text->anchor, text->color, part);
+                const glm::mat4 model = text->transform().LocalToWorld();
+                append(part, SpriteMode::Glyph, &model, glm::vec4(1.0f));
+                ++stats_.texts;
+                break;
             }
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : whiteTexture_);
-            glUniform1i(meshProgram.texture, 0);
-            glUniform1i(meshProgram.useTexture, texture != 0 ? 1 : 0);
-            glUniform1f(meshProgram.time, static_cast<float>(view.time));
-            glUniform3fv(meshProgram.lightDirection, 1, glm::value_ptr(view.lightDirection));
-            glUniform3fv(meshProgram.lightColor, 1, glm::value_ptr(view.lightColor));
-            glUniform3fv(meshProgram.ambient, 1, glm::value_ptr(kAmbient));
-            glUniform3fv(meshProgram.cameraPosition, 1, glm::value_ptr(view.position));
-            glUniform3f(meshProgram.fogColor, view.clearColor.x, view.clearColor.y,
-                        view.clearColor.z);
-            glUniform1f(meshProgram.fogDensity, kFogDensity);
-            // Flat panels are seen from either side; closed solids cull their far faces.
-            const bool flat =
-                mesh->mesh == PrimitiveMesh::Quad || mesh->mesh == PrimitiveMesh::Plane;
-            if (flat) glDisable(GL_CULL_FACE);
-            if (mesh->model.empty() || !meshes_->DrawModel(mesh->model)) meshes_->Draw(mesh->mesh);
-            if (flat) glEnable(GL_CULL_FACE);
-            ++stats_.meshes;
-            break;
-        }
-        case DrawItem::Kind::Text: {
-            const auto* text = static_cast<const TextMesh*>(item.component);
-            std::vector<SpriteVertex> vertices;
-            text_->Layout(text->text, text->characterSize, text->anchor, text->color, vertices);
-            useSprite(text->transform().LocalToWorld(), SpriteMode::Glyph, glm::vec4(1.0f),
-                      text_->Texture());
-            drawSprites(vertices);
-            ++stats_.texts;
-            break;
-        }
-        case DrawItem::Kind::Line: {
-            const auto* line = static_cast<const LineRenderer*>(item.component);
-            const glm::vec4 tint = line->material ? line->material->color : glm::vec4(1.0f);
-            std::vector<SpriteVertex> vertices;
-            const std::size_t count = line->positions.size();
-            const auto colourAt = [&](std::size_t i) {
-                if (line->colors.empty()) return glm::vec4(1.0f);
-                if (line->colors.size() == count) return line->colors[i];
-                // Fewer colours than points: spread them as a gradient from first to last.
-                const float f = static_cast<float>(i) / static_cast<float>(count - 1);
-                const float at = f * static_cast<float>(line->colors.size() - 1);
-                const auto lo = static_cast<std::size_t>(std::floor(at));
-                const std::size_t hi = std::min(lo + 1, line->colors.size() - 1);
-                return glm::mix(line->colors[lo], line->colors[hi], at - static_cast<float>(lo));
-            };
-            for (std::size_t i = 0; i + 1 < count; ++i) {
-                const glm::vec3 a = line->positions[i];
-                const glm::vec3 b = line->positions[i + 1];
-                // A ribbon facing the viewer: GL core lines are one pixel wide.
-                glm::vec3 side = glm::cross(b - a, view.position - (a + b) * 0.5f);
-                if (glm::length(side) < 1e-7f) side = view.right;
-                side = glm::normalize(side) * (line->width * 0.5f);
-                const glm::vec4 ca = colourAt(i);
-                const glm::vec4 cb = colourAt(i + 1);
-                const SpriteVertex a0{a - side, {0, 0}, ca}, a1{a + side, {0, 1}, ca};
-                const SpriteVertex b0{b - side, {1, 0}, cb}, b1{b + side, {1, 1}, cb};
-                vertices.insert(vertices.end(), {a0, b0, b1, a0, b1, a1});
+            case DrawItem::Kind::Line: {
+                const auto* line = static_cast<const LineRenderer*>(item.component);
+                BuildLine(*line, view, part);
+                append(part, SpriteMode::Colour, nullptr,
+                       line->material ? line->material->color : glm::vec4(1.0f));
+                ++stats_.lines;
+                break;
             }
-            useSprite(glm::mat4(1.0f), SpriteMode::Colour, tint, 0);
-            drawSprites(vertices);
-            ++stats_.lines;
-            break;
+            case DrawItem::Kind::Particles: {
+                BuildParticles(*static_cast<const ParticleEffect*>(item.component), view, part);
+                append(part, SpriteMode::Particle, nullptr, glm::vec4(1.0f));
+                ++stats_.particles;
+                break;
+            }
+            case DrawItem::Kind::Mesh:
+                break;
         }
-        case DrawItem::Kind::Particles: {
-            const auto* effect = static_cast<const ParticleEffect*>(item.component);
-            std::vector<SpriteVertex> vertices;
-            BuildParticles(*effect, view, vertices);
-            useSprite(glm::mat4(1.0f), SpriteMode::Particle, glm::vec4(1.0f), 0);
-            drawSprites(vertices);
-            ++stats_.particles;
-            break;
-        }
+    }
+    if (vertices.empty()) return;
+    UseProgram(shaders_->sprite.id, stats);
+    // Only glyphs sample it; lines and particles make their own shapes.
+    BindTexture(text_->Texture() != 0 ? text_->Texture() : whiteTexture_, stats);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    glEnable(GL_CULL_FACE);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<long long>(vertices.size() / 3);
+}
+
+void GlRenderer::BuildLine(const LineRenderer& line, const View& view,
+                           std::vector<SpriteVertex>& out) {
+    const std::size_t count = line.positions.size();
+    const auto colourAt = [&](std::size_t i) {
+        if (line.colors.empty()) return glm::vec4(1.0f);
+        if (line.colors.size() == count) return line.colors[i];
+        // Fewer colours than points: spread them as a gradient from first to last.
+        const float f = static_cast<float>(i) / static_cast<float>(count - 1);
+        const float at = f * static_cast<float>(line.colors.size() - 1);
+        const auto lo = static_cast<std::size_t>(std::floor(at));
+        const std::size_t hi = std::min(lo + 1, line.colors.size() - 1);
+        return glm::mix(line.colors[lo], line.colors[hi], at - static_cast<float>(lo));
+    };
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const glm::vec3 a = line.positions[i];
+        const glm::vec3 b = line.positions[i + 1];
+        // A ribbon facing the viewer: GL core lines are one pixel wide.
+        glm::vec3 side = glm::cross(b - a, view.position - (a + b) * 0.5f);
+        if (glm::length(side) < 1e-7f) side = view.right;
+        side = glm::normalize(side) * (line.width * 0.5f);
+        const glm::vec4 ca = colourAt(i);
+        const glm::vec4 cb = colourAt(i + 1);
+        const SpriteVertex a0{a - side, {0, 0}, ca}, a1{a + side, {0, 1}, ca};
+        const SpriteVertex b0{b - side, {1, 0}, cb}, b1{b + side, {1, 1}, cb};
+        out.insert(out.end(), {a0, b0, b1, a0, b1, a1});
     }
 }
 

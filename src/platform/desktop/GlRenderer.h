@@ -15,6 +15,7 @@ class GlMeshLibrary;
 class GlTextRenderer;
 class GlShaderSet;
 class ParticleEffect;
+class LineRenderer;
 struct SpriteVertex;
 
 // Draws a scene's render components with OpenGL 3.3: lit and unlit meshes, lines with vertex
@@ -56,6 +57,17 @@ public:
     [[nodiscard]] std::vector<unsigned char> ReadPixels(int width, int height,
                                                         unsigned framebuffer = 0) const;
 
+    // What one view cost, in the figures a headset's budget is counted in. A view is the main
+    // camera's ("main"), an eye's ("eye") or a render target's (its name).
+    struct RenderStats {
+        std::string view;
+        int drawCalls = 0;
+        int programBinds = 0;
+        // glUniform* calls and uploads of the view's uniform block.
+        int uniformCalls = 0;
+        int textureBinds = 0;
+        long long triangles = 0;
+    };
     // Counts of the latest frame, for benchmarks and tests.
     struct FrameStats {
         int meshes = 0;
@@ -63,20 +75,31 @@ public:
         int texts = 0;
         int particles = 0;
         int renderTargets = 0;
+        // Items left out because no part of them was in the view.
+        int culled = 0;
+        std::vector<RenderStats> views;
     };
     [[nodiscard]] const FrameStats& Stats() const { return stats_; }
+    // The main view's figures (an eye's on a headset) in a line: "24 draws 2 programs 1 uniforms".
+    [[nodiscard]] std::string Figures() const;
 
 private:
     struct RenderTarget;
     struct DrawItem;
+    struct MeshInstance;
     struct View;
 
     void RenderView(Scene& scene, const View& view);
     void CollectItems(Scene& scene, const View& view, std::vector<DrawItem>& opaque,
                       std::vector<DrawItem>& transparent);
-    void DrawItemNow(const DrawItem& item, const View& view);
+    void DrawMeshes(const std::vector<DrawItem>& items, RenderStats& stats);
+    void DrawSprites(const std::vector<DrawItem>& items, const View& view, RenderStats& stats);
+    void UseProgram(unsigned program, RenderStats& stats);
+    void BindTexture(unsigned texture, RenderStats& stats);
     void BuildParticles(const ParticleEffect& effect, const View& view,
                         std::vector<SpriteVertex>& out) const;
+    static void BuildLine(const LineRenderer& line, const View& view,
+                          std::vector<SpriteVertex>& out);
     RenderTarget& TargetNamed(const std::string& name);
     unsigned TextureNamed(const std::string& name) const;
     static View ViewOf(const Camera& camera, int width, int height, double time);
@@ -90,7 +113,12 @@ private:
     std::map<std::string, std::unique_ptr<RenderTarget>> targets_;
     unsigned lineVao_ = 0;
     unsigned lineVbo_ = 0;
+    unsigned instanceVbo_ = 0;
+    unsigned viewUbo_ = 0;
     unsigned whiteTexture_ = 0;
+    // What is bound now, so that a draw binds only what changed.
+    unsigned boundProgram_ = 0;
+    unsigned boundTexture_ = 0;
     FrameStats stats_;
 };
 

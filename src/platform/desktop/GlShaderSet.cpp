@@ -7,22 +7,47 @@
 namespace salvo {
 namespace {
 
+// What is the same for every draw of a view, uploaded once per view (GlViewBlock's layout).
+constexpr const char* kViewBlock = R"(layout(std140) uniform View {
+    mat4 uViewProjection;
+    vec4 uCameraPosition;
+    vec4 uLightDirection;
+    vec4 uLightColor;
+    vec4 uAmbient;
+    vec4 uFog;
+    vec4 uTime;
+};
+)";
+
+// Meshes are drawn instanced: each instance brings its transform and its material's look.
 constexpr const char* kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec3 aColor;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aTint;
+layout(location = 9) in vec4 aEmissionMode;
+layout(location = 10) in vec4 aFlags;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vColor;
+flat out vec4 vTint;
+flat out vec4 vEmissionMode;
+flat out vec4 vFlags;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = mat3(transpose(inverse(uModel))) * aNormal;
+    vNormal = mat3(transpose(inverse(model))) * aNormal;
     vUv = aUv;
     vColor = aColor;
+    vTint = aTint;
+    vEmissionMode = aEmissionMode;
+    vFlags = aFlags;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -31,19 +56,10 @@ constexpr const char* kMeshFragment = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vColor;
-uniform int uMode;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform bool uCrossMark;
+flat in vec4 vTint;
+flat in vec4 vEmissionMode;
+flat in vec4 vFlags;
 uniform sampler2D uTexture;
-uniform bool uUseTexture;
-uniform float uTime;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
 out vec4 fragColor;
 
 float causticPattern(vec2 p, float t) {
@@ -53,65 +69,70 @@ float causticPattern(vec2 p, float t) {
 }
 
 void main() {
-    vec4 base = uColor * vec4(vColor, 1.0);
-    if (uUseTexture) base *= texture(uTexture, vUv);
+    int mode = int(vEmissionMode.a + 0.5);
+    vec4 base = vTint * vec4(vColor, 1.0);
+    if (vFlags.y > 0.5) base *= texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 rgb = base.rgb;
     float alpha = base.a;
-    if (uMode == 0) {
-        float diffuse = max(dot(n, -uLightDirection), 0.0);
-        rgb = base.rgb * (uAmbient + uLightColor * diffuse);
-    } else if (uMode == 2) {
-        float ripple = 0.5 + 0.5 * sin(vWorld.x * 1.7 + uTime * 0.8) * sin(vWorld.z * 1.3 - uTime * 0.6);
-        float diffuse = max(dot(n, -uLightDirection), 0.0);
-        rgb = base.rgb * (uAmbient + uLightColor * diffuse) + vec3(0.08, 0.12, 0.14) * ripple;
-    } else if (uMode == 3) {
-        float light = causticPattern(vWorld.xz, uTime);
+    vec3 light = -uLightDirection.xyz;
+    if (mode == 0) {
+        float diffuse = max(dot(n, light), 0.0);
+        rgb = base.rgb * (uAmbient.rgb + uLightColor.rgb * diffuse);
+    } else if (mode == 2) {
+        float t = uTime.x;
+        float ripple = 0.5 + 0.5 * sin(vWorld.x * 1.7 + t * 0.8) * sin(vWorld.z * 1.3 - t * 0.6);
+        float diffuse = max(dot(n, light), 0.0);
+        rgb = base.rgb * (uAmbient.rgb + uLightColor.rgb * diffuse) + vec3(0.08, 0.12, 0.14) * ripple;
+    } else if (mode == 3) {
+        float light = causticPattern(vWorld.xz, uTime.x);
         rgb = base.rgb * (0.3 + 1.2 * light);
         alpha = base.a * light;
     }
-    rgb += uEmission;
-    if (uCrossMark) {
+    rgb += vEmissionMode.rgb;
+    if (vFlags.x > 0.5) {
         vec2 p = vUv - 0.5;
         float bar = min(abs(p.x - p.y), abs(p.x + p.y));
         if (bar < 0.09 && max(abs(p.x), abs(p.y)) < 0.38) rgb *= 0.2;
     }
-    if (uMode != 1) {
+    if (mode != 1) {
         // Underwater haze: far things sink into the water colour.
-        float distance = length(vWorld - uCameraPosition);
-        float fog = 1.0 - exp(-uFogDensity * distance);
-        rgb = mix(rgb, uFogColor, clamp(fog, 0.0, 1.0));
+        float distance = length(vWorld - uCameraPosition.xyz);
+        float fog = 1.0 - exp(-uFog.a * distance);
+        rgb = mix(rgb, uFog.rgb, clamp(fog, 0.0, 1.0));
     }
     fragColor = vec4(rgb, alpha);
 }
 )";
 
+// Text, lines and particles: vertices already in the world, each with its colour and its mode
+// (SpriteMode), so one draw takes any mix of them.
 constexpr const char* kSpriteVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
+layout(location = 3) in float aMode;
 out vec2 vUv;
 out vec4 vColor;
+flat out int vMode;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+    vMode = int(aMode + 0.5);
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
 constexpr const char* kSpriteFragment = R"(in vec2 vUv;
 in vec4 vColor;
-uniform int uMode;
-uniform vec4 uColor;
+flat in int vMode;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    vec4 c = vColor * uColor;
-    if (uMode == 1) {
+    vec4 c = vColor;
+    if (vMode == 1) {
         c.a *= texture(uTexture, vUv).r;
-    } else if (uMode == 2) {
+    } else if (vMode == 2) {
         float r = length(vUv - vec2(0.5)) * 2.0;
         c.a *= clamp(1.0 - r * r, 0.0, 1.0);
     }
@@ -122,8 +143,8 @@ void main() {
 
 unsigned Compile(GLenum type, const char* source, std::string& error) {
     const GLuint shader = glCreateShader(type);
-    const char* parts[] = {kGlslHeader, source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {kGlslHeader, kViewBlock, source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -159,22 +180,11 @@ bool Link(GlProgram& program, const char* vertex, const char* fragment, std::str
         error = std::string("program link failed: ") + log;
         return false;
     }
-    const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
-    program.model = at("uModel");
-    program.viewProjection = at("uViewProjection");
-    program.mode = at("uMode");
-    program.color = at("uColor");
-    program.emission = at("uEmission");
-    program.crossMark = at("uCrossMark");
-    program.texture = at("uTexture");
-    program.useTexture = at("uUseTexture");
-    program.time = at("uTime");
-    program.lightDirection = at("uLightDirection");
-    program.lightColor = at("uLightColor");
-    program.ambient = at("uAmbient");
-    program.cameraPosition = at("uCameraPosition");
-    program.fogColor = at("uFogColor");
-    program.fogDensity = at("uFogDensity");
+    // Fixed for the program's life: the view block's binding and the one texture unit.
+    glUniformBlockBinding(program.id, glGetUniformBlockIndex(program.id, "View"), kViewBlockBinding);
+    glUseProgram(program.id);
+    glUniform1i(glGetUniformLocation(program.id, "uTexture"), 0);
+    glUseProgram(0);
     return true;
 }
 

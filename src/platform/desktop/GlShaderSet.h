@@ -1,35 +1,36 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 
 namespace salvo {
 
-// One compiled GL program and the locations of its uniforms.
+// One compiled GL program.
 struct GlProgram {
     unsigned id = 0;
-    int model = -1;
-    int viewProjection = -1;
-    int mode = -1;
-    int color = -1;
-    int emission = -1;
-    int crossMark = -1;
-    int texture = -1;
-    int useTexture = -1;
-    int time = -1;
-    int lightDirection = -1;
-    int lightColor = -1;
-    int ambient = -1;
-    int cameraPosition = -1;
-    int fogColor = -1;
-    int fogDensity = -1;
 };
+
+// The uniform block both programs read, once per view: std140, every member a vec4 or a mat4.
+struct GlViewBlock {
+    glm::mat4 viewProjection{1.0f};
+    glm::vec4 cameraPosition{0.0f};
+    glm::vec4 lightDirection{0.0f, -1.0f, 0.0f, 0.0f};
+    glm::vec4 lightColor{1.0f};
+    glm::vec4 ambient{0.0f};
+    // rgb the fog's colour, a its density.
+    glm::vec4 fog{0.0f};
+    // x the scene's time in seconds.
+    glm::vec4 time{0.0f};
+};
+inline constexpr unsigned kViewBlockBinding = 0;
 
 // Surface modes of the mesh program, chosen from the material's shader name.
 enum class SurfaceMode { Lit = 0, Unlit = 1, Water = 2, Caustics = 3 };
 // Modes of the sprite program: vertex-coloured lines, text glyphs, soft particle dots.
 enum class SpriteMode { Colour = 0, Glyph = 1, Particle = 2 };
 
-// The renderer's two programs: meshes (position, normal, uv) and sprites (position, uv, colour).
+// The renderer's two programs: instanced meshes (position, normal, uv, colour; per instance a
+// transform and a look) and sprites (world position, uv, colour, mode).
 class GlShaderSet {
 public:
     GlShaderSet() = default;

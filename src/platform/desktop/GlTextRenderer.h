@@ -15,6 +15,8 @@ struct SpriteVertex {
     glm::vec3 position;
     glm::vec2 uv;
     glm::vec4 color;
+    // A SpriteMode, as a float for the vertex array.
+    float mode = 0.0f;
 };
 
 // Glyphs of one TrueType font baked into a single-channel texture with stb_truetype; lays text

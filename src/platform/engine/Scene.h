@@ -205,6 +205,9 @@ public:
     [[nodiscard]] PointerSystem& Pointer() { return *pointer_; }
     [[nodiscard]] Physics& PhysicsWorld() { return *physics_; }
     PlatformSeams seams;
+    // What the platform's renderer counted of its last frame, for the frame-rate readout; empty
+    // where nothing is drawn.
+    std::string renderFigures;
 
     // Used by Component.
     // name: as the target registered it.

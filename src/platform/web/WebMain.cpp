@@ -253,6 +253,7 @@ void FlatFrame() {
     Advance(emscripten_get_now());
     if (g.ended) return;
     g.renderer.Render(*g.scene, width, height);
+    g.scene->renderFigures = g.renderer.Figures();
     if (g.probe) {
         g.probe = false;
         const Camera* main = FindMainCamera(*g.scene);
@@ -347,6 +348,7 @@ EMSCRIPTEN_KEEPALIVE void salvo_web_xr_frame(double timeMs) {
         eye.angleDown = std::atan((projection[9] - 1.0f) / projection[5]);
         eye.angleUp = std::atan((projection[9] + 1.0f) / projection[5]);
         g.renderer.RenderEye(*g.scene, eye);
+        g.scene->renderFigures = g.renderer.Figures();
         // A benchmark waits for the picture, not only for the commands that draw it: WebGL's
         // finish returns at once, a read waits.
         if (g.finishEyes) {
