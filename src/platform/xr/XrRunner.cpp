@@ -63,12 +63,14 @@ struct XrHandles {
     XrSpace local = XR_NULL_HANDLE;
     XrSpace view = XR_NULL_HANDLE;
     std::vector<XrSwapchain> swapchains;
+    std::vector<XrSwapchain> depthSwapchains;
 
     XrHandles() = default;
     XrHandles(const XrHandles&) = delete;
     XrHandles& operator=(const XrHandles&) = delete;
     ~XrHandles() {
         for (XrSwapchain swapchain : swapchains) xrDestroySwapchain(swapchain);
+        for (XrSwapchain swapchain : depthSwapchains) xrDestroySwapchain(swapchain);
         if (view != XR_NULL_HANDLE) xrDestroySpace(view);
         if (local != XR_NULL_HANDLE) xrDestroySpace(local);
         if (session != XR_NULL_HANDLE) xrDestroySession(session);
@@ -76,14 +78,57 @@ struct XrHandles {
     }
 };
 
-// One eye's swapchain images, drawn through a framebuffer with a depth buffer of its own.
+// One eye's swapchain images, drawn through a framebuffer with a depth buffer of its own: the
+// runtime's depth images where it takes depth, else a renderbuffer.
 struct EyeTarget {
     int width = 0;
     int height = 0;
     std::vector<XrSwapchainImageOpenGLKHR> images;
+    std::vector<XrSwapchainImageOpenGLKHR> depthImages;
     GLuint framebuffer = 0;
     GLuint depth = 0;
 };
+
+// An image of a swapchain as the frame loop holds it: acquired once, waited for until the
+// runtime lets go of it (a time-out waits again on the next frame), released after drawing.
+struct HeldImage {
+    bool acquired = false;
+    uint32_t index = 0;
+};
+
+enum class ImageWait { Ready, NotYet, Failed };
+
+ImageWait AcquireAndWait(XrSwapchain swapchain, HeldImage& held, XrDuration timeout,
+                         std::string& error) {
+    XrResult result = XR_SUCCESS;
+    if (!held.acquired) {
+        XrSwapchainImageAcquireInfo acquire{XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO};
+        if (result = xrAcquireSwapchainImage(swapchain, &acquire, &held.index); XR_FAILED(result)) {
+            error = Failed("xrAcquireSwapchainImage", result);
+            return ImageWait::Failed;
+        }
+        held.acquired = true;
+    }
+    XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO};
+    wait.timeout = timeout;
+    result = xrWaitSwapchainImage(swapchain, &wait);
+    if (result == XR_TIMEOUT_EXPIRED) return ImageWait::NotYet;
+    if (XR_FAILED(result)) {
+        error = Failed("xrWaitSwapchainImage", result);
+        return ImageWait::Failed;
+    }
+    return ImageWait::Ready;
+}
+
+bool Release(XrSwapchain swapchain, HeldImage& held, std::string& error) {
+    held.acquired = false;
+    XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
+    if (const XrResult result = xrReleaseSwapchainImage(swapchain, &release); XR_FAILED(result)) {
+        error = Failed("xrReleaseSwapchainImage", result);
+        return false;
+    }
+    return true;
+}
 
 struct GlEyeTargets {
     std::vector<EyeTarget> eyes;
@@ -188,6 +233,9 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         return kXrUnavailable;
     }
     std::vector<std::string> enabled{XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
+    // With each eye's depth, the runtime's reprojection moves near things as much as they move.
+    const bool submitDepth = Has(offered, XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME);
+    if (submitDepth) enabled.emplace_back(XR_KHR_COMPOSITION_LAYER_DEPTH_EXTENSION_NAME);
     XrHeadset::Extensions headsetExtensions;
     if (Has(offered, XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME)) {
         enabled.emplace_back(XR_FB_DISPLAY_REFRESH_RATE_EXTENSION_NAME);
@@ -317,6 +365,15 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         error = "the runtime offers no 8-bit RGBA swapchain format";
         return kXrFailed;
     }
+    // The depth format the runtime takes, best first; none leaves depth out.
+    int64_t depthFormat = 0;
+    if (submitDepth)
+        for (int64_t wanted : {int64_t{GL_DEPTH_COMPONENT24}, int64_t{GL_DEPTH_COMPONENT32F},
+                               int64_t{GL_DEPTH_COMPONENT16}})
+            if (depthFormat == 0 &&
+                std::find(formats.begin(), formats.end(), wanted) != formats.end())
+                depthFormat = wanted;
+    if (submitDepth && depthFormat == 0) Log("RunXr: the runtime takes depth in no format of ours");
     GlEyeTargets targets;
     for (const XrViewConfigurationView& configView : configViews) {
         XrSwapchainCreateInfo swapchainInfo{XR_TYPE_SWAPCHAIN_CREATE_INFO};
@@ -344,13 +401,43 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         xrEnumerateSwapchainImages(
             swapchain, imageCount, &imageCount,
             reinterpret_cast<XrSwapchainImageBaseHeader*>(eye.images.data()));
+        glGenFramebuffers(1, &eye.framebuffer);
+        if (depthFormat != 0) {
+            swapchainInfo.usageFlags = XR_SWAPCHAIN_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+            swapchainInfo.format = depthFormat;
+            XrSwapchain depth = XR_NULL_HANDLE;
+            if (result = xrCreateSwapchain(xr.session, &swapchainInfo, &depth); XR_FAILED(result)) {
+                error = Failed("xrCreateSwapchain (depth)", result);
+                return kXrFailed;
+            }
+            xr.depthSwapchains.push_back(depth);
+            xrEnumerateSwapchainImages(depth, 0, &imageCount, nullptr);
+            eye.depthImages.assign(imageCount, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR});
+            xrEnumerateSwapchainImages(
+                depth, imageCount, &imageCount,
+                reinterpret_cast<XrSwapchainImageBaseHeader*>(eye.depthImages.data()));
+            continue;
+        }
         glGenRenderbuffers(1, &eye.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, eye.depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, eye.width, eye.height);
-        glGenFramebuffers(1, &eye.framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, eye.depth);
     }
+    const bool depthLayers = !xr.depthSwapchains.empty();
+    Log(std::string("RunXr: ") +
+        (depthLayers ? "each eye's depth goes to the runtime" : "no depth goes to the runtime"));
+
+    // Opaque where the runtime offers it (a headset's own view); else what it offers first.
+    uint32_t blendCount = 0;
+    xrEnumerateEnvironmentBlendModes(xr.instance, system, kStereo, 0, &blendCount, nullptr);
+    std::vector<XrEnvironmentBlendMode> blendModes(blendCount);
+    xrEnumerateEnvironmentBlendModes(xr.instance, system, kStereo, blendCount, &blendCount,
+                                     blendModes.data());
+    XrEnvironmentBlendMode blendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
+    if (!blendModes.empty() && std::find(blendModes.begin(), blendModes.end(), blendMode) ==
+                                   blendModes.end())
+        blendMode = blendModes.front();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     Log("RunXr: eyes " + std::to_string(targets.eyes[0].width) + "x" +
         std::to_string(targets.eyes[0].height));
@@ -385,6 +472,9 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     report.eyeWidth = targets.eyes[0].width;
     report.eyeHeight = targets.eyes[0].height;
     XrLifecycle lifecycle;
+    bool everRunning = false;
+    std::array<HeldImage, 2> colorHeld{};
+    std::array<HeldImage, 2> depthHeld{};
     const auto started = WallClock::now();
     std::optional<WallClock::time_point> exitRequested;
     XrTime lastDisplayTime = 0;
@@ -454,8 +544,12 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         if (exitRequested &&
             (!lifecycle.Running() || WallClock::now() - *exitRequested > kExitBound))
             break;
-        if (!report.reachedFocus && WallClock::now() - started > kFocusBound) {
-            error = "the OpenXR session never became focused (last state " +
+        // A session that shows but is not yet given the input (another program's overlay, the
+        // runtime's own menu) waits with the game standing still; one that never starts at all
+        // is given up.
+        if (lifecycle.Running()) everRunning = true;
+        if (!everRunning && WallClock::now() - started > kFocusBound) {
+            error = "the OpenXR session never started (last state " +
                     std::to_string(static_cast<int>(lifecycle.State())) + ")";
             status = kXrFailed;
             break;
@@ -469,12 +563,6 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         XrFrameWaitInfo waitInfo{XR_TYPE_FRAME_WAIT_INFO};
         if (result = xrWaitFrame(xr.session, &waitInfo, &frame); XR_FAILED(result)) {
             error = Failed("xrWaitFrame", result);
-            status = kXrFailed;
-            break;
-        }
-        XrFrameBeginInfo beginInfo{XR_TYPE_FRAME_BEGIN_INFO};
-        if (result = xrBeginFrame(xr.session, &beginInfo); XR_FAILED(result)) {
-            error = Failed("xrBeginFrame", result);
             status = kXrFailed;
             break;
         }
@@ -534,6 +622,15 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         }
         lastDisplayTime = frame.predictedDisplayTime;
 
+        // The game has stepped between the wait and the frame's begin: what follows is drawing
+        // only, so the runtime's frame span holds no simulation.
+        XrFrameBeginInfo beginInfo{XR_TYPE_FRAME_BEGIN_INFO};
+        if (result = xrBeginFrame(xr.session, &beginInfo); XR_FAILED(result)) {
+            error = Failed("xrBeginFrame", result);
+            status = kXrFailed;
+            break;
+        }
+
         XrViewState viewState{XR_TYPE_VIEW_STATE};
         XrViewLocateInfo locateInfo{XR_TYPE_VIEW_LOCATE_INFO};
         locateInfo.viewConfigurationType = kStereo;
@@ -547,26 +644,42 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
             located == 2 && (viewState.viewStateFlags & XR_VIEW_STATE_ORIENTATION_VALID_BIT) != 0;
 
         std::array<XrCompositionLayerProjectionView, 2> layerViews{};
+        std::array<XrCompositionLayerDepthInfoKHR, 2> depthInfos{};
         XrCompositionLayerProjection layer{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
         const XrCompositionLayerBaseHeader* layers[] = {
             reinterpret_cast<const XrCompositionLayerBaseHeader*>(&layer)};
-        const bool render = frame.shouldRender == XR_TRUE && viewsValid;
+        bool render = frame.shouldRender == XR_TRUE && viewsValid;
         const bool readBack = lastFrame && (options.report || !options.screenshotPath.empty());
         if (render) {
             renderer.RenderOffscreen(scene);
             const Camera* main = FindMainCamera(scene);
-            for (size_t i = 0; i < 2; ++i) {
+            for (size_t i = 0; i < 2 && render; ++i) {
                 const auto eyeStart = WallClock::now();
                 EyeTarget& target = targets.eyes[i];
-                uint32_t index = 0;
-                XrSwapchainImageAcquireInfo acquire{XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO};
-                xrAcquireSwapchainImage(xr.swapchains[i], &acquire, &index);
-                XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO};
-                wait.timeout = kImageWait;
-                xrWaitSwapchainImage(xr.swapchains[i], &wait);
+                // An image the runtime still holds skips this frame's layer: nothing is drawn
+                // into an image that was not handed over.
+                const ImageWait color =
+                    AcquireAndWait(xr.swapchains[i], colorHeld[i], kImageWait, error);
+                const ImageWait depth =
+                    depthLayers && color == ImageWait::Ready
+                        ? AcquireAndWait(xr.depthSwapchains[i], depthHeld[i], kImageWait, error)
+                        : ImageWait::Ready;
+                if (color == ImageWait::Failed || depth == ImageWait::Failed) {
+                    status = kXrFailed;
+                    break;
+                }
+                if (color == ImageWait::NotYet || depth == ImageWait::NotYet) {
+                    Log("RunXr: a swapchain image was not handed over in time; the frame is "
+                        "submitted without its layer");
+                    render = false;
+                    break;
+                }
                 glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                       target.images[index].image, 0);
+                                       target.images[colorHeld[i].index].image, 0);
+                if (depthLayers)
+                    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
+                                           target.depthImages[depthHeld[i].index].image, 0);
                 const GamePose eyePose =
                     Compose(sceneOfLocal, headset.Seat().Seat(PoseOf(views[i].pose)));
                 EyeView eye;
@@ -607,8 +720,11 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                                       y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
                 }
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
-                xrReleaseSwapchainImage(xr.swapchains[i], &release);
+                if (!Release(xr.swapchains[i], colorHeld[i], error) ||
+                    (depthLayers && !Release(xr.depthSwapchains[i], depthHeld[i], error))) {
+                    status = kXrFailed;
+                    break;
+                }
                 eyeMsTotal += Milliseconds(WallClock::now() - eyeStart);
                 ++eyeRenders;
 
@@ -617,14 +733,25 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                 layerViews[i].fov = views[i].fov;
                 layerViews[i].subImage.swapchain = xr.swapchains[i];
                 layerViews[i].subImage.imageRect = {{0, 0}, {target.width, target.height}};
+                if (depthLayers && main != nullptr) {
+                    depthInfos[i] = {XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR};
+                    depthInfos[i].subImage.swapchain = xr.depthSwapchains[i];
+                    depthInfos[i].subImage.imageRect = layerViews[i].subImage.imageRect;
+                    depthInfos[i].minDepth = 0.0f;
+                    depthInfos[i].maxDepth = 1.0f;
+                    depthInfos[i].nearZ = main->nearClip;
+                    depthInfos[i].farZ = main->farClip;
+                    layerViews[i].next = &depthInfos[i];
+                }
             }
+            if (status != kXrOk) break;
             layer.space = xr.local;
             layer.viewCount = 2;
             layer.views = layerViews.data();
         }
         XrFrameEndInfo endInfo{XR_TYPE_FRAME_END_INFO};
         endInfo.displayTime = frame.predictedDisplayTime;
-        endInfo.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
+        endInfo.environmentBlendMode = blendMode;
         endInfo.layerCount = render ? 1 : 0;
         endInfo.layers = render ? layers : nullptr;
         if (result = xrEndFrame(xr.session, &endInfo); XR_FAILED(result)) {
