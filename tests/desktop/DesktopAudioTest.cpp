@@ -1,9 +1,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -106,7 +108,9 @@ TEST_F(DesktopAudioTest, MissingClipLogsOnceAndPlaysNothing) {
 // What the listener hears, written by SDL's disk driver: the mixer's own floats, as played.
 std::vector<float> Record(const AudioMix& mix, const std::vector<std::string>& files,
                           AudioCategory category) {
-    const std::string path = ::testing::TempDir() + "salvo-mix.raw";
+    // Of this process: two test runs on one machine must not write each other's sound.
+    const std::string path =
+        ::testing::TempDir() + "salvo-mix-" + std::to_string(::getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     {
@@ -128,6 +132,7 @@ std::vector<float> Record(const AudioMix& mix, const std::vector<std::string>& f
     std::vector<float> samples;
     for (float sample = 0; raw.read(reinterpret_cast<char*>(&sample), sizeof sample);)
         samples.push_back(sample);
+    std::remove(path.c_str());
     return samples;
 }
 

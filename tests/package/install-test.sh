@@ -24,6 +24,9 @@ if [[ -f $host_sources ]]; then
 fi
 
 mkdir -p "$cache/apt-archives/partial"
+# One run at a time: the chroots of two runs share the downloaded packages and apt's lock on them.
+exec {lock}>"$cache/.install-test.lock"
+flock -w 900 "$lock" || fail "another run has held $cache/.install-test.lock for 15 minutes"
 base="$cache/bookworm-minbase.tar"
 if [[ ! -f $base ]]; then
     step "making the Debian 12 minbase chroot (once; cached in $base)"
