@@ -51,6 +51,11 @@ TEST_F(XrLiveTest, FocusedSessionDrawsBothEyesFollowingTheHeadAndTheAim) {
     // The scene, not the clear colour: boards, panels and the sea floor fill most of each eye.
     EXPECT_GT(report.leftEyeDrawn, 0.3) << "left eye";
     EXPECT_GT(report.rightEyeDrawn, 0.3) << "right eye";
+    // Mesa's software renderer offers GL_OVR_multiview2: both eyes in one pass, for the draws
+    // of one eye, inside one eye's budget.
+    EXPECT_TRUE(report.bothEyesInOnePass);
+    EXPECT_GT(report.drawsPerFrame, 0.0);
+    EXPECT_LE(report.drawsPerFrame, 60.0);
     // The simulated headset turns by itself, and the camera with it. Its controllers stand
     // still (it has no way to move them), so the pointer ray is checked for where it comes
     // from: the hand, below and beside the eyes.
@@ -70,6 +75,28 @@ TEST_F(XrLiveTest, FocusedSessionDrawsBothEyesFollowingTheHeadAndTheAim) {
                 log.ContainsPrefix("XrHeadset: the runtime offers no foveated rendering"));
     EXPECT_FALSE(log.ContainsPrefix("XrControllers: bindings for"))
         << "the runtime refused a profile's bindings";
+}
+
+// Where the driver cannot draw both eyes at once, each eye has a swapchain and a pass of its
+// own: both still drawn, for twice the draws of one pass.
+TEST_F(XrLiveTest, WithoutMultiviewEachEyeIsDrawnInAPassOfItsOwn) {
+    const auto run = [this](bool bothEyes) {
+        XrRunReport report;
+        XrRunOptions options;
+        options.frames = 10;
+        options.report = &report;
+        options.bothEyesInOnePass = bothEyes;
+        std::string error;
+        EXPECT_EQ(RunXr(scene, options, error), kXrOk) << error;
+        return report;
+    };
+    const XrRunReport apart = run(false);
+    EXPECT_FALSE(apart.bothEyesInOnePass);
+    EXPECT_GT(apart.leftEyeDrawn, 0.3) << "left eye";
+    EXPECT_GT(apart.rightEyeDrawn, 0.3) << "right eye";
+    const XrRunReport together = run(true);
+    ASSERT_TRUE(together.bothEyesInOnePass);
+    EXPECT_NEAR(apart.drawsPerFrame, 2.0 * together.drawsPerFrame, 0.2 * together.drawsPerFrame);
 }
 
 TEST_F(XrLiveTest, AWholeAutoplayGameInALiveSessionEndsWonOrLost) {

@@ -345,25 +345,58 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     ReportGlErrors("Render");
 }
 
+std::optional<GlRenderer::View> GlRenderer::EyeViewOf(Scene& scene, const EyeView& eye) const {
+    Camera* main = MainCamera(scene);
+    if (main == nullptr) return std::nullopt;
+    const glm::mat4 projection = ProjectionFromFov(eye.angleLeft, eye.angleRight, eye.angleUp,
+                                                   eye.angleDown, main->nearClip, main->farClip);
+    View view = ViewFromPose(*main, eye.position, eye.rotation, projection, eye.width, eye.height,
+                             scene.Clock().time);
+    view.name = "eye";
+    return view;
+}
+
 void GlRenderer::RenderEye(Scene& scene, const EyeView& eye) {
     glBindFramebuffer(GL_FRAMEBUFFER, eye.framebuffer);
     glViewport(eye.x, eye.y, eye.width, eye.height);
     // Eyes that share a framebuffer side by side must not clear each other.
     glScissor(eye.x, eye.y, eye.width, eye.height);
     glEnable(GL_SCISSOR_TEST);
-    if (Camera* main = MainCamera(scene)) {
-        const glm::mat4 projection =
-            ProjectionFromFov(eye.angleLeft, eye.angleRight, eye.angleUp, eye.angleDown,
-                              main->nearClip, main->farClip);
-        View view = ViewFromPose(*main, eye.position, eye.rotation, projection, eye.width,
-                                 eye.height, scene.Clock().time);
-        view.name = "eye";
-        RenderView(scene, view);
+    if (const auto view = EyeViewOf(scene, eye))
+        RenderView(scene, *view);
+    else
+        ClearToBlack();
+    glDisable(GL_SCISSOR_TEST);
+    ReportGlErrors("RenderEye");
+}
+
+bool GlRenderer::BothEyesInOnePass() {
+    if (!bothEyesInOnePass_) {
+#ifdef __EMSCRIPTEN__
+        bothEyesInOnePass_ = false;
+#else
+        std::string error;
+        bothEyesInOnePass_ =
+            epoxy_has_gl_extension("GL_OVR_multiview2") && shaders_->BuildBothEyes(error);
+        if (!error.empty()) Log("GlRenderer::BothEyesInOnePass: " + error);
+#endif
+    }
+    return *bothEyesInOnePass_;
+}
+
+void GlRenderer::RenderEyes(Scene& scene, const EyeView& left, const EyeView& right) {
+    glBindFramebuffer(GL_FRAMEBUFFER, left.framebuffer);
+    glViewport(0, 0, left.width, left.height);
+    const auto leftView = EyeViewOf(scene, left);
+    const auto rightView = EyeViewOf(scene, right);
+    if (leftView && rightView) {
+        View both = *leftView;
+        both.name = "eyes";
+        RenderView(scene, both, &*rightView);
     } else {
         ClearToBlack();
     }
-    glDisable(GL_SCISSOR_TEST);
-    ReportGlErrors("RenderEye");
+    ReportGlErrors("RenderEyes");
 }
 
 std::string GlRenderer::Figures() const {
@@ -392,7 +425,7 @@ void GlRenderer::BindTexture(unsigned texture, RenderStats& stats) {
     ++stats.textureBinds;
 }
 
-void GlRenderer::RenderView(Scene& scene, const View& baseView) {
+void GlRenderer::RenderView(Scene& scene, const View& baseView, const View* right) {
     View view = baseView;
     for (Light* light : scene.All<Light>())
         if (Drawable(*light) && light->directional) {
@@ -405,6 +438,8 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView) {
     // Whatever ran between views (a headset's compositor, a screenshot) may have bound others.
     boundProgram_ = 0;
     boundTexture_ = 0;
+    meshProgram_ = right != nullptr ? &shaders_->meshBothEyes : &shaders_->mesh;
+    spriteProgram_ = right != nullptr ? &shaders_->spriteBothEyes : &shaders_->sprite;
     glActiveTexture(GL_TEXTURE0);
 
     glClearColor(view.clearColor.x, view.clearColor.y, view.clearColor.z, view.clearColor.w);
@@ -417,8 +452,11 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView) {
     glCullFace(GL_BACK);
 
     GlViewBlock block;
-    block.viewProjection = view.viewProjection;
-    block.cameraPosition = glm::vec4(view.position, 1.0f);
+    const View& second = right != nullptr ? *right : view;
+    block.viewProjection[0] = view.viewProjection;
+    block.viewProjection[1] = second.viewProjection;
+    block.cameraPosition[0] = glm::vec4(view.position, 1.0f);
+    block.cameraPosition[1] = glm::vec4(second.position, 1.0f);
     block.lightDirection = glm::vec4(view.lightDirection, 0.0f);
     block.lightColor = glm::vec4(view.lightColor, 1.0f);
     block.ambient = glm::vec4(kAmbient, 1.0f);
@@ -430,7 +468,7 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView) {
 
     std::vector<DrawItem> opaque;
     std::vector<DrawItem> transparent;
-    CollectItems(scene, view, opaque, transparent);
+    CollectItems(scene, view, right, opaque, transparent);
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -461,12 +499,19 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::CollectItems(Scene& scene, const View& view, std::vector<DrawItem>& opaque,
-                              std::vector<DrawItem>& transparent) {
+void GlRenderer::CollectItems(Scene& scene, const View& view, const View* right,
+                              std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent) {
     const auto depthOf = [&](const glm::vec3& world) {
         return glm::dot(world - view.position, view.forward);
     };
     const auto planes = FrustumPlanes(view.viewProjection);
+    const auto rightPlanes = FrustumPlanes(right != nullptr ? right->viewProjection
+                                                            : view.viewProjection);
+    // Drawn for both eyes at once, an item is left out only where neither eye sees it.
+    const auto outside = [&](const glm::mat4& model, float radius) {
+        return OutsideFrustum(planes, model, radius) &&
+               (right == nullptr || OutsideFrustum(rightPlanes, model, radius));
+    };
     // Each kind from its registry, meshes first, so that among see-through things at one depth
     // a panel comes before the text on it.
     const auto shown = [](const Component& c) {
@@ -477,7 +522,7 @@ void GlRenderer::CollectItems(Scene& scene, const View& view, std::vector<DrawIt
         if (mesh->material == nullptr || !shown(*mesh)) continue;
         const glm::mat4 model = mesh->transform().LocalToWorld();
         const GlMeshLibrary::Buffers& buffers = meshes_->Find(mesh->mesh, mesh->model);
-        if (OutsideFrustum(planes, model, buffers.radius)) {
+        if (outside(model, buffers.radius)) {
             ++stats_.culled;
             continue;
         }
@@ -533,7 +578,7 @@ void GlRenderer::DrawMeshes(const std::vector<DrawItem>& items, RenderStats& sta
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
                  instances.data(), GL_STREAM_DRAW);
-    UseProgram(shaders_->mesh.id, stats);
+    UseProgram(meshProgram_->id, stats);
     // A run of items with one key is one instanced draw.
     for (std::size_t first = 0; first < items.size();) {
         std::size_t end = first + 1;
@@ -610,7 +655,7 @@ void GlRenderer::DrawSprites(const std::vector<DrawItem>& items, const View& vie
         }
     }
     if (vertices.empty()) return;
-    UseProgram(shaders_->sprite.id, stats);
+    UseProgram(spriteProgram_->id, stats);
     // Only glyphs sample it; lines and particles make their own shapes.
     BindTexture(text_->Texture() != 0 ? text_->Texture() : whiteTexture_, stats);
     glDisable(GL_CULL_FACE);

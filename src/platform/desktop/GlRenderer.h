@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class Camera;
 class GlMeshLibrary;
 class GlTextRenderer;
 class GlShaderSet;
+struct GlProgram;
 class ParticleEffect;
 class LineRenderer;
 struct SpriteVertex;
@@ -53,6 +55,12 @@ public:
     // A headset's frame: the offscreen cameras once, then the main camera's scene from each eye.
     void RenderOffscreen(Scene& scene);
     void RenderEye(Scene& scene, const EyeView& eye);
+    // Both eyes in one pass into the left eye's framebuffer, whose attachments are two-layer
+    // textures attached for multiview (left in layer 0): the draws of one eye for both. Only
+    // where BothEyesInOnePass() says so.
+    void RenderEyes(Scene& scene, const EyeView& left, const EyeView& right);
+    // Whether the context has GL_OVR_multiview2 and the programs for it built; asked once.
+    [[nodiscard]] bool BothEyesInOnePass();
     // A framebuffer's pixels (the default one unless named), RGB, top row first.
     [[nodiscard]] std::vector<unsigned char> ReadPixels(int width, int height,
                                                         unsigned framebuffer = 0) const;
@@ -89,9 +97,11 @@ private:
     struct MeshInstance;
     struct View;
 
-    void RenderView(Scene& scene, const View& view);
-    void CollectItems(Scene& scene, const View& view, std::vector<DrawItem>& opaque,
-                      std::vector<DrawItem>& transparent);
+    // With a right eye, both eyes at once (the left's view sorts and faces the sprites).
+    void RenderView(Scene& scene, const View& view, const View* right = nullptr);
+    void CollectItems(Scene& scene, const View& view, const View* right,
+                      std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent);
+    [[nodiscard]] std::optional<View> EyeViewOf(Scene& scene, const EyeView& eye) const;
     void DrawMeshes(const std::vector<DrawItem>& items, RenderStats& stats);
     void DrawSprites(const std::vector<DrawItem>& items, const View& view, RenderStats& stats);
     void UseProgram(unsigned program, RenderStats& stats);
@@ -119,6 +129,10 @@ private:
     // What is bound now, so that a draw binds only what changed.
     unsigned boundProgram_ = 0;
     unsigned boundTexture_ = 0;
+    // The programs of the view being drawn: one view's, or both eyes'.
+    const GlProgram* meshProgram_ = nullptr;
+    const GlProgram* spriteProgram_ = nullptr;
+    std::optional<bool> bothEyesInOnePass_;
     FrameStats stats_;
 };
 

@@ -9,8 +9,8 @@ namespace {
 
 // What is the same for every draw of a view, uploaded once per view (GlViewBlock's layout).
 constexpr const char* kViewBlock = R"(layout(std140) uniform View {
-    mat4 uViewProjection;
-    vec4 uCameraPosition;
+    mat4 uViewProjection[2];
+    vec4 uCameraPosition[2];
     vec4 uLightDirection;
     vec4 uLightColor;
     vec4 uAmbient;
@@ -18,6 +18,13 @@ constexpr const char* kViewBlock = R"(layout(std140) uniform View {
     vec4 uTime;
 };
 )";
+
+// Each program is built for one view, or for both eyes in one pass (GL_OVR_multiview2), where
+// the vertex stage picks its eye's matrix and position by gl_ViewID_OVR. The rest is the same.
+constexpr const char* kOneView = "#define VIEW 0\n";
+constexpr const char* kBothEyes =
+    "#extension GL_OVR_multiview2 : require\nlayout(num_views = 2) in;\n"
+    "#define VIEW int(gl_ViewID_OVR)\n";
 
 // Meshes are drawn instanced: each instance brings its transform and its material's look.
 constexpr const char* kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
@@ -38,6 +45,7 @@ out vec3 vColor;
 flat out vec4 vTint;
 flat out vec4 vEmissionMode;
 flat out vec4 vFlags;
+flat out vec3 vCamera;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -48,7 +56,8 @@ void main() {
     vTint = aTint;
     vEmissionMode = aEmissionMode;
     vFlags = aFlags;
-    gl_Position = uViewProjection * world;
+    vCamera = uCameraPosition[VIEW].xyz;
+    gl_Position = uViewProjection[VIEW] * world;
 }
 )";
 
@@ -59,6 +68,7 @@ in vec3 vColor;
 flat in vec4 vTint;
 flat in vec4 vEmissionMode;
 flat in vec4 vFlags;
+flat in vec3 vCamera;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
@@ -98,7 +108,7 @@ void main() {
     }
     if (mode != 1) {
         // Underwater haze: far things sink into the water colour.
-        float distance = length(vWorld - uCameraPosition.xyz);
+        float distance = length(vWorld - vCamera);
         float fog = 1.0 - exp(-uFog.a * distance);
         rgb = mix(rgb, uFog.rgb, clamp(fog, 0.0, 1.0));
     }
@@ -119,7 +129,7 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     vMode = int(aMode + 0.5);
-    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection[VIEW] * vec4(aPosition, 1.0);
 }
 )";
 
@@ -141,10 +151,10 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* source, std::string& error) {
+unsigned Compile(GLenum type, const char* views, const char* source, std::string& error) {
     const GLuint shader = glCreateShader(type);
-    const char* parts[] = {kGlslHeader, kViewBlock, source};
-    glShaderSource(shader, 3, parts, nullptr);
+    const char* parts[] = {kGlslHeader, views, kViewBlock, source};
+    glShaderSource(shader, 4, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -158,10 +168,11 @@ unsigned Compile(GLenum type, const char* source, std::string& error) {
     return 0;
 }
 
-bool Link(GlProgram& program, const char* vertex, const char* fragment, std::string& error) {
-    const unsigned vs = Compile(GL_VERTEX_SHADER, vertex, error);
+bool Link(GlProgram& program, const char* vertex, const char* fragment, bool bothEyes,
+          std::string& error) {
+    const unsigned vs = Compile(GL_VERTEX_SHADER, bothEyes ? kBothEyes : kOneView, vertex, error);
     if (vs == 0) return false;
-    const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, kOneView, fragment, error);
     if (fs == 0) {
         glDeleteShader(vs);
         return false;
@@ -191,13 +202,18 @@ bool Link(GlProgram& program, const char* vertex, const char* fragment, std::str
 }  // namespace
 
 GlShaderSet::~GlShaderSet() {
-    if (mesh.id != 0) glDeleteProgram(mesh.id);
-    if (sprite.id != 0) glDeleteProgram(sprite.id);
+    for (const GlProgram* program : {&mesh, &sprite, &meshBothEyes, &spriteBothEyes})
+        if (program->id != 0) glDeleteProgram(program->id);
 }
 
 bool GlShaderSet::Build(std::string& error) {
-    return Link(mesh, kMeshVertex, kMeshFragment, error) &&
-           Link(sprite, kSpriteVertex, kSpriteFragment, error);
+    return Link(mesh, kMeshVertex, kMeshFragment, false, error) &&
+           Link(sprite, kSpriteVertex, kSpriteFragment, false, error);
+}
+
+bool GlShaderSet::BuildBothEyes(std::string& error) {
+    return Link(meshBothEyes, kMeshVertex, kMeshFragment, true, error) &&
+           Link(spriteBothEyes, kSpriteVertex, kSpriteFragment, true, error);
 }
 
 SurfaceMode SurfaceModeOf(const std::string& shaderName) {

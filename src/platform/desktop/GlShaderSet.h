@@ -11,9 +11,10 @@ struct GlProgram {
 };
 
 // The uniform block both programs read, once per view: std140, every member a vec4 or a mat4.
+// The arrays hold each eye's where both eyes are drawn in one pass; else only the first is read.
 struct GlViewBlock {
-    glm::mat4 viewProjection{1.0f};
-    glm::vec4 cameraPosition{0.0f};
+    glm::mat4 viewProjection[2]{glm::mat4(1.0f), glm::mat4(1.0f)};
+    glm::vec4 cameraPosition[2]{glm::vec4(0.0f), glm::vec4(0.0f)};
     glm::vec4 lightDirection{0.0f, -1.0f, 0.0f, 0.0f};
     glm::vec4 lightColor{1.0f};
     glm::vec4 ambient{0.0f};
@@ -40,9 +41,13 @@ public:
 
     // False with the compiler's message in error.
     [[nodiscard]] bool Build(std::string& error);
+    // The same programs drawing both eyes in one pass, for a context with GL_OVR_multiview2.
+    [[nodiscard]] bool BuildBothEyes(std::string& error);
 
     GlProgram mesh;
     GlProgram sprite;
+    GlProgram meshBothEyes;
+    GlProgram spriteBothEyes;
 };
 
 [[nodiscard]] SurfaceMode SurfaceModeOf(const std::string& shaderName);

@@ -86,7 +86,10 @@ struct EyeTarget {
     std::vector<XrSwapchainImageOpenGLKHR> images;
     std::vector<XrSwapchainImageOpenGLKHR> depthImages;
     GLuint framebuffer = 0;
+    // A renderbuffer; for both eyes' two-layer images, a two-layer texture.
     GLuint depth = 0;
+    // Both eyes' images: one eye's layer is read through this one.
+    GLuint readFramebuffer = 0;
 };
 
 // An image of a swapchain as the frame loop holds it: acquired once, waited for until the
@@ -132,13 +135,18 @@ bool Release(XrSwapchain swapchain, HeldImage& held, std::string& error) {
 
 struct GlEyeTargets {
     std::vector<EyeTarget> eyes;
+    bool arrays = false;
     GlEyeTargets() = default;
     GlEyeTargets(const GlEyeTargets&) = delete;
     GlEyeTargets& operator=(const GlEyeTargets&) = delete;
     ~GlEyeTargets() {
         for (EyeTarget& eye : eyes) {
             glDeleteFramebuffers(1, &eye.framebuffer);
-            glDeleteRenderbuffers(1, &eye.depth);
+            glDeleteFramebuffers(1, &eye.readFramebuffer);
+            if (arrays)
+                glDeleteTextures(1, &eye.depth);
+            else
+                glDeleteRenderbuffers(1, &eye.depth);
         }
     }
 };
@@ -375,6 +383,15 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                 depthFormat = wanted;
     if (submitDepth && depthFormat == 0) Log("RunXr: the runtime takes depth in no format of ours");
     GlEyeTargets targets;
+    // Both eyes share one swapchain of two layers where the driver draws both in one pass
+    // (GL_OVR_multiview2) and they are of one size; else each eye has its own.
+    const bool arrayEyes =
+        options.bothEyesInOnePass && configViews.size() == 2 &&
+        epoxy_has_gl_extension("GL_OVR_multiview2") &&
+        configViews[0].recommendedImageRectWidth == configViews[1].recommendedImageRectWidth &&
+        configViews[0].recommendedImageRectHeight == configViews[1].recommendedImageRectHeight;
+    targets.arrays = arrayEyes;
+    if (arrayEyes) configViews.resize(1);
     for (const XrViewConfigurationView& configView : configViews) {
         XrSwapchainCreateInfo swapchainInfo{XR_TYPE_SWAPCHAIN_CREATE_INFO};
         swapchainInfo.usageFlags =
@@ -384,7 +401,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         swapchainInfo.width = configView.recommendedImageRectWidth;
         swapchainInfo.height = configView.recommendedImageRectHeight;
         swapchainInfo.faceCount = 1;
-        swapchainInfo.arraySize = 1;
+        swapchainInfo.arraySize = arrayEyes ? 2 : 1;
         swapchainInfo.mipCount = 1;
         XrSwapchain swapchain = XR_NULL_HANDLE;
         if (result = xrCreateSwapchain(xr.session, &swapchainInfo, &swapchain); XR_FAILED(result)) {
@@ -402,6 +419,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
             swapchain, imageCount, &imageCount,
             reinterpret_cast<XrSwapchainImageBaseHeader*>(eye.images.data()));
         glGenFramebuffers(1, &eye.framebuffer);
+        if (arrayEyes) glGenFramebuffers(1, &eye.readFramebuffer);
         if (depthFormat != 0) {
             swapchainInfo.usageFlags = XR_SWAPCHAIN_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
             swapchainInfo.format = depthFormat;
@@ -416,6 +434,13 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
             xrEnumerateSwapchainImages(
                 depth, imageCount, &imageCount,
                 reinterpret_cast<XrSwapchainImageBaseHeader*>(eye.depthImages.data()));
+            continue;
+        }
+        if (arrayEyes) {
+            glGenTextures(1, &eye.depth);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, eye.depth);
+            glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, GL_DEPTH_COMPONENT24, eye.width, eye.height, 2);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
             continue;
         }
         glGenRenderbuffers(1, &eye.depth);
@@ -456,6 +481,13 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     }
     DesktopAudio audio(options.assetDir, options.audioMix);
     if (SceneObject* readout = scene.FindByName(kFrameRateReadout)) readout->SetActive(false);
+    // Two-layer images without the programs for one pass are drawn a layer at a time.
+    const bool bothEyesInOnePass = arrayEyes && renderer.BothEyesInOnePass();
+    Log(std::string("RunXr: ") + (bothEyesInOnePass ? "both eyes in one pass (GL_OVR_multiview2)"
+                                  : arrayEyes      ? "both eyes' layers, one pass each"
+                                                   : "one pass an eye"));
+    long long frameDraws = 0;
+    long long drawnFrames = 0;
 
     // Where the seated head sits in the scene: the runtime's poses are taken from there.
     Camera* head = FindMainCamera(scene);
@@ -471,6 +503,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     XrRunReport report;
     report.eyeWidth = targets.eyes[0].width;
     report.eyeHeight = targets.eyes[0].height;
+    report.bothEyesInOnePass = bothEyesInOnePass;
     XrLifecycle lifecycle;
     bool everRunning = false;
     std::array<HeldImage, 2> colorHeld{};
@@ -653,7 +686,25 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         if (render) {
             renderer.RenderOffscreen(scene);
             const Camera* main = FindMainCamera(scene);
-            for (size_t i = 0; i < 2 && render; ++i) {
+            std::array<EyeView, 2> eyes;
+            for (size_t e = 0; e < 2; ++e) {
+                const GamePose eyePose =
+                    Compose(sceneOfLocal, headset.Seat().Seat(PoseOf(views[e].pose)));
+                const EyeTarget& target = targets.eyes[arrayEyes ? 0 : e];
+                eyes[e].framebuffer = target.framebuffer;
+                eyes[e].width = target.width;
+                eyes[e].height = target.height;
+                eyes[e].position = eyePose.position;
+                eyes[e].rotation = eyePose.rotation;
+                eyes[e].angleLeft = views[e].fov.angleLeft;
+                eyes[e].angleRight = views[e].fov.angleRight;
+                eyes[e].angleUp = views[e].fov.angleUp;
+                eyes[e].angleDown = views[e].fov.angleDown;
+            }
+            // One pass draws into one swapchain: both eyes' layers of the shared one, or an
+            // eye's own.
+            const size_t passes = arrayEyes ? 1 : 2;
+            for (size_t i = 0; i < passes && render; ++i) {
                 const auto eyeStart = WallClock::now();
                 EyeTarget& target = targets.eyes[i];
                 // An image the runtime still holds skips this frame's layer: nothing is drawn
@@ -674,50 +725,69 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                     render = false;
                     break;
                 }
+                const GLuint colorImage = target.images[colorHeld[i].index].image;
+                const GLuint depthImage =
+                    depthLayers ? target.depthImages[depthHeld[i].index].image : target.depth;
                 glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                       target.images[colorHeld[i].index].image, 0);
-                if (depthLayers)
-                    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
-                                           target.depthImages[depthHeld[i].index].image, 0);
-                const GamePose eyePose =
-                    Compose(sceneOfLocal, headset.Seat().Seat(PoseOf(views[i].pose)));
-                EyeView eye;
-                eye.framebuffer = target.framebuffer;
-                eye.width = target.width;
-                eye.height = target.height;
-                eye.position = eyePose.position;
-                eye.rotation = eyePose.rotation;
-                eye.angleLeft = views[i].fov.angleLeft;
-                eye.angleRight = views[i].fov.angleRight;
-                eye.angleUp = views[i].fov.angleUp;
-                eye.angleDown = views[i].fov.angleDown;
-                renderer.RenderEye(scene, eye);
-                if (readBack) {
-                    std::vector<unsigned char> pixels =
-                        renderer.ReadPixels(target.width, target.height, target.framebuffer);
-                    const double drawn =
-                        main != nullptr ? DrawnShare(pixels, main->clearColor) : 0.0;
-                    (i == 0 ? report.leftEyeDrawn : report.rightEyeDrawn) = drawn;
-                    if (i == 0) lastLeftEye = std::move(pixels);
+                if (!arrayEyes) {
+                    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                           colorImage, 0);
+                    if (depthLayers)
+                        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                               GL_TEXTURE_2D, depthImage, 0);
+                    renderer.RenderEye(scene, eyes[i]);
+                } else if (bothEyesInOnePass) {
+                    glFramebufferTextureMultiviewOVR(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                     colorImage, 0, 0, 2);
+                    glFramebufferTextureMultiviewOVR(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                                     depthImage, 0, 0, 2);
+                    renderer.RenderEyes(scene, eyes[0], eyes[1]);
+                } else {
+                    for (int e = 0; e < 2; ++e) {
+                        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+                        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                  colorImage, 0, e);
+                        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                                  depthImage, 0, e);
+                        renderer.RenderEye(scene, eyes[e]);
+                    }
                 }
-                if (i == 0) {
-                    // The desktop mirror: the left eye, fitted into the window.
-                    const int windowWidth = window->Width();
-                    const int windowHeight = window->Height();
-                    const double scale =
-                        std::min(static_cast<double>(windowWidth) / target.width,
-                                 static_cast<double>(windowHeight) / target.height);
-                    const int width = static_cast<int>(target.width * scale);
-                    const int height = static_cast<int>(target.height * scale);
-                    const int x = (windowWidth - width) / 2;
-                    const int y = (windowHeight - height) / 2;
-                    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
-                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-                    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-                    glClear(GL_COLOR_BUFFER_BIT);
-                    glBlitFramebuffer(0, 0, target.width, target.height, x, y, x + width,
-                                      y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                // Each eye this pass drew, read from a framebuffer of that eye's layer alone.
+                const auto eyeFramebuffer = [&](size_t e) {
+                    if (!arrayEyes) return target.framebuffer;
+                    glBindFramebuffer(GL_FRAMEBUFFER, target.readFramebuffer);
+                    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colorImage, 0,
+                                              static_cast<GLint>(e));
+                    return target.readFramebuffer;
+                };
+                for (size_t e = arrayEyes ? 0 : i; e < (arrayEyes ? 2 : i + 1); ++e) {
+                    const GLuint drawn = eyeFramebuffer(e);
+                    if (readBack) {
+                        std::vector<unsigned char> pixels =
+                            renderer.ReadPixels(target.width, target.height, drawn);
+                        const double share =
+                            main != nullptr ? DrawnShare(pixels, main->clearColor) : 0.0;
+                        (e == 0 ? report.leftEyeDrawn : report.rightEyeDrawn) = share;
+                        if (e == 0) lastLeftEye = std::move(pixels);
+                    }
+                    if (e == 0) {
+                        // The desktop mirror: the left eye, fitted into the window.
+                        const int windowWidth = window->Width();
+                        const int windowHeight = window->Height();
+                        const double scale =
+                            std::min(static_cast<double>(windowWidth) / target.width,
+                                     static_cast<double>(windowHeight) / target.height);
+                        const int width = static_cast<int>(target.width * scale);
+                        const int height = static_cast<int>(target.height * scale);
+                        const int x = (windowWidth - width) / 2;
+                        const int y = (windowHeight - height) / 2;
+                        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn);
+                        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+                        glClear(GL_COLOR_BUFFER_BIT);
+                        glBlitFramebuffer(0, 0, target.width, target.height, x, y, x + width,
+                                          y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                    }
                 }
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 if (!Release(xr.swapchains[i], colorHeld[i], error) ||
@@ -726,22 +796,32 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                     break;
                 }
                 eyeMsTotal += Milliseconds(WallClock::now() - eyeStart);
-                ++eyeRenders;
-
-                layerViews[i] = {XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW};
-                layerViews[i].pose = views[i].pose;
-                layerViews[i].fov = views[i].fov;
-                layerViews[i].subImage.swapchain = xr.swapchains[i];
-                layerViews[i].subImage.imageRect = {{0, 0}, {target.width, target.height}};
+                eyeRenders += arrayEyes ? 2 : 1;
+            }
+            if (status == kXrOk && render) {
+                for (const GlRenderer::RenderStats& view : renderer.Stats().views)
+                    if (view.view == "eye" || view.view == "eyes") frameDraws += view.drawCalls;
+                ++drawnFrames;
+                report.drawsPerFrame = static_cast<double>(frameDraws) / drawnFrames;
+            }
+            for (size_t e = 0; e < 2 && render; ++e) {
+                const size_t chain = arrayEyes ? 0 : e;
+                const EyeTarget& target = targets.eyes[chain];
+                layerViews[e] = {XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW};
+                layerViews[e].pose = views[e].pose;
+                layerViews[e].fov = views[e].fov;
+                layerViews[e].subImage.swapchain = xr.swapchains[chain];
+                layerViews[e].subImage.imageRect = {{0, 0}, {target.width, target.height}};
+                layerViews[e].subImage.imageArrayIndex = arrayEyes ? static_cast<uint32_t>(e) : 0;
                 if (depthLayers && main != nullptr) {
-                    depthInfos[i] = {XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR};
-                    depthInfos[i].subImage.swapchain = xr.depthSwapchains[i];
-                    depthInfos[i].subImage.imageRect = layerViews[i].subImage.imageRect;
-                    depthInfos[i].minDepth = 0.0f;
-                    depthInfos[i].maxDepth = 1.0f;
-                    depthInfos[i].nearZ = main->nearClip;
-                    depthInfos[i].farZ = main->farClip;
-                    layerViews[i].next = &depthInfos[i];
+                    depthInfos[e] = {XR_TYPE_COMPOSITION_LAYER_DEPTH_INFO_KHR};
+                    depthInfos[e].subImage = layerViews[e].subImage;
+                    depthInfos[e].subImage.swapchain = xr.depthSwapchains[chain];
+                    depthInfos[e].minDepth = 0.0f;
+                    depthInfos[e].maxDepth = 1.0f;
+                    depthInfos[e].nearZ = main->nearClip;
+                    depthInfos[e].farZ = main->farClip;
+                    layerViews[e].next = &depthInfos[e];
                 }
             }
             if (status != kXrOk) break;
@@ -767,7 +847,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     if (eyeRenders > 0) report.eyeMs = eyeMsTotal / static_cast<double>(eyeRenders);
     Log("RunXr: " + std::to_string(report.frames) + " frames of the game, " +
         std::to_string(report.submitted) + " submitted, " + std::to_string(report.eyeMs) +
-        " ms per eye");
+        " ms per eye, " + std::to_string(report.drawsPerFrame) + " draws per stereo frame");
     if (options.report != nullptr) *options.report = report;
     if (status == kXrOk && !options.screenshotPath.empty()) {
         if (lastLeftEye.empty() || !WritePng(options.screenshotPath, targets.eyes[0].width,

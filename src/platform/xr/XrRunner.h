@@ -30,6 +30,10 @@ struct XrRunReport {
     int runtimeRecentres = 0;
     int triggerPresses = 0;
     int pulses = 0;
+    // Whether both eyes were drawn in one pass (GL_OVR_multiview2), and the draw calls of a
+    // stereo frame, both eyes together (the offscreen cameras apart), over the drawn frames.
+    bool bothEyesInOnePass = false;
+    double drawsPerFrame = 0.0;
 };
 
 struct XrRunOptions {
@@ -48,6 +52,9 @@ struct XrRunOptions {
     int mirrorWidth = 960;
     int mirrorHeight = 540;
     XrRunReport* report = nullptr;
+    // Off draws each eye into a swapchain of its own even where the driver could draw both in
+    // one pass: the path of drivers without GL_OVR_multiview2.
+    bool bothEyesInOnePass = true;
 };
 
 inline constexpr int kXrOk = 0;
