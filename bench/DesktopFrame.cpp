@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/AutoplayBot.h"
@@ -174,7 +174,8 @@ void BM_Screen(benchmark::State& state) {
     auto session = std::make_unique<GameSession>(settings);
     Scene& scene = session->scene();
     std::optional<AutoplayBot> bot;
-    if (moment.autoplay) bot.emplace(scene, AutoplayBot::Options{.games = 1, .difficulty = 1, .seed = 1});
+    if (moment.autoplay)
+        bot.emplace(scene, AutoplayBot::Options{.games = 1, .difficulty = 1, .seed = 1});
     const SceneObject* screen = scene.FindByName(moment.screen);
     const auto step = [&] {
         if (bot && !bot->Done()) bot->Tick();

@@ -32,8 +32,7 @@ void FPSScript::UpdateDisplay() {
     const std::string fps =
         std::to_string(static_cast<long long>(std::lround(1.0f / deltaTime))) + " fps";
     // The renderer's counts go above, where the readout's line has room to grow upwards.
-    debugText->text =
-        scene().renderFigures.empty() ? fps : scene().renderFigures + "\n" + fps;
+    debugText->text = scene().renderFigures.empty() ? fps : scene().renderFigures + "\n" + fps;
 }
 
 }  // namespace salvo

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/AutoplayBot.h"
 #include "app/GameSession.h"
@@ -63,7 +63,8 @@ TEST(RenderBudgetTest, EachScreenInOneEyeStaysWithinAHeadsetsBudget) {
         GameSession session(TestSettings(1, "budget"));
         Scene& scene = session.scene();
         std::optional<AutoplayBot> bot;
-        if (moment.autoplay) bot.emplace(scene, AutoplayBot::Options{.games = 1, .difficulty = 1, .seed = 1});
+        if (moment.autoplay)
+            bot.emplace(scene, AutoplayBot::Options{.games = 1, .difficulty = 1, .seed = 1});
         const SceneObject* screen = scene.FindByName(moment.screen);
         const auto step = [&] {
             if (bot) bot->Tick();
@@ -99,12 +100,14 @@ TEST(RenderBudgetTest, EachScreenInOneEyeStaysWithinAHeadsetsBudget) {
     // The missile camera's screen is a view of its own, with a budget of its own.
     ASSERT_EQ(battle->views.size(), 2u) << "the incoming missile's camera";
     ExpectWithinBudget(battle->views.front(), "the battle's " + battle->views.front().view);
-    std::printf("battle: %d draws, %d program binds, %d uniform calls, %d texture binds, %lld "
-                "triangles; %s: %d draws\n",
-                battleView.drawCalls, battleView.programBinds, battleView.uniformCalls,
-                battleView.textureBinds, battleView.triangles, battle->views.front().view.c_str(),
-                battle->views.front().drawCalls);
-    for (const auto& [name, frame] : {std::pair{"menu", *menu}, std::pair{"placement", *placement}}) {
+    std::printf(
+        "battle: %d draws, %d program binds, %d uniform calls, %d texture binds, %lld "
+        "triangles; %s: %d draws\n",
+        battleView.drawCalls, battleView.programBinds, battleView.uniformCalls,
+        battleView.textureBinds, battleView.triangles, battle->views.front().view.c_str(),
+        battle->views.front().drawCalls);
+    for (const auto& [name, frame] :
+         {std::pair{"menu", *menu}, std::pair{"placement", *placement}}) {
         const RenderStats view = mainOf(frame);
         ExpectWithinBudget(view, name);
         EXPECT_LE(view.drawCalls, battleView.drawCalls) << name << " costs more than the battle";

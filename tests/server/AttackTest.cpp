@@ -287,8 +287,7 @@ TEST_F(AttackTest, OneAddressHoldsAtMostItsShareOfSessionsAndRooms) {
     };
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < deadline &&
-           (welcomed() < 12 ||
-            LogLinesWith("connection requests over the per-address limit") == 0))
+           (welcomed() < 12 || LogLinesWith("connection requests over the per-address limit") == 0))
         serviceAll();
     const auto settle = std::chrono::steady_clock::now() + 1500ms;
     while (std::chrono::steady_clock::now() < settle) serviceAll();

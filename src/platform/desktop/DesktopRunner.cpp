@@ -110,7 +110,8 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
             scene.renderFigures = renderer.Figures();
         }
         const auto rendered = WallClock::now();
-        if (screenshotRun && lastFrame) captured = Capture(renderer, *window, options.screenshotPath);
+        if (screenshotRun && lastFrame)
+            captured = Capture(renderer, *window, options.screenshotPath);
         const auto beforeSwap = WallClock::now();
         if (drawn) window->SwapBuffers();
         const auto swapped = WallClock::now();

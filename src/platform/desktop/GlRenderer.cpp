@@ -156,8 +156,9 @@ std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
 
 bool OutsideFrustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& model, float radius) {
     const glm::vec3 centre(model[3]);
-    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                  glm::length(glm::vec3(model[2]))});
+    const float scale =
+        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                  glm::length(glm::vec3(model[2]))});
     const float reach = radius * scale;
     for (const glm::vec4& plane : planes)
         if (glm::dot(glm::vec3(plane), centre) + plane.w < -reach) return true;
@@ -505,8 +506,8 @@ void GlRenderer::CollectItems(Scene& scene, const View& view, const View* right,
         return glm::dot(world - view.position, view.forward);
     };
     const auto planes = FrustumPlanes(view.viewProjection);
-    const auto rightPlanes = FrustumPlanes(right != nullptr ? right->viewProjection
-                                                            : view.viewProjection);
+    const auto rightPlanes =
+        FrustumPlanes(right != nullptr ? right->viewProjection : view.viewProjection);
     // Drawn for both eyes at once, an item is left out only where neither eye sees it.
     const auto outside = [&](const glm::mat4& model, float radius) {
         return OutsideFrustum(planes, model, radius) &&
@@ -568,11 +569,11 @@ void GlRenderer::DrawMeshes(const std::vector<DrawItem>& items, RenderStats& sta
     for (const DrawItem& item : items) {
         const auto* mesh = static_cast<const MeshRenderer*>(item.component);
         const Material& material = *mesh->material;
-        instances.push_back({mesh->transform().LocalToWorld(), material.color,
-                             glm::vec4(material.emission,
-                                       static_cast<float>(SurfaceModeOf(material.shader))),
-                             glm::vec4(material.crossMark ? 1.0f : 0.0f,
-                                       item.texture != 0 ? 1.0f : 0.0f, 0.0f, 0.0f)});
+        instances.push_back(
+            {mesh->transform().LocalToWorld(), material.color,
+             glm::vec4(material.emission, static_cast<float>(SurfaceModeOf(material.shader))),
+             glm::vec4(material.crossMark ? 1.0f : 0.0f, item.texture != 0 ? 1.0f : 0.0f, 0.0f,
+                       0.0f)});
         ++stats_.meshes;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -588,9 +589,7 @@ void GlRenderer::DrawMeshes(const std::vector<DrawItem>& items, RenderStats& sta
         glBindVertexArray(item.buffers->vao);
         constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshInstance));
         const std::size_t base = first * sizeof(MeshInstance);
-        const auto at = [&](std::size_t offset) {
-            return reinterpret_cast<void*>(base + offset);
-        };
+        const auto at = [&](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
         for (unsigned column = 0; column < 4; ++column)
             glVertexAttribPointer(kFirstInstanceAttribute + column, 4, GL_FLOAT, GL_FALSE, kStride,
                                   at(offsetof(MeshInstance, model) + column * sizeof(glm::vec4)));
@@ -615,10 +614,11 @@ void GlRenderer::DrawMeshes(const std::vector<DrawItem>& items, RenderStats& sta
 void GlRenderer::DrawSprites(const std::vector<DrawItem>& items, const View& view,
                              RenderStats& stats) {
     std::vector<SpriteVertex> vertices;
-    const auto append = [&](std::vector<SpriteVertex>& part, SpriteMode mode, const glm::mat4* model,
-                            const glm::vec4& tint) {
+    const auto append = [&](std::vector<SpriteVertex>& part, SpriteMode mode,
+                            const glm::mat4* model, const glm::vec4& tint) {
         for (SpriteVertex& vertex : part) {
-            if (model != nullptr) vertex.position = glm::vec3(*model * glm::vec4(vertex.position, 1.0f));
+            if (model != nullptr)
+                vertex.position = glm::vec3(*model * glm::vec4(vertex.position, 1.0f));
             vertex.color *= tint;
             vertex.mode = static_cast<float>(mode);
         }

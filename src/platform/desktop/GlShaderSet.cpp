@@ -192,7 +192,8 @@ bool Link(GlProgram& program, const char* vertex, const char* fragment, bool bot
         return false;
     }
     // Fixed for the program's life: the view block's binding and the one texture unit.
-    glUniformBlockBinding(program.id, glGetUniformBlockIndex(program.id, "View"), kViewBlockBinding);
+    glUniformBlockBinding(program.id, glGetUniformBlockIndex(program.id, "View"),
+                          kViewBlockBinding);
     glUseProgram(program.id);
     glUniform1i(glGetUniformLocation(program.id, "uTexture"), 0);
     glUseProgram(0);

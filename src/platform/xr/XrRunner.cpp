@@ -460,8 +460,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     xrEnumerateEnvironmentBlendModes(xr.instance, system, kStereo, blendCount, &blendCount,
                                      blendModes.data());
     XrEnvironmentBlendMode blendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
-    if (!blendModes.empty() && std::find(blendModes.begin(), blendModes.end(), blendMode) ==
-                                   blendModes.end())
+    if (!blendModes.empty() &&
+        std::find(blendModes.begin(), blendModes.end(), blendMode) == blendModes.end())
         blendMode = blendModes.front();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     Log("RunXr: eyes " + std::to_string(targets.eyes[0].width) + "x" +
@@ -484,8 +484,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     // Two-layer images without the programs for one pass are drawn a layer at a time.
     const bool bothEyesInOnePass = arrayEyes && renderer.BothEyesInOnePass();
     Log(std::string("RunXr: ") + (bothEyesInOnePass ? "both eyes in one pass (GL_OVR_multiview2)"
-                                  : arrayEyes      ? "both eyes' layers, one pass each"
-                                                   : "one pass an eye"));
+                                  : arrayEyes       ? "both eyes' layers, one pass each"
+                                                    : "one pass an eye"));
     long long frameDraws = 0;
     long long drawnFrames = 0;
 
@@ -733,8 +733,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                            colorImage, 0);
                     if (depthLayers)
-                        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
-                                               GL_TEXTURE_2D, depthImage, 0);
+                        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
+                                               depthImage, 0);
                     renderer.RenderEye(scene, eyes[i]);
                 } else if (bothEyesInOnePass) {
                     glFramebufferTextureMultiviewOVR(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
@@ -745,10 +745,10 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                 } else {
                     for (int e = 0; e < 2; ++e) {
                         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-                        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                                  colorImage, 0, e);
-                        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
-                                                  depthImage, 0, e);
+                        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colorImage,
+                                                  0, e);
+                        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, depthImage,
+                                                  0, e);
                         renderer.RenderEye(scene, eyes[e]);
                     }
                 }
