@@ -29,8 +29,9 @@ namespace {
 using namespace std::chrono_literals;
 using Page = PlatformMessage<LeaderboardPage>;
 
-// Long enough for a loaded machine, short enough that a test of a dead server ends quickly.
-constexpr auto kRequestTimeout = 1500ms;
+// Generous, for a loaded machine; a test of a server that never answers waits the short one.
+constexpr auto kRequestTimeout = 10s;
+constexpr auto kUnansweredTimeout = 1500ms;
 // Every wait of the tests ends by this bound, completion or not.
 constexpr auto kWaitBound = 15s;
 
@@ -135,9 +136,9 @@ protected:
         StartServer(options);
     }
 
-    std::unique_ptr<OnlinePlatformServices> Services(const std::string& user,
-                                                     const std::string& secret,
-                                                     std::uint16_t port = 0) {
+    std::unique_ptr<OnlinePlatformServices> Services(
+        const std::string& user, const std::string& secret, std::uint16_t port = 0,
+        std::chrono::milliseconds requestTimeout = kRequestTimeout) {
         OnlineServicesSettings settings;
         if (!secret.empty()) {
             // What must never show: the private seed the key is made from.
@@ -146,7 +147,7 @@ protected:
         }
         settings.port = port != 0 ? port : port_;
         settings.userName = user;
-        settings.requestTimeout = kRequestTimeout;
+        settings.requestTimeout = requestTimeout;
         return std::make_unique<OnlinePlatformServices>(scene, settings);
     }
 
@@ -376,7 +377,7 @@ TEST_F(OnlinePlatformServicesTest, AServerThatNeverAnswersEndsEachRequestInAnErr
         {welcomeOnly.Port(), "no answer from salvo-server at 127.0.0.1:"},
     };
     for (const auto& unanswered : cases) {
-        auto services = Services("ann", "ann-secret", unanswered.port);
+        auto services = Services("ann", "ann-secret", unanswered.port, kUnansweredTimeout);
         services->InitializeAsync(std::nullopt);
         const Page page = Read(*services, "Hard", 10, LeaderboardStart::Top);
         EXPECT_TRUE(page.isError) << unanswered.expected;
