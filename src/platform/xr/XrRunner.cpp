@@ -44,6 +44,8 @@ constexpr double kLongestStep = 0.1;
 // A session that never starts, or never lets go, must not hang the program.
 constexpr auto kFocusBound = std::chrono::seconds(20);
 constexpr auto kExitBound = std::chrono::seconds(3);
+constexpr int kDisplayAttempts = 20;
+constexpr auto kDisplayRetry = std::chrono::milliseconds(250);
 constexpr XrDuration kImageWait = 1'000'000'000;
 // The swapchain formats, best first: sRGB storage shows our colours as the desktop does.
 constexpr std::array<int64_t, 2> kColorFormats{GL_SRGB8_ALPHA8, GL_RGBA8};
@@ -197,7 +199,10 @@ bool MakeBinding(XrGraphicsBindingOpenGLXlibKHR& binding, std::string& error) {
     Display* display = glXGetCurrentDisplay();
     const GLXContext context = glXGetCurrentContext();
     if (display == nullptr || context == nullptr) {
-        error = "the window's OpenGL context is not a GLX one, which the runtime needs";
+        const char* driver = SDL_GetCurrentVideoDriver();
+        error = std::string("the window's OpenGL context is not a GLX one, which the runtime "
+                            "needs (SDL's video driver: ") +
+                (driver != nullptr ? driver : "none") + ")";
         return false;
     }
     int configId = 0;
@@ -318,20 +323,25 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     }
 
     std::string reason;
-    if (!DesktopDisplayAvailable(reason)) {
-        error = "no display for the OpenGL context (" + reason + ")";
-        return kXrUnavailable;
-    }
+    // The runtime takes an Xlib GLX context: SDL must not fall back to another video driver
+    // (KMS, offscreen), whose contexts are EGL ones.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     WindowOptions windowOptions;
     windowOptions.title = "Salvo (headset mirror)";
     windowOptions.width = options.mirrorWidth;
     windowOptions.height = options.mirrorHeight;
     // The runtime paces the frames; the mirror must not wait for the desktop's display too.
     windowOptions.vsync = false;
-    window = DesktopWindow::Open(windowOptions, reason);
-    if (!window) {
-        error = reason;
-        return kXrFailed;
+    // A busy X server can turn a connection away for a moment ("x11 not available", seen on a
+    // second session of one process with the machine loaded): it is asked again for a while.
+    for (int attempt = 1;; ++attempt) {
+        if (DesktopDisplayAvailable(reason)) window = DesktopWindow::Open(windowOptions, reason);
+        if (window) break;
+        if (attempt == kDisplayAttempts) {
+            error = "no display for the OpenGL context (" + reason + ")";
+            return kXrUnavailable;
+        }
+        std::this_thread::sleep_for(kDisplayRetry);
     }
     const XrVersion glVersion = XR_MAKE_VERSION(3, 3, 0);
     if (glVersion < requirements.minApiVersionSupported) {
