@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // Frame time of the desktop renderer: the scene step, the draw calls, and the finish of the frame
 // (glFinish, where Mesa's software rasteriser does its work). Needs a display; under CI run it as
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" bench_DesktopFrame

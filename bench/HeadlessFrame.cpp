@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // Headless frame time of the whole game scene: idle in the main menu, and during games against
 // the computer played by the autoplay bot through the pointer (simulated time, real delays).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // The relay path of salvo-server: one owner's state tick decoded, checked, routed to the other
 // member of its room and encoded; and a loopback run of many two-player rooms through a real
 // server, reporting rooms served and relayed messages per second.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+# SPDX-License-Identifier: Apache-2.0
 # salvo_library(NAME DIRS dir... [DEPS target...] [PRIVATE_DEPS target...] [DEFINES def...]
 #               [EXCLUDE file...])
 # One static library from the .cpp files directly inside the given source folders; folders that

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // Drives a libFuzzer-style target without libFuzzer: every file of the corpus folder given on the
 // command line, then a bounded number of byte-level mutations of them, so every build exercises
 // the decoders and the sanitizers see the result.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // The client's handshake against whatever a server sends: a run of messages, each two bytes of
 // length and its bytes. Whatever comes, the client answers only in the protocol's bounds, signs
 // only the challenge it was given, trusts only a pinned or new key, and connects only on a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // What salvo-server receives from a peer: the decoder, and then the server's handling of the
 // message from a session sitting in a room with another one, so that whatever is accepted is
 // applied whole and whatever is refused ends the session.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // The configuration file is outside input: any text must give either settings that pass their
 // checks, or one error line with the settings left exactly as they were.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // What one server of a fleet reads from Redis that another wrote, and the --redis URL: any text
 // decodes to records that encode and decode back to themselves, or is skipped.
 #include <cstddef>

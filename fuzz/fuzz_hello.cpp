@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // salvo-server's first look at a new session: whatever a peer sends first is either a hello,
 // answered with one welcome whose signature proves the server's key for that hello's nonce, or
 // the end of the session.

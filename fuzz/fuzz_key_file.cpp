@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // A key file's text is outside input (a user may edit or damage it): it either holds a seed of
 // 64 lower-case hex digits, the same from the file as from the text, or is refused; the loader
 // never follows what it holds anywhere else.

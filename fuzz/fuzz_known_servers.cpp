@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // The known servers file is outside input (the player edits it by hand): any text gives pins of
 // whole keys under addresses without spaces, each other line skipped with its number, and the
 // pins written back out read in again unchanged.

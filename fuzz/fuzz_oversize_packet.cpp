@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // Every datagram that reaches the server is read by the oversize check before ENet sees it; it
 // must never read past the datagram, and whatever it announces must be over the limit.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // What a client decodes from the server: any bytes either decode to a message that encodes back
 // to an equal one, or are refused with a reason.
 #include <cstddef>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // The values of one state tick, decoded as ObjectState carries them and then read by a peer's
 // network cube, the reader the game runs. A value of the wrong type must stop the reading there:
 // the fields before it take the tick's values, the ones after it keep theirs.

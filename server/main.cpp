@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include <spdlog/spdlog.h>
 #include <systemd/sd-daemon.h>
 
@@ -10,6 +13,7 @@
 #include <thread>
 
 #include "ServerGroup.h"
+#include "salvo/Version.h"
 
 namespace {
 
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
     app.add_option("--metrics", options.metricsAddress,
                    "serve Prometheus metrics at http://ADDR:PORT/metrics and a health check at "
                    "/healthz (e.g. 127.0.0.1:9100; port 0 takes a free one)");
+    app.set_version_flag("--version", std::string("salvo-server ") + salvo::kVersion);
     CLI11_PARSE(app, argc, argv);
     options.peerTimeoutMinimumMs = peerTimeoutMs;
     options.peerTimeoutMaximumMs = peerTimeoutMs;

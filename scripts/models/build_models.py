@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+# SPDX-License-Identifier: Apache-2.0
 """Builds the game's low-poly models and writes them as binary glTF files.
 
 Run by scripts/make-models inside Blender (blender --background --python ...). Every model is put

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "app/App.h"
 
 #include <unistd.h>
@@ -131,6 +134,7 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return kBadUsage;
     }
     ApplyCommandLine(options, settings);
+    SetLogVerbose(options.verbose);
     if (options.scores)
         return RunScoresCommand(options.scoresBoard, settings, options.scoresJson, out, err);
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "app/AutoplayBot.h"
 
 #include <algorithm>
@@ -78,7 +81,7 @@ void AutoplayBot::Tick() {
     }
     const double now = scene_.Clock().time;
     if (inGame_ && now - gameStartTime_ > options_.maxGameSeconds) {
-        Log("Autoplay game " + std::to_string(results_.size() + 1) + ": stuck, no end after " +
+        LogNotice("Autoplay game " + std::to_string(results_.size() + 1) + ": stuck, no end after " +
             std::to_string(static_cast<long long>(options_.maxGameSeconds)) + " s");
         stuck_ = true;
         return;
@@ -173,7 +176,7 @@ void AutoplayBot::Place() {
     }
     if (placement_.ship != ship) ChoosePlacement(ship);
     if (placement_.ship != ship) {
-        Log("Autoplay: no room left on the placement grid");
+        LogNotice("Autoplay: no room left on the placement grid");
         stuck_ = true;
         return;
     }
@@ -340,7 +343,7 @@ void AutoplayBot::FinishGame(bool won) {
         score = score.substr(newline + 1);
     if (score.empty()) score = "unknown";
     RecordResult(won, score);
-    Log("Autoplay game " + std::to_string(results_.size()) + ": " + (won ? "won" : "lost") +
+    LogNotice("Autoplay game " + std::to_string(results_.size()) + ": " + (won ? "won" : "lost") +
         ", score " + score);
     if (static_cast<int>(results_.size()) >= options_.games) finished_ = true;
     Wait(kFramesToReadResult);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include <chrono>
 #include <string>
 
@@ -67,7 +70,7 @@ std::string AutoplayBot::MatchLabel() const {
 }
 
 void AutoplayBot::GiveUp(const std::string& why) {
-    Log(MatchLabel() + ": " + why);
+    LogNotice(MatchLabel() + ": " + why);
     stuck_ = true;
 }
 
@@ -87,7 +90,7 @@ void AutoplayBot::TickOnline() {
     if (won || Visible(kOnlineLostScreen)) {
         if (inGame_) {
             RecordResult(won, "");
-            Log("Online match " + std::to_string(results_.size()) + ": " + (won ? "won" : "lost"));
+            LogNotice("Online match " + std::to_string(results_.size()) + ": " + (won ? "won" : "lost"));
             if (static_cast<int>(results_.size()) >= options_.games) {
                 leaveAt_ = now + kLingerSeconds;
                 lingerUntil_ = std::chrono::steady_clock::now() + kLongestLinger;

@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "app/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
 
 #include "app/Config.h"
+#include "salvo/Version.h"
 
 namespace salvo {
 
@@ -79,6 +83,19 @@ std::string WindowSizeProblem(const std::string& value) {
     return {};
 }
 
+// The options that the game and its scores command share; the command lists them in its own help.
+void AddSharedOptions(CLI::App& app, CommandLineOptions& o) {
+    app.add_option("--config", o.configPath,
+                   "Configuration file (default: " + Config::DefaultPath() + ")");
+    app.add_option("--data-dir", o.dataDir, "Where local data (leaderboards) is kept")
+        ->check(StringCheck(SettingChecks::NonEmptyPath, "DIR"));
+    app.add_option("--server", o.server, "salvo-server address")
+        ->check(StringCheck(SettingChecks::ServerAddress, "HOST:PORT"))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--player", o.player, "Player name")
+        ->check(StringCheck(SettingChecks::PlayerName, "NAME"));
+}
+
 }  // namespace
 
 CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
@@ -87,6 +104,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     CLI::App app{"Salvo: a naval battle under the sea.", "salvo"};
     app.option_defaults()->always_capture_default(false);
 
+    AddSharedOptions(app, o);
     auto* headless = app.add_flag("--headless", o.headless, "Run without a window, sound or GPU");
     app.add_flag("--xr", o.xr, "Run on an OpenXR headset, mirrored in a window")
         ->excludes(headless);
@@ -95,8 +113,6 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--seed", o.seed, "Seed of the shared random generator")
         ->check(UnsignedCheck("N >= 0"));
     app.add_flag("--realtime", o.realtime, "Pace headless frames to the wall clock");
-    app.add_option("--config", o.configPath,
-                   "Configuration file (default: " + Config::DefaultPath() + ")");
     auto* autoplay =
         app.add_flag("--autoplay", o.autoplay, "Play against the computer through the pointer");
     app.add_option("--games", o.games, "Games the autoplay bot plays")
@@ -126,11 +142,6 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
             },
             "FILE"))
         ->needs(selfplay);
-    app.add_option("--data-dir", o.dataDir, "Where local data (leaderboards) is kept")
-        ->check(StringCheck(SettingChecks::NonEmptyPath, "DIR"));
-    app.add_option("--server", o.server, "salvo-server address")
-        ->check(StringCheck(SettingChecks::ServerAddress, "HOST:PORT"))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     auto* pin = app.add_option("--pin", o.pin, "Online autoplay: create or join the private game")
                     ->check(StringCheck(Pin, "PIN"))
                     ->needs(autoplay);
@@ -166,15 +177,14 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     auto* fullscreen = app.add_flag("--fullscreen", o.fullscreen, "Fill the whole display");
     app.get_option("--window")->excludes(fullscreen);
     app.add_flag("--show-fps", o.showFrameRate, "Show the frame rate (F3 toggles it in a run)");
-    app.add_option("--player", o.player, "Player name")
-        ->check(StringCheck(SettingChecks::PlayerName, "NAME"));
     app.add_option("--log-file", o.logFile, "Also write the log to this file");
+    app.add_flag("-v,--verbose", o.verbose, "Show the log's diagnostic lines on stderr too");
+    app.set_version_flag("--version", std::string("salvo ") + kVersion);
     auto* scores = app.add_subcommand(
         "scores", "Print a leaderboard: the server's when one is configured, else the local one");
     scores->add_option("board", o.scoresBoard, "Easy, Regular or Hard (default Hard)");
     scores->add_flag("--json", o.scoresJson, "Print the board as JSON");
-    // --data-dir, --server, --player and --config after the board name are the program's own.
-    scores->fallthrough();
+    AddSharedOptions(*scores, o);
 
     try {
         app.parse(argc, argv);
@@ -185,6 +195,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::CallForAllHelp&) {
         result.exitCode = 0;
         result.output = app.help("", CLI::AppFormatMode::All);
+        return result;
+    } catch (const CLI::CallForVersion&) {
+        result.exitCode = 0;
+        result.output = app.version();
         return result;
     } catch (const CLI::ParseError& error) {
         result.exitCode = 2;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,7 @@ struct CommandLineOptions {
     std::optional<std::string> screenshot;
     std::optional<std::string> player;
     std::optional<std::string> logFile;
+    bool verbose = false;
     // The window's size, WIDTHxHEIGHT; a full-screen window takes the display's.
     std::optional<std::pair<int, int>> windowSize;
     bool fullscreen = false;

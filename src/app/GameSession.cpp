@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "app/GameSession.h"
 
 #include <sys/stat.h>
@@ -94,14 +97,14 @@ net::ClientCredentials LoadCredentials() {
     if (key.IsValid()) {
         credentials.userKey = key.SigningKey();
     } else {
-        Log("GameSession::LoadCredentials: " + key.Error());
+        LogNotice("GameSession::LoadCredentials: " + key.Error());
     }
     const auto legacy =
         store::SecretFile::LoadExisting(dir / std::string(store::SecretFile::kLegacyFileName));
     if (legacy.IsValid()) {
         credentials.legacySecret = legacy.Value();
     } else if (!legacy.Error().empty()) {
-        Log("GameSession::LoadCredentials: " + legacy.Error());
+        LogNotice("GameSession::LoadCredentials: " + legacy.Error());
     }
     credentials.knownServers = std::make_shared<const store::KnownServers>(
         dir / std::string(store::KnownServers::kFileName));

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include <cctype>
 #include <cstdio>
 #include <sstream>
@@ -204,9 +207,9 @@ void BoardController::SetMultiPlayerEnemyShipPositions(const std::string& placem
     std::ostringstream since;
     since << scene().Clock().time;
     Log("Placing Enemy ships " + since.str());
-    if (placementString.empty()) Log("Error: placement string was empty");
+    if (placementString.empty()) LogNotice("Error: placement string was empty");
     const PlacementParse parse = ParsePlacementString(placementString);
-    for (const std::string& line : parse.skipped) Log(line);
+    for (const std::string& line : parse.skipped) LogNotice(line);
     for (const ParsedPart& part : parse.parts) {
         BoardSquareList* record = FindSquare(enemnySquares, part.col, part.row);
         if (!record) continue;

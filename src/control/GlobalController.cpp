@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "control/GlobalController.h"
 
 #include <optional>
@@ -93,7 +96,7 @@ Routine GlobalController::SetFrequency() {
 
 void GlobalController::GetLoggedInUserCallback(const PlatformMessage<PlatformUser>& msg) {
     if (msg.isError) {
-        Log("ERROR: " + msg.ToString());
+        LogNotice("ERROR: " + msg.ToString());
         return;
     }
     PlayerName = msg.data.id;

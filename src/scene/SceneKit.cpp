@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "scene/SceneKit.h"
 
 #include <algorithm>
@@ -116,7 +119,7 @@ AudioClip* MakeClip(SceneParts& parts, const std::string& name, const std::strin
     std::error_code error;
     const std::filesystem::path path = std::filesystem::path(parts.options.assetDir) / file;
     const auto bytes = std::filesystem::file_size(path, error);
-    if (error) Log("MakeClip: no sound file " + path.string());
+    if (error) LogNotice("MakeClip: no sound file " + path.string());
     if (!error && bytes > kWavHeaderBytes)
         lengthSeconds = static_cast<float>((bytes - kWavHeaderBytes) / kClipBytesPerSecond);
     AudioClip* clip = parts.scene.CreateClip(name, file, lengthSeconds);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // What a frame costs in the figures a standalone headset's budget is counted in, as the renderer
 // counts them: draws, program binds and uniform calls per view. The counts are exact, unlike
 // times, so the budget is asserted here and the times are left to bench/.

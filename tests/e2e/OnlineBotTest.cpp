@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -95,7 +98,9 @@ protected:
 
     Child& Bot(const std::string& player, const std::vector<std::string>& room,
                const std::string& server = {}) {
+        // The bots' rooms and redirections are diagnostic lines: a verbose run shows them.
         std::vector<std::string> args = {"--headless",
+                                         "--verbose",
                                          "--realtime",
                                          "--time-scale",
                                          kTimeScale,

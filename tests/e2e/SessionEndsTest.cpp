@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // Every way an online session can end, in every phase of a match, against a real salvo-server
 // process on loopback: what the player then sees, every button still on screen pressed once, and
 // a fresh online game played afterwards in the same process.

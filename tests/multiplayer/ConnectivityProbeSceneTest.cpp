@@ -1,10 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // The probe as the player meets it: pressed from the main menu of the whole scene.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "multiplayer/ConnectivityProbe.h"
 #include "multiplayer/FakeNetworkService.h"
@@ -78,8 +83,14 @@ protected:
         scene.Pointer().Click();
         Run(2 * kFrame);
     }
+    // The answer comes from the client's own thread: frames are stepped until it lands, for as
+    // long as a loaded machine may take to run that thread, however quick the frames are.
     bool RunUntilAnswered() {
-        for (int frame = 0; frame < 72 * 10 && probe->Probing(); ++frame) scene.Step(kFrame);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (probe->Probing() && std::chrono::steady_clock::now() < deadline) {
+            scene.Step(kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return !probe->Probing();
     }
     std::string Feedback() const { return MultiplayerGameManager::instance->feedbackText->text; }

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+# SPDX-License-Identifier: Apache-2.0
 # Every option a program's --help lists is in its manual page, and salvo's in its bash
 # completion: a flag added to a program without its documentation fails here.
 # Usage: docs-test.sh SALVO SALVO_SERVER SALVO_LOAD

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+# SPDX-License-Identifier: Apache-2.0
 # Installs the salvo and salvo-server packages into a clean Debian 12 chroot and plays there with
 # nothing from the build tree. Exits 77 (skipped) without root or debootstrap.
 #
@@ -15,31 +17,13 @@ command -v debootstrap >/dev/null || skip "needs debootstrap"
 step() { echo "install-test: $*"; }
 fail() { echo "install-test: FAILED: $*" >&2; exit 1; }
 
-# The mirror and suites the host installs from, so the chroot resolves the same library versions
-# the packages were built against.
 host_sources=/etc/apt/sources.list.d/debian.sources
-mirror=""
-if [[ -f $host_sources ]]; then
-    mirror=$(awk '/^URIs:/ { print $2; exit }' "$host_sources")
-fi
-
 mkdir -p "$cache/apt-archives/partial"
 # One run at a time: the chroots of two runs share the downloaded packages and apt's lock on them.
 exec {lock}>"$cache/.install-test.lock"
 flock -w 900 "$lock" || fail "another run has held $cache/.install-test.lock for 15 minutes"
 base="$cache/bookworm-minbase.tar"
-if [[ ! -f $base ]]; then
-    step "making the Debian 12 minbase chroot (once; cached in $base)"
-    staging=$(mktemp -d "$cache/debootstrap.XXXXXX")
-    trap 'rm -rf "$staging"' EXIT
-    debootstrap --variant=minbase --cache-dir="$cache/apt-archives" bookworm "$staging/root" \
-        ${mirror:+"$mirror"} >"$cache/debootstrap.log" 2>&1 ||
-        { tail -20 "$cache/debootstrap.log"; fail "debootstrap"; }
-    tar -C "$staging/root" -cf "$base.partial" .
-    mv "$base.partial" "$base"
-    rm -rf "$staging"
-    trap - EXIT
-fi
+[[ -f $base ]] || "$repo/scripts/make-minbase" "$base" || fail "making the minbase chroot"
 
 step "building the packages"
 "$repo/scripts/package" >"$repo/build/package-test.log" 2>&1 ||
@@ -132,4 +116,60 @@ for icon in 16 32 48 64 128 256; do
         fail "icon ${icon}x${icon} has the wrong size"
 done
 step "ok: icons at the theme's sizes"
+
+# A released program's manners: its version, and one line when it has nothing to show on.
+version=$(dpkg-parsechangelog -l "$repo/debian/changelog" -S Version)
+for program in salvo salvo-server salvo-load; do
+    expect "$program --version" "^$program $version\$" "$program" --version
+done
+for mode in --xr ""; do
+    out=$(in_root salvo $mode 2>&1) && fail "salvo $mode without a display or runtime exited 0"
+    [[ $(wc -l <<<"$out") -eq 1 ]] || { echo "$out"; fail "salvo $mode printed more than one line"; }
+    step "ok: salvo $mode without a display or runtime says so in one line: $out"
+done
+
+# The package enables the unit (no systemd runs in a chroot to start it) and its purge undoes it.
+wants=/etc/systemd/system/multi-user.target.wants/salvo-server.service
+[[ -L $root$wants ]] || fail "installing salvo-server did not enable its unit"
+step "ok: the unit is enabled on install"
+
+if command -v autopkgtest >/dev/null; then
+    mkdir -p "$root/tmp/autopkgtest"
+    autopkgtest --no-built-binaries "$repo"/build/package/debs/*.dsc "${debs[@]}"         -- chroot "$root" >"$repo/build/autopkgtest.log" 2>&1 ||
+        { tail -40 "$repo/build/autopkgtest.log"; fail "autopkgtest"; }
+    grep -E '^(headless-game|server-health) ' "$repo/build/autopkgtest.log" | sed 's/^/install-test: autopkgtest: /'
+    step "ok: autopkgtest"
+else
+    step "skipped autopkgtest: not installed"
+fi
+
+in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q salvo salvo-server \
+    >>"$root/tmp/apt.log" 2>&1 || { tail -30 "$root/tmp/apt.log"; fail "apt-get purge"; }
+[[ ! -e $root$wants && ! -L $root$wants ]] || fail "purging salvo-server left its unit enabled"
+for left in /usr/games/salvo /usr/bin/salvo-server /usr/share/salvo; do
+    [[ ! -e $root$left ]] || fail "purging left $left"
+done
+step "ok: purge removes the programs and disables the unit"
+
+# piuparts installs and purges in a chroot of its own and compares what is left; it needs the
+# mirror, so a machine without one skips it.
+if command -v piuparts >/dev/null && [[ -f $host_sources ]]; then
+    mirror=$(awk '/^URIs:/ { print $2; exit }' "$host_sources")
+    pristine=$(mktemp -d /tmp/salvo-piuparts.XXXXXX)
+    tar -C "$pristine" -xf "$base"
+    if piuparts --existing-chroot="$pristine" --distribution=bookworm --mirror="$mirror main" \
+        --no-upgrade-test --warn-on-others --skip-logrotatefiles-test "${debs[@]}" \
+        >"$repo/build/piuparts.log" 2>&1; then
+        step "ok: piuparts: $(grep -c 'PASS:' "$repo/build/piuparts.log") steps passed"
+    elif grep -qiE "temporary failure|could not resolve|failed to fetch" "$repo/build/piuparts.log"; then
+        step "skipped piuparts: the mirror cannot be reached"
+    else
+        rm -rf --one-file-system "$pristine"
+        tail -40 "$repo/build/piuparts.log"
+        fail "piuparts"
+    fi
+    rm -rf --one-file-system "$pristine"
+else
+    step "skipped piuparts: not installed or no mirror known"
+fi
 echo "install-test: all checks passed"

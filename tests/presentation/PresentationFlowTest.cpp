@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // Whole-scene flows of the screens, the in-match buttons and the won screen.
 
 #include <gtest/gtest.h>

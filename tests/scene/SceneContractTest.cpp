@@ -1,9 +1,11 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/AutoplayBot.h"
-#include "app/GameSession.h"
 #include "control/TurnIndicator.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Log.h"
@@ -91,8 +93,8 @@ TEST_F(SceneContractTest, SoundCuesReferenceClipsThatExist) {
           sound->battleshipDestroyed, sound->cruiserDestroyed, sound->submarineDestroyed,
           sound->destroyerDestroyed, sound->alarm, sound->miniExplosion}) {
         ASSERT_NE(clip, nullptr);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(AssetDir()) / clip->file))
-            << clip->file;
+        const std::filesystem::path assets = std::filesystem::path(SALVO_SOURCE_DIR) / "assets";
+        EXPECT_TRUE(std::filesystem::exists(assets / clip->file)) << clip->file;
         EXPECT_GT(clip->lengthSeconds, 0.0f) << clip->file;
     }
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // Bounded attacks on a real salvo-server on loopback, each while two-player rooms stream their
 // state through it: the rooms keep playing and the attacker alone is refused or dropped. The load
 // comes from 127.0.0.1, which the server trusts as the load tool's address; each attacker sends

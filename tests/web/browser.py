@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+# SPDX-License-Identifier: Apache-2.0
 """Headless Chromium driven through the DevTools protocol, for the browser build's tests.
 
 Serves a folder on 127.0.0.1, opens pages in Debian's chromium (WebGL 2 on SwiftShader) and

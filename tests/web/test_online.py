@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+# SPDX-License-Identifier: Apache-2.0
 """A player in the browser and a player on the desktop meet in one room of salvo-server: the
 browser through the server's WebSocket door, the desktop over ENet. Both are the autoplay bot.
 And the page served to a headset on the network, over HTTPS with TLS before the door.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+# SPDX-License-Identifier: Apache-2.0
 """The browser build played in headless Chromium: on the flat page with the mouse, and in an
 immersive session of an emulated headset (iwer) with its controller.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/desktop/DesktopAudio.h"
 
 #include <SDL.h>
@@ -60,7 +63,7 @@ DesktopAudio::DesktopAudio(std::string assetDir, AudioMix mix)
     // Mixed in floating point: the layers' sum is exact until the limiter has had its say.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(kMixRate, AUDIO_F32SYS, 2, kChunkSamples) != 0) {
-        Log(std::string("DesktopAudio: no audio device, running silent (") + SDL_GetError() + ")");
+        LogNotice(std::string("DesktopAudio: no audio device, running silent (") + SDL_GetError() + ")");
         return;
     }
     open_ = true;
@@ -96,7 +99,7 @@ Mix_Chunk* DesktopAudio::ChunkFor(const AudioClip& clip) {
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     // Remembered even when missing, so a bad clip logs once rather than every time it plays.
     if (chunk == nullptr)
-        Log("DesktopAudio::ChunkFor: cannot load clip \"" + clip.name + "\" from " + path + ": " +
+        LogNotice("DesktopAudio::ChunkFor: cannot load clip \"" + clip.name + "\" from " + path + ": " +
             Mix_GetError());
     chunks_[path] = chunk;
     return chunk;
@@ -134,7 +137,7 @@ void DesktopAudio::Update(Scene& scene) {
             if (play.clip == nullptr) continue;
             Mix_Chunk* chunk = ChunkFor(*play.clip);
             if (chunk == nullptr) continue;
-            LogDebug("audio: " + source->gameObject().name + " plays " + play.clip->name +
+            LogTrace("audio: " + source->gameObject().name + " plays " + play.clip->name +
                      (play.oneShot ? "" : " (restart)"));
             const int volume = MixVolume(source->volume * mix_.For(play.clip->category));
             if (play.oneShot) {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/desktop/DesktopWindow.h"
 
 #include <SDL.h>
@@ -24,6 +27,10 @@ void GLAPIENTRY ReportDebugMessage(GLenum source, GLenum type, GLuint id, GLenum
 }  // namespace
 
 bool DesktopDisplayAvailable(std::string& reason) {
+    // Wayland cannot be reached without its runtime folder, and libwayland says so on stderr
+    // itself when SDL tries: such a session is asked for X11 only.
+    if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("XDG_RUNTIME_DIR") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = SDL_GetError();
         return false;

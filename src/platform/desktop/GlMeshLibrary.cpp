@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/desktop/GlMeshLibrary.h"
 
 #include <algorithm>
@@ -306,7 +309,7 @@ const GlMeshLibrary::Buffers& GlMeshLibrary::Find(PrimitiveMesh mesh, const std:
         const std::string path = modelDir_ + "/" + model + ".glb";
         Buffers buffers;
         if (const auto error = LoadModel(path, data))
-            Log("GlMeshLibrary: cannot read the model \"" + model + "\" (" + *error +
+            LogNotice("GlMeshLibrary: cannot read the model \"" + model + "\" (" + *error +
                 "); drawing its primitive instead");
         else
             buffers = Upload(data);

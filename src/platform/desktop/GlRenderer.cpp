@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/desktop/GlRenderer.h"
 
 #include <algorithm>
@@ -188,14 +191,14 @@ bool GlRenderer::Initialise(const std::string& fontPath, const std::string& asse
     shaders_ = std::make_unique<GlShaderSet>();
     std::string error;
     if (!shaders_->Build(error)) {
-        Log("GlRenderer::Initialise: " + error);
+        LogNotice("GlRenderer::Initialise: " + error);
         return false;
     }
     meshes_ = std::make_unique<GlMeshLibrary>(
         (assetDir.empty() ? std::string(SALVO_ASSET_DIR) : assetDir) + "/models");
     text_ = std::make_unique<GlTextRenderer>();
     // Without the font the panels stay blank, but everything else still draws.
-    if (!text_->Load(fontPath)) Log("GlRenderer::Initialise: text panels will be blank");
+    if (!text_->Load(fontPath)) LogNotice("GlRenderer::Initialise: text panels will be blank");
 
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
@@ -282,7 +285,7 @@ GlRenderer::RenderTarget& GlRenderer::TargetNamed(const std::string& name) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, slot->color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, slot->depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log("GlRenderer::TargetNamed: render target \"" + name + "\" is incomplete");
+        LogNotice("GlRenderer::TargetNamed: render target \"" + name + "\" is incomplete");
     // A screen whose camera has not rendered yet shows black, not garbage.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/desktop/GlTextRenderer.h"
 
 #include <fstream>
@@ -38,7 +41,7 @@ GlTextRenderer::~GlTextRenderer() {
 bool GlTextRenderer::Load(const std::string& fontPath) {
     std::ifstream file(fontPath, std::ios::binary);
     if (!file) {
-        Log("GlTextRenderer::Load: cannot open font " + fontPath);
+        LogNotice("GlTextRenderer::Load: cannot open font " + fontPath);
         return false;
     }
     const std::vector<unsigned char> font((std::istreambuf_iterator<char>(file)),
@@ -46,7 +49,7 @@ bool GlTextRenderer::Load(const std::string& fontPath) {
     stbtt_fontinfo info;
     if (font.empty() ||
         !stbtt_InitFont(&info, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0))) {
-        Log("GlTextRenderer::Load: not a TrueType font: " + fontPath);
+        LogNotice("GlTextRenderer::Load: not a TrueType font: " + fontPath);
         return false;
     }
     auto baked = std::make_unique<Baked>();
@@ -54,7 +57,7 @@ bool GlTextRenderer::Load(const std::string& fontPath) {
     const int rows = stbtt_BakeFontBitmap(font.data(), 0, kBakePixels, bitmap.data(), kAtlasSize,
                                           kAtlasSize, kFirstChar, kCharCount, baked->chars.data());
     if (rows == 0) {
-        Log("GlTextRenderer::Load: no glyphs baked from " + fontPath);
+        LogNotice("GlTextRenderer::Load: no glyphs baked from " + fontPath);
         return false;
     }
     int ascent = 0, descent = 0, gap = 0;

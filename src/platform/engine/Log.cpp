@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/engine/Log.h"
 
 #include <algorithm>
@@ -28,19 +31,18 @@ void LogCapture::Deliver(const std::vector<LogCapture*>& captures, std::string_v
             capture->lines_.emplace_back(line);
 }
 
-void Log(std::string_view line) {
+void WriteLog(LogLevel level, std::string_view line) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    logsinks::Write(line, false);
+    logsinks::Write(line, level);
     LogCapture::Deliver(state.captures, line);
 }
 
-void LogDebug(std::string_view line) {
-    LogState& state = State();
-    std::lock_guard lock(state.mutex);
-    logsinks::Write(line, true);
-    LogCapture::Deliver(state.captures, line);
-}
+void Log(std::string_view line) { WriteLog(LogLevel::kDebug, line); }
+
+void LogNotice(std::string_view line) { WriteLog(LogLevel::kNotice, line); }
+
+void LogTrace(std::string_view line) { WriteLog(LogLevel::kTrace, line); }
 
 std::string SetLogFile(const std::string& path) {
     LogState& state = State();
@@ -52,6 +54,12 @@ void SetLogToStderr(bool enabled) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     logsinks::SetStderr(enabled);
+}
+
+void SetLogVerbose(bool verbose) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    logsinks::SetVerbose(verbose);
 }
 
 LogCapture::LogCapture() { Register(); }

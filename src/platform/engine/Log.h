@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 #include <string>
@@ -6,11 +9,18 @@
 
 namespace salvo {
 
-// One plain line per call, to the configured sinks (stderr by default, optionally a file) and to
-// every live LogCapture.
+enum class LogLevel { kTrace, kDebug, kNotice };
+
+// One plain line per call, to every live LogCapture and to the configured sinks: the log file
+// takes every line, stderr only notices unless the run is verbose.
+//
+// What the program does, for whoever reads the log: stderr shows it in a verbose run only.
 void Log(std::string_view line);
-// A line for whoever looks closely: captures and the log file get it, stderr does not.
-void LogDebug(std::string_view line);
+// What the player asked for (a game's result) or must know (a failure): stderr always shows it.
+void LogNotice(std::string_view line);
+// Per-frame detail (each sound played): the log file and captures only, even when verbose.
+void LogTrace(std::string_view line);
+void WriteLog(LogLevel level, std::string_view line);
 
 // Adds a log file sink next to stderr; an empty path removes it. Returns why the file cannot be
 // written (its folder missing, not a file, no permission), empty when it can.
@@ -18,6 +28,8 @@ std::string SetLogFile(const std::string& path);
 
 // Silences the stderr sink (tests, or a quiet command line); captures still receive every line.
 void SetLogToStderr(bool enabled);
+// Lets stderr show the program's diagnostic lines too (--verbose).
+void SetLogVerbose(bool verbose);
 
 class Scene;
 
@@ -39,8 +51,7 @@ public:
     void Clear() { lines_.clear(); }
 
 private:
-    friend void Log(std::string_view line);
-    friend void LogDebug(std::string_view line);
+    friend void WriteLog(LogLevel level, std::string_view line);
     // Hands a logged line to the captures that take it; the caller holds the log's lock.
     static void Deliver(const std::vector<LogCapture*>& captures, std::string_view line);
     void Register();

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/engine/LogSinks.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
@@ -15,14 +18,22 @@ struct Sinks {
     std::shared_ptr<spdlog::logger> logger;
     std::shared_ptr<spdlog::sinks::stderr_sink_mt> stderrSink;
     std::shared_ptr<spdlog::sinks::basic_file_sink_mt> fileSink;
+    bool stderrEnabled = true;
+    bool verbose = false;
 
     Sinks() {
         stderrSink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
         logger = std::make_shared<spdlog::logger>("salvo", stderrSink);
         logger->set_pattern("%v");
-        logger->set_level(spdlog::level::debug);
-        stderrSink->set_level(spdlog::level::info);
-        logger->flush_on(spdlog::level::info);
+        logger->set_level(spdlog::level::trace);
+        logger->flush_on(spdlog::level::debug);
+        ApplyStderrLevel();
+    }
+
+    void ApplyStderrLevel() {
+        stderrSink->set_level(!stderrEnabled ? spdlog::level::off
+                              : verbose      ? spdlog::level::debug
+                                             : spdlog::level::info);
     }
 };
 
@@ -33,11 +44,12 @@ Sinks& State() {
 
 }  // namespace
 
-void Write(std::string_view line, bool debug) {
-    if (debug)
-        State().logger->debug("{}", line);
-    else
-        State().logger->info("{}", line);
+void Write(std::string_view line, LogLevel level) {
+    switch (level) {
+        case LogLevel::kTrace: State().logger->trace("{}", line); break;
+        case LogLevel::kDebug: State().logger->debug("{}", line); break;
+        case LogLevel::kNotice: State().logger->info("{}", line); break;
+    }
 }
 
 std::string SetFile(const std::string& path) {
@@ -64,7 +76,13 @@ std::string SetFile(const std::string& path) {
 }
 
 void SetStderr(bool enabled) {
-    State().stderrSink->set_level(enabled ? spdlog::level::info : spdlog::level::off);
+    State().stderrEnabled = enabled;
+    State().ApplyStderrLevel();
+}
+
+void SetVerbose(bool verbose) {
+    State().verbose = verbose;
+    State().ApplyStderrLevel();
 }
 
 }  // namespace salvo::logsinks

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/services/OnlinePlatformServices.h"
 
 #include <algorithm>
@@ -337,7 +340,7 @@ void OnlinePlatformServices::Fail(Request request, const std::string& reason) {
     if (!request.done) {
         // The game does not wait for a write's verdict; the log and the end of the run report it.
         failedWrites_.push_back(text + " (score for '" + request.board + "' not written)");
-        Log(failedWrites_.back());
+        LogNotice(failedWrites_.back());
         return;
     }
     PlatformMessage<LeaderboardPage> message;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/services/StoreLeaderboardBackend.h"
 
 #include <thread>
@@ -31,7 +34,7 @@ StoreLeaderboardBackend::StoreLeaderboardBackend(Scene& scene, const std::filesy
           dataDir, [&scene](store::LeaderboardWorker::Task task) { scene.Post(std::move(task)); },
           [ledger = ledger_](const std::string& error) {
               ledger->openError = error;
-              Log(error);
+              LogNotice(error);
           })) {}
 
 StoreLeaderboardBackend::~StoreLeaderboardBackend() = default;
@@ -70,7 +73,7 @@ std::optional<std::string> StoreLeaderboardBackend::Write(const std::string& boa
                        --ledger->pendingWrites;
                        if (!result.isError) return;
                        ledger->failedWrites.push_back(result.errorMessage);
-                       Log(result.errorMessage);
+                       LogNotice(result.errorMessage);
                    });
     return std::nullopt;
 }

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include "platform/web/WebAudio.h"
 
 #include <utility>
@@ -29,7 +32,7 @@ void WebAudio::Update(Scene& scene) {
         for (const AudioPlay& play : plays) {
             if (play.clip == nullptr || play.clip->file.empty()) continue;
             const std::string path = ClipPath(assetDir_, play.clip->file);
-            LogDebug("audio: " + source->gameObject().name + " plays " + play.clip->name +
+            LogTrace("audio: " + source->gameObject().name + " plays " + play.clip->name +
                      (play.oneShot ? "" : " (restart)"));
             const float volume = source->volume * mix_.For(play.clip->category);
             salvo_web_audio_play(path.c_str(), volume, play.oneShot ? -1 : ChannelOf(*source),

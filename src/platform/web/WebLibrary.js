@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // The page's side of the browser build, linked with --js-library: the immersive session
 // (WebXR), sound (Web Audio) and the data folder's storage. The game calls the functions below;
 // the session calls the game's exported salvo_web_xr_* functions.

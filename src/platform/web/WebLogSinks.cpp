@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 #include <cstdio>
 
 #include "platform/engine/LogSinks.h"
@@ -8,8 +11,9 @@ namespace {
 bool toConsole = true;
 }  // namespace
 
-void Write(std::string_view line, bool debug) {
-    if (debug || !toConsole) return;
+// The console is the page's log: it keeps the diagnostic lines, and the developer tools filter.
+void Write(std::string_view line, LogLevel level) {
+    if (level == LogLevel::kTrace || !toConsole) return;
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
@@ -18,5 +22,7 @@ std::string SetFile(const std::string& path) {
 }
 
 void SetStderr(bool enabled) { toConsole = enabled; }
+
+void SetVerbose(bool) {}
 
 }  // namespace salvo::logsinks

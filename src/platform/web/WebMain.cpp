@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // The browser build's program: the same game as the desktop's, on a WebGL 2 canvas with the
 // mouse and keys as the pointer, and in an immersive WebXR session with the headset's controller.
 // The page turns its URL's query into the command line (?autoplay=1&difficulty=1 is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // Runs under node after the web build: the pieces of the game whose web form differs from the
 // desktop's in more than the compiler (coroutines over Emscripten's experimental library, the
 // log's console sink, the codec over msgpack) do in wasm what they do natively. Exits 1 and says

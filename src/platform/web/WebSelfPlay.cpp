@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // The self-play run in wasm under node: the whole game in a headless scene, the computer playing
 // itself GAMES times at DIFFICULTY from SEED, printing the same statistics as
 // `salvo --selfplay GAMES --difficulty DIFFICULTY --seed SEED --jobs 1`, which scripts/build-web

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
 // NetClient's link in a browser, which cannot send UDP: the server's WebSocket door, each binary
 // message one protocol message. The browser calls back between frames; what it said waits here
 // for NetClient's next poll.
