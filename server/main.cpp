@@ -14,6 +14,7 @@
 
 #include "ServerGroup.h"
 #include "salvo/Version.h"
+#include "platform/engine/UsableCpus.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ int main(int argc, char** argv) {
     app.add_option("--trusted-address", options.trustedAddresses,
                    "an IP address without per-address limits (a proxy in front of the server, a "
                    "load test); may repeat");
-    options.workers = std::max(1u, std::thread::hardware_concurrency());
+    options.workers = salvo::UsableCpus();
     app.add_option("--workers", options.workers,
                    "network loops, one per core: worker i listens on port + i, and players "
-                   "connect to the first (default: the machine's cores)")
+                   "connect to the first (default: the CPUs it may use)")
         ->default_val(options.workers)
         ->check(CLI::Range(1, 256));
     app.add_option("--websocket-port", options.webSocketPort,
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
                    "/healthz (e.g. 127.0.0.1:9100; port 0 takes a free one)");
     app.set_version_flag("--version", std::string("salvo-server ") + salvo::kVersion);
     CLI11_PARSE(app, argc, argv);
+    if (app.count("--workers") == 0)
+        spdlog::info("salvo-server: {} workers, one per CPU this process may use "
+                     "(its affinity mask and its cgroup's CPU quota)",
+                     options.workers);
     options.peerTimeoutMinimumMs = peerTimeoutMs;
     options.peerTimeoutMaximumMs = peerTimeoutMs;
 

@@ -20,6 +20,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/xr/XrRunner.h"
+#include "platform/engine/UsableCpus.h"
 
 namespace salvo {
 
@@ -169,7 +170,7 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
     if (options.selfplay) {
         SelfPlayRun request;
         request.jobs = options.jobs.value_or(
-            static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+            UsableCpus());
         request.difficulties = options.difficulties;
         request.plotPath = options.selfPlayPlot.value_or("");
         result = RunSelfPlay(session, settings, request, runOptions, out, err,

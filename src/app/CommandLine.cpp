@@ -130,7 +130,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
                          ->excludes(autoplay)
                          ->excludes("--xr");
     app.add_option("--jobs", o.jobs,
-                   "Self-play scenes run at once, one per thread (default: the machine's cores)")
+                   "Self-play scenes run at once, one per thread (default: the CPUs it may use)")
         ->check(IntCheck(AtLeastOne, "N >= 1"))
         ->needs(selfplay);
     app.add_option("--selfplay-plot", o.selfPlayPlot,

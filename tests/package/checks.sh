@@ -47,7 +47,14 @@ hardening)
     trap 'rm -rf "$unpacked"' EXIT
     for deb in "$debs"/salvo_*.deb "$debs"/salvo-server_*.deb; do dpkg-deb -x "$deb" "$unpacked"; done
     programs=("$unpacked"/usr/games/salvo "$unpacked"/usr/bin/salvo-server "$unpacked"/usr/bin/salvo-load)
-    hardening-check "${programs[@]}" || fail "hardening-check"
+    # Debian 12's C start files carry no IBT/SHSTK note, so no program linked there is marked
+    # for control-flow protection (/usr/bin/ls neither): the check is left to the instructions
+    # below, which the compiler puts at every function the program's own code has.
+    hardening-check --nocfprotection "${programs[@]}" || fail "hardening-check"
+    for program in "${programs[@]}"; do
+        (($(objdump -d --no-show-raw-insn "$program" | grep -c endbr64) > 0)) ||
+            fail "$(basename "$program") has no control-flow protection (endbr64)"
+    done
     for program in "${programs[@]}"; do
         ! grep -qa -e "/build/salvo" -e "$repo" "$program" || fail "$(basename "$program") keeps its build path"
     done

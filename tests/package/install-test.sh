@@ -50,7 +50,7 @@ cp "${debs[@]}" "$root/tmp/debs/"
 # Docs are kept: the manual pages are part of what is tested.
 rm -f "$root/etc/dpkg/dpkg.cfg.d/excludes"
 
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root LANG=C.UTF-8 "$@"; }
 
 step "installing $(cd "$root/tmp/debs" && echo *.deb) into a clean chroot"
 in_root apt-get update -q >"$root/tmp/apt.log" 2>&1 || { tail -20 "$root/tmp/apt.log"; fail "apt-get update"; }
@@ -137,7 +137,8 @@ if command -v autopkgtest >/dev/null; then
     mkdir -p "$root/tmp/autopkgtest"
     autopkgtest --no-built-binaries "$repo"/build/package/debs/*.dsc "${debs[@]}"         -- chroot "$root" >"$repo/build/autopkgtest.log" 2>&1 ||
         { tail -40 "$repo/build/autopkgtest.log"; fail "autopkgtest"; }
-    grep -E '^(headless-game|server-health) ' "$repo/build/autopkgtest.log" | sed 's/^/install-test: autopkgtest: /'
+    sed -n '/@@@@ summary/,$p' "$repo/build/autopkgtest.log" | grep -E '^(headless-game|server-health) ' |
+        sed 's/^/install-test: autopkgtest: /'
     step "ok: autopkgtest"
 else
     step "skipped autopkgtest: not installed"
@@ -160,7 +161,7 @@ if command -v piuparts >/dev/null && [[ -f $host_sources ]]; then
     if piuparts --existing-chroot="$pristine" --distribution=bookworm --mirror="$mirror main" \
         --no-upgrade-test --warn-on-others --skip-logrotatefiles-test "${debs[@]}" \
         >"$repo/build/piuparts.log" 2>&1; then
-        step "ok: piuparts: $(grep -c 'PASS:' "$repo/build/piuparts.log") steps passed"
+        step "ok: piuparts: $(grep -m1 'PASS:' "$repo/build/piuparts.log" | sed 's/.*PASS: //')"
     elif grep -qiE "temporary failure|could not resolve|failed to fetch" "$repo/build/piuparts.log"; then
         step "skipped piuparts: the mirror cannot be reached"
     else
