@@ -3,7 +3,10 @@
 
 #include "Commons.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/net/protocol/ProtocolLimits.h"
 
@@ -20,8 +23,7 @@ void SortListing(std::vector<ListedRoom>& rooms) {
 Commons::Commons(const ServerOptions& options, std::size_t workers)
     : options_(options),
       ports_(std::max<std::size_t>(workers, 1), options.port),
-      webSocketPorts_(ports_.size(), 0),
-      failedNames_(options.failedJoinsPerSecond, options.failedJoinBurst, Clock::now()) {}
+      webSocketPorts_(ports_.size(), 0) {}
 
 std::size_t Commons::WorkerFor(std::string_view gameVersion, std::string_view roomName) const {
     if (ports_.size() == 1) return 0;
@@ -77,21 +79,90 @@ void Commons::RemoveRoom(const std::string& host) {
     if (it != roomsByHost_.end() && --it->second == 0) roomsByHost_.erase(it);
 }
 
-bool Commons::MayTryName(const std::string& host, Clock::time_point now) {
-    std::lock_guard lock(mutex_);
-    auto it = failedNamesByHost_.find(host);
-    const bool addressMay = it == failedNamesByHost_.end() || it->second.Has(now);
-    return addressMay && failedNames_.Has(now);
+std::vector<Commons::Budget> Commons::BudgetsOf(const Guesser& guesser) const {
+    const double perAddress = options_.failedJoinsPerSecondPerAddress;
+    const double addressBurst = options_.failedJoinBurstPerAddress;
+    if (guesser.trusted) return {{"session " + guesser.session, perAddress, addressBurst}};
+    std::vector<Budget> budgets = {{"address " + guesser.host, perAddress, addressBurst}};
+    // The networks around it; a host that is no IP address (never from a real socket) has none.
+    std::string host = guesser.host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    unsigned char bytes[16];
+    int length = 0;
+    if (inet_pton(AF_INET, host.c_str(), bytes) == 1)
+        length = 4;
+    else if (inet_pton(AF_INET6, host.c_str(), bytes) == 1)
+        length = 16;
+    auto prefix = [&](int prefixBytes) {
+        std::string key = length == 4 ? "v4 " : "v6 ";
+        char part[4];
+        for (int i = 0; i < prefixBytes; ++i) {
+            std::snprintf(part, sizeof part, "%02x", bytes[i]);
+            key += part;
+        }
+        return key + "/" + std::to_string(prefixBytes * 8);
+    };
+    if (length != 0) {
+        budgets.push_back({prefix(length == 4 ? 3 : 8), options_.failedJoinsPerSecondPerNetwork,
+                           options_.failedJoinBurstPerNetwork});
+        budgets.push_back({prefix(length == 4 ? 2 : 6),
+                           options_.failedJoinsPerSecondPerWideNetwork,
+                           options_.failedJoinBurstPerWideNetwork});
+    }
+    return budgets;
 }
 
-void Commons::FailedName(const std::string& host, Clock::time_point now) {
+bool Commons::MayTryName(const Guesser& guesser, Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    auto it = failedNamesByHost_
-                  .try_emplace(host, options_.failedJoinsPerSecondPerAddress,
-                               options_.failedJoinBurstPerAddress, now)
-                  .first;
-    (void)it->second.Take(now);
-    (void)failedNames_.Take(now);
+    for (const Budget& budget : BudgetsOf(guesser)) {
+        auto it = failedNames_.find(budget.key);
+        if (it != failedNames_.end() && !it->second.Has(now)) return false;
+    }
+    return true;
+}
+
+void Commons::FailedName(const Guesser& guesser, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    for (const Budget& budget : BudgetsOf(guesser)) {
+        auto it = failedNames_.try_emplace(budget.key, budget.perSecond, budget.burst, now).first;
+        (void)it->second.Take(now);
+    }
+    // Budgets that have refilled are dropped now and then: a crowd of addresses leaves nothing.
+    constexpr std::size_t kSweepEvery = 4096;
+    if (++failedNamesSinceSweep_ >= kSweepEvery) {
+        failedNamesSinceSweep_ = 0;
+        for (auto it = failedNames_.begin(); it != failedNames_.end();)
+            it = it->second.Full(now) ? failedNames_.erase(it) : std::next(it);
+    }
+}
+
+void Commons::ForgetGuesser(const Guesser& guesser) {
+    if (!guesser.trusted) return;
+    std::lock_guard lock(mutex_);
+    failedNames_.erase("session " + guesser.session);
+}
+
+void Commons::SetHandshakes(std::size_t worker, std::uint32_t address, std::size_t count) {
+    std::lock_guard lock(mutex_);
+    auto it = handshakes_.find(address);
+    if (it == handshakes_.end()) {
+        if (count == 0) return;
+        it = handshakes_.emplace(address, std::vector<std::size_t>(ports_.size(), 0)).first;
+    }
+    it->second[worker] = count;
+    if (std::all_of(it->second.begin(), it->second.end(), [](std::size_t n) { return n == 0; }))
+        handshakes_.erase(it);
+}
+
+std::size_t Commons::HandshakesElsewhere(std::size_t worker, std::uint32_t address) const {
+    std::lock_guard lock(mutex_);
+    auto it = handshakes_.find(address);
+    if (it == handshakes_.end()) return 0;
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < it->second.size(); ++i)
+        if (i != worker) sum += it->second[i];
+    return sum;
 }
 
 void Commons::PublishListing(std::size_t worker, const std::string& gameVersion,

@@ -37,6 +37,15 @@ struct ListedRoom {
 // what one room list holds.
 void SortListing(std::vector<ListedRoom>& rooms);
 
+// Whose budgets a failed join spends: an address and the networks around it, or, for a trusted
+// address (a proxy, a campus behind one address), one session of it.
+struct Guesser {
+    std::string host;
+    bool trusted = false;
+    // Unique on the server (the worker's and the session's numbers), for a trusted guesser.
+    std::string session;
+};
+
 // What the workers of one salvo-server share: which worker holds which room name, the per-address
 // counts and the guessing budgets (so that an address gains nothing by spreading over workers),
 // and the lobby's view of every worker's rooms. None of it is touched by the relay: sessions
@@ -70,10 +79,18 @@ public:
     // Whether AddRoom would succeed now, counting nothing.
     [[nodiscard]] bool HasRoomFor(const std::string& host, bool trusted) const;
     void RemoveRoom(const std::string& host);
-    // Whether the address and the server still have budget for a join or creation by name
-    // that may fail; FailedName spends from both.
-    [[nodiscard]] bool MayTryName(const std::string& host, Clock::time_point now);
-    void FailedName(const std::string& host, Clock::time_point now);
+    // Whether the guesser still has budget for a join or creation by name that may fail;
+    // FailedName spends from each of its budgets.
+    [[nodiscard]] bool MayTryName(const Guesser& guesser, Clock::time_point now);
+    void FailedName(const Guesser& guesser, Clock::time_point now);
+    // A trusted session's own budget goes with it.
+    void ForgetGuesser(const Guesser& guesser);
+
+    // Connection handshakes under way from an address (ENet's form) on a worker, as that worker
+    // last counted them, and the sum on every other worker: one address's cap holds across all
+    // the workers' ports.
+    void SetHandshakes(std::size_t worker, std::uint32_t address, std::size_t count);
+    [[nodiscard]] std::size_t HandshakesElsewhere(std::size_t worker, std::uint32_t address) const;
 
     // When a room was made, as the lobby orders rooms: the wall clock's milliseconds and a
     // count within each, so that the servers of a fleet order their rooms alike.
@@ -102,8 +119,17 @@ private:
     mutable std::mutex mutex_;
     std::unordered_map<std::string, std::size_t> sessionsByHost_;
     std::unordered_map<std::string, std::size_t> roomsByHost_;
-    std::unordered_map<std::string, TokenBucket> failedNamesByHost_;
-    TokenBucket failedNames_;
+    struct Budget {
+        std::string key;
+        double perSecond;
+        double burst;
+    };
+    // The address's budget and its networks', or the trusted session's alone.
+    std::vector<Budget> BudgetsOf(const Guesser& guesser) const;
+    std::unordered_map<std::string, TokenBucket> failedNames_;
+    // By address, then worker.
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> handshakes_;
+    std::size_t failedNamesSinceSweep_ = 0;
     // By game version, then worker.
     std::map<std::string, std::vector<std::vector<ListedRoom>>> listings_;
     std::map<std::string, std::vector<ListedRoom>> remoteListings_;

@@ -79,6 +79,8 @@ bool Server::Start(std::string& error) {
     }
     auto commons = worker_ ? worker_->commons : std::make_shared<Commons>(options_, 1);
     const std::size_t index = worker_ ? worker_->index : 0;
+    commons_ = commons;
+    index_ = index;
     core_ =
         std::make_unique<ServerCore>(options_, leaderboards_.get(), std::move(key), commons, index);
     core_->SetMetrics(&metrics_);
@@ -197,6 +199,7 @@ void Server::Poll(std::chrono::milliseconds timeout) {
     core_->DeliverLeaderboardAnswers();
     core_->DeliverFleetAnswers();
     core_->CheckDeadlines(ServerCore::Clock::now());
+    RecountHandshakes(ServerCore::Clock::now());
     // The counts are set before the answers go out: whoever reads them after an answer sees it.
     metrics_.SetSessions(core_->SessionCount());
     metrics_.SetRooms(core_->RoomCount());
@@ -260,22 +263,44 @@ bool Server::TooManyHandshakes(ENetHost* host) {
     if (std::find(trustedHosts_.begin(), trustedHosts_.end(), host->receivedAddress.host) !=
         trustedHosts_.end())
         return false;
-    std::size_t handshakes = 0;
-    std::size_t peers = 0;
-    for (std::size_t i = 0; i < host->peerCount; ++i) {
-        const ENetPeer& peer = host->peers[i];
-        if (peer.state == ENET_PEER_STATE_DISCONNECTED ||
-            peer.address.host != host->receivedAddress.host)
-            continue;
-        ++peers;
-        if (peer.state != ENET_PEER_STATE_CONNECTED &&
-            peer.state != ENET_PEER_STATE_DISCONNECT_LATER)
-            ++handshakes;
-    }
-    if (handshakes < options_.maxHandshakesPerAddress && peers < options_.maxSessionsPerAddress)
+    const std::uint32_t address = host->receivedAddress.host;
+    const PeerCount here = CountPeers(address);
+    // The cap is the address's on the whole server: the other workers' ports count too.
+    const std::size_t handshakes = here.handshakes + commons_->HandshakesElsewhere(index_, address);
+    if (handshakes < options_.maxHandshakesPerAddress && here.peers < options_.maxSessionsPerAddress) {
+        // ENet takes this one as a handshake of the address.
+        commons_->SetHandshakes(index_, address, here.handshakes + 1);
+        reportedHandshakes_.insert(address);
         return false;
+    }
     core_->CountRefusal("connection requests over the per-address limit");
     return true;
+}
+
+Server::PeerCount Server::CountPeers(std::uint32_t address) const {
+    PeerCount count;
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        const ENetPeer& peer = host_->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED || peer.address.host != address) continue;
+        ++count.peers;
+        if (peer.state != ENET_PEER_STATE_CONNECTED &&
+            peer.state != ENET_PEER_STATE_DISCONNECT_LATER)
+            ++count.handshakes;
+    }
+    return count;
+}
+
+void Server::RecountHandshakes(ServerCore::Clock::time_point now) {
+    // Handshakes end inside ENet (done, or timed out) without a word: the counts the other
+    // workers read are brought up to date a few times a second.
+    constexpr auto kEvery = std::chrono::milliseconds(100);
+    if (now - handshakesCountedAt_ < kEvery) return;
+    handshakesCountedAt_ = now;
+    for (auto it = reportedHandshakes_.begin(); it != reportedHandshakes_.end();) {
+        const std::size_t handshakes = CountPeers(*it).handshakes;
+        commons_->SetHandshakes(index_, *it, handshakes);
+        it = handshakes == 0 ? reportedHandshakes_.erase(it) : std::next(it);
+    }
 }
 
 void Server::EndOversizeSenders() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ServerCore.h"
@@ -88,6 +89,14 @@ private:
     std::size_t DropOversizeDatagrams();
     // Whether a connection request from this datagram's address is one too many.
     bool TooManyHandshakes(ENetHost* host);
+    struct PeerCount {
+        std::size_t peers = 0;
+        std::size_t handshakes = 0;
+    };
+    // This worker's peers of an address, and how many of them are still shaking hands.
+    PeerCount CountPeers(std::uint32_t address) const;
+    // Tells the commons this worker's handshakes of the addresses it has reported before.
+    void RecountHandshakes(ServerCore::Clock::time_point now);
     void EndOversizeSenders();
     // Hands what the core has queued to ENet and ends the sessions it kicked; `immediately`
     // does not wait for the peers to acknowledge what is still in flight.
@@ -114,6 +123,10 @@ private:
     ServerCore::Clock::time_point lastPoll_{};
     // ENet's form of the trusted addresses, which have no per-address limits.
     std::vector<std::uint32_t> trustedHosts_;
+    std::shared_ptr<Commons> commons_;
+    std::size_t index_ = 0;
+    std::unordered_set<std::uint32_t> reportedHandshakes_;
+    ServerCore::Clock::time_point handshakesCountedAt_{};
 };
 
 }  // namespace salvo::server

@@ -165,6 +165,8 @@ void ServerCore::Disconnected(SessionId id, net::DisconnectCause cause) {
 }
 
 void ServerCore::Forget(const Session& session) {
+    if (session.takenName) FailedName(session);
+    commons_->ForgetGuesser(GuesserOf(session));
     commons_->RemoveSession(session.host);
     if (leaderboards_ != nullptr && session.userName) leaderboards_->Forget(session.id);
 }
@@ -337,6 +339,7 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create, b
         return fail(net::RoomError::InvalidOptions,
                     "a room holds 1 to " + std::to_string(net::kMaxPlayersPerRoom) + " players");
     }
+    if (!claimed) ChargeTakenName(session);
     if (!claimed && SentElsewhere(session, create.name)) return;
     // A taken name tells that a PIN is in use: creations count against the guessing budget.
     if (!claimed && !MayTryName(session))
@@ -344,7 +347,8 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create, b
     RoomKey key{session.gameVersion, create.name};
     if (rooms_.count(key) != 0) {
         unclaim();
-        FailedName(session);
+        ChargeTakenName(session);
+        session.takenName = create.name;
         return fail(net::RoomError::NameTaken, "a room with this name exists");
     }
     if (rooms_.size() >= options_.maxRooms) {
@@ -388,14 +392,20 @@ void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join, bool lo
     // A missing, full or closed private room all answer alike, so that guesses tell nothing
     // about which PINs are in use; listed rooms say why.
     auto missing = [&] {
+        session.takenName.reset();
         FailedName(session);
         fail(net::RoomError::NotFound, "no such room");
     };
+    // The join that follows a creation which found the name taken was paid for by nothing yet,
+    // and costs nothing if it gets in.
+    const bool afterTaken = session.takenName == join.name;
+    if (!afterTaken) ChargeTakenName(session);
     if (session.room != nullptr) return fail(net::RoomError::AlreadyInRoom, "already in a room");
     if (session.fleetRequest)
         return fail(net::RoomError::AlreadyInRoom, "a room request is under way");
     if (!lookedUp && SentElsewhere(session, join.name)) return;
-    if (!lookedUp && !MayTryName(session)) return fail(net::RoomError::NotFound, "no such room");
+    if (!lookedUp && !afterTaken && !MayTryName(session))
+        return fail(net::RoomError::NotFound, "no such room");
     auto it = rooms_.find(RoomKey{session.gameVersion, join.name});
     if (it == rooms_.end() && fleet_ != nullptr && !lookedUp) {
         // Perhaps on another server of the fleet.
@@ -406,8 +416,10 @@ void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join, bool lo
     if (it == rooms_.end()) return missing();
     Room& room = *it->second;
     if (!room.Visible() && (!room.Open() || room.IsFull())) return missing();
+    if (!room.Open() || room.IsFull()) ChargeTakenName(session);
     if (!room.Open()) return fail(net::RoomError::Closed, "the room is closed");
     if (room.IsFull()) return fail(net::RoomError::Full, "the room is full");
+    session.takenName.reset();
     Enter(session, room, false);
 }
 
@@ -429,7 +441,8 @@ void ServerCore::DeliverFleetAnswers() {
                     OnCreateRoom(session, *create, true);
                     break;
                 case Fleet::Answer::Kind::Taken:
-                    FailedName(session);
+                    ChargeTakenName(session);
+                    session.takenName = create->name;
                     CountRefusal("creations of a taken room name");
                     Send(session.id,
                          net::CreateRoomFailed{static_cast<std::int32_t>(net::RoomError::NameTaken),
@@ -452,6 +465,8 @@ void ServerCore::DeliverFleetAnswers() {
             answer.place ? (session.webSocket ? answer.place->webSocketPort : answer.place->port)
                          : 0;
         if (answer.kind == Fleet::Answer::Kind::Found && !here && door != 0) {
+            // Found on another server: the join gets in there.
+            session.takenName.reset();
             Redirect(session, net::Redirect{answer.place->host, door, answer.place->serverKey});
             continue;
         }
@@ -468,13 +483,25 @@ bool ServerCore::Trusted(const Session& session) const {
                      session.host) != options_.trustedAddresses.end();
 }
 
+Guesser ServerCore::GuesserOf(const Session& session) const {
+    return {session.host, Trusted(session),
+            std::to_string(worker_) + ":" + std::to_string(session.id)};
+}
+
 bool ServerCore::MayTryName(const Session& session) {
-    if (commons_->MayTryName(session.host, now_)) return true;
+    if (commons_->MayTryName(GuesserOf(session), now_)) return true;
     CountRefusal("joins by name past the guessing budget");
     return false;
 }
 
-void ServerCore::FailedName(const Session& session) { commons_->FailedName(session.host, now_); }
+void ServerCore::FailedName(const Session& session) {
+    commons_->FailedName(GuesserOf(session), now_);
+}
+
+void ServerCore::ChargeTakenName(Session& session) {
+    if (session.takenName) FailedName(session);
+    session.takenName.reset();
+}
 
 bool ServerCore::SentElsewhere(const Session& session, const std::string& roomName) {
     const std::size_t owner = commons_->WorkerFor(session.gameVersion, roomName);

@@ -144,6 +144,10 @@ private:
         // A room request waiting for the fleet's directory; held apart, as sessions are many
         // and such requests few.
         std::unique_ptr<const net::ClientMessage> fleetRequest;
+        // A creation found this name taken: the game then joins it, and that pair is one
+        // friend's way into a friend's room, not a guess. It is charged as a failed join only if
+        // the session's next room request is not a join of it that gets in.
+        std::optional<std::string> takenName;
         Room* room = nullptr;
         std::int32_t actor = 0;
     };
@@ -178,7 +182,10 @@ private:
     // Sends the session on to where its room is, and counts it.
     void Redirect(const Session& session, net::Redirect redirect);
     [[nodiscard]] bool Trusted(const Session& session) const;
+    [[nodiscard]] Guesser GuesserOf(const Session& session) const;
     void FailedName(const Session& session);
+    // Charges the taken name a creation left, if any.
+    void ChargeTakenName(Session& session);
     void PublishRoomLists(Clock::time_point now);
     // Hands the commons this worker's listings that changed.
     void PublishDueListings();

@@ -56,12 +56,18 @@ struct ServerOptions {
     std::size_t maxHandshakesPerAddress = 8;
     // A greeted session in no room that sends nothing for this long is ended.
     std::chrono::milliseconds idleTimeout{10 * 60 * 1000};
-    // Joins (and creations) that fail, mostly PIN guesses: a budget per address and one for the
-    // whole server. Past either, joins by name are refused with the same answer as a miss.
+    // Joins (and creations) that fail, mostly PIN guesses: a budget per address and per network
+    // around it (/24 and /16 for IPv4, /64 and /48 for IPv6), never one for the whole server, so
+    // that a crowd elsewhere never slows the players of a network. Past any of them, joins by
+    // name are refused with the same answer as a miss. All 11,110 PINs take 15 hours from one
+    // address (or one IPv6 /64 at its network's rate, 3 hours) and 1.5 hours from one /16. A
+    // trusted address has the address budget per session instead.
     double failedJoinsPerSecondPerAddress = 0.2;
     double failedJoinBurstPerAddress = 10.0;
-    double failedJoinsPerSecond = 20.0;
-    double failedJoinBurst = 100.0;
+    double failedJoinsPerSecondPerNetwork = 1.0;
+    double failedJoinBurstPerNetwork = 20.0;
+    double failedJoinsPerSecondPerWideNetwork = 2.0;
+    double failedJoinBurstPerWideNetwork = 40.0;
     // Lobby room lists go out at most this often, however often rooms change.
     std::chrono::milliseconds roomListInterval{500};
     // A peer with more messages than this still queued for it is dropped as too slow.

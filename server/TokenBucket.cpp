@@ -30,6 +30,11 @@ bool TokenBucket::Has(Clock::time_point now) {
     return tokens_ >= 1.0;
 }
 
+bool TokenBucket::Full(Clock::time_point now) {
+    Refill(now);
+    return tokens_ >= capacity_;
+}
+
 void TokenBucket::Forgive(Clock::duration duration) {
     tokens_ += std::chrono::duration<double>(duration).count() * ratePerSecond_;
 }

@@ -18,6 +18,8 @@ public:
     [[nodiscard]] bool Take(Clock::time_point now);
     // Whether a token is there, taking none.
     [[nodiscard]] bool Has(Clock::time_point now);
+    // Whether it has refilled to its burst: such a bucket can be dropped and made again.
+    [[nodiscard]] bool Full(Clock::time_point now);
     // Adds what the rate gives over `duration`, past the burst if need be: messages that waited
     // while their reader was held up are spread over the time they really came in.
     void Forgive(Clock::duration duration);

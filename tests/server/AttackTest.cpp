@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +143,16 @@ protected:
         for (const std::string& line : log_->last_formatted())
             if (line.find(text) != std::string::npos) ++count;
         return count;
+    }
+
+    // The sum of the counts the server's refusal lines give for `what` ("N what").
+    int LoggedTotal(const std::string& what) const {
+        int total = 0;
+        const std::regex count("([0-9]+) " + what);
+        for (const std::string& line : log_->last_formatted())
+            for (std::sregex_iterator it(line.begin(), line.end(), count), end; it != end; ++it)
+                total += std::stoi((*it)[1]);
+        return total;
     }
 
     std::unique_ptr<LoadRooms> load_;
@@ -388,7 +399,8 @@ TEST_F(AttackTest, PinGuessesGetOneAnswerAndRunOutOfBudget) {
     EXPECT_EQ(LogLinesWith("could not join"), 0) << "no line per guess";
 
     // The player who was given the PIN still joins.
-    auto guest = Client("127.0.0.14", "guest");
+    // From another network: the guesser has spent its own network's budget too.
+    auto guest = Client("127.1.0.14", "guest");
     EXPECT_TRUE(guest->Join("9999"));
     load_->ExpectAllHeld();
 }
@@ -451,6 +463,101 @@ TEST_F(AttackTest, NamesThatWouldRewriteTheLogAreRefusedAndPeerTextIsEscaped) {
     EXPECT_GE(LogLinesWith("'a\\\"b\\'c\\\\d'"), 1);
     for (const std::string& line : std::vector<std::string>{"\xe2\x80\xae", "\x9b", "\xff"})
         EXPECT_EQ(LogLinesWith(line), 0);
+}
+
+// Two friends' way into a private game: the first creates the PIN's room, the second's creation
+// finds it taken and joins it. Spends nothing from any guessing budget when it gets in.
+void MeetByPin(TestClient& first, TestClient& second, const std::string& pin) {
+    ASSERT_TRUE(first.Create(pin, 2, false)) << pin;
+    second.Send(net::CreateRoom{pin, false, true, 2});
+    ASSERT_TRUE(second.Next<net::CreateRoomFailed>()) << pin;
+    EXPECT_TRUE(second.Join(pin)) << pin;
+}
+
+// 120 addresses, each within its own budget, once emptied a budget the whole server shared: from
+// then on every join by name failed for everyone.
+TEST_F(AttackTest, ACrowdSpendingItsOwnBudgetsLeavesFriendsMeetingByPin) {
+    StartWithLoad();
+    if (HasFatalFailure()) return;
+    constexpr int kCrowd = 120;
+    constexpr int kGuessesEach = 5;
+    std::vector<std::unique_ptr<TestClient>> crowd;
+    for (int i = 0; i < kCrowd; ++i) {
+        // Each in a network of its own.
+        crowd.push_back(Client("127." + std::to_string(10 + i) + ".0.1", "crowd" + std::to_string(i)));
+        for (int guess = 0; guess < kGuessesEach; ++guess)
+            crowd.back()->Send(net::JoinRoom{std::to_string(1000 + i * kGuessesEach + guess)});
+    }
+    for (auto& guesser : crowd)
+        for (int guess = 0; guess < kGuessesEach; ++guess)
+            ASSERT_TRUE(guesser->Next<net::JoinRoomFailed>(10s));
+
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        auto alice = Client("127.200.0.1", "alice");
+        auto bob = Client("127.200.0.2", "bob");
+        MeetByPin(*alice, *bob, std::to_string(4300 + round));
+    }
+    load_->ExpectAllHeld();
+}
+
+// Players behind one address (a NAT, a campus, a proxy the server trusts) start their games at
+// once; the address's budget once let 1 of 20 pairs meet.
+TEST_F(AttackTest, TwentyPairsBehindOneTrustedAddressAllMeet) {
+    ServerOptions options = AttackOptions();
+    options.trustedAddresses.push_back("127.0.0.50");
+    StartServer(std::move(options));
+    constexpr int kPairs = 20;
+    std::vector<std::unique_ptr<TestClient>> first, second;
+    for (int i = 0; i < kPairs; ++i) {
+        first.push_back(Client("127.0.0.50", "first" + std::to_string(i)));
+        second.push_back(Client("127.0.0.50", "second" + std::to_string(i)));
+    }
+    auto pin = [](int i) { return std::to_string(6000 + i); };
+    for (int i = 0; i < kPairs; ++i) first[i]->Send(net::CreateRoom{pin(i), false, true, 2});
+    for (int i = 0; i < kPairs; ++i) ASSERT_TRUE(first[i]->Next<net::RoomJoined>()) << pin(i);
+    for (int i = 0; i < kPairs; ++i) second[i]->Send(net::CreateRoom{pin(i), false, true, 2});
+    for (int i = 0; i < kPairs; ++i) ASSERT_TRUE(second[i]->Next<net::CreateRoomFailed>()) << pin(i);
+    for (int i = 0; i < kPairs; ++i) second[i]->Send(net::JoinRoom{pin(i)});
+    int met = 0;
+    for (int i = 0; i < kPairs; ++i) met += second[i]->Next<net::RoomJoined>().has_value();
+    EXPECT_EQ(met, kPairs);
+}
+
+// Guessing stays slow from one network: addresses of one /16, each in a /24 of its own and
+// within its own budget, share the /16's budget (a burst of 40 and 2 a second), so that every PIN
+// takes more than an hour from there. A player of another network still gets in.
+TEST_F(AttackTest, GuessesFromOneWideNetworkShareItsBudget) {
+    StartWithLoad();
+    if (HasFatalFailure()) return;
+    auto host = Client("127.0.0.60", "host");
+    ASSERT_TRUE(host->Create("2468", 2, false));
+    constexpr int kAddresses = 25;
+    constexpr int kGuessesEach = 8;
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<TestClient>> guessers;
+    for (int i = 0; i < kAddresses; ++i) {
+        guessers.push_back(Client("127.77." + std::to_string(i) + ".1", "guesser" + std::to_string(i)));
+        for (int guess = 0; guess < kGuessesEach; ++guess)
+            guessers.back()->Send(net::JoinRoom{std::to_string(100 + i * kGuessesEach + guess)});
+    }
+    for (auto& guesser : guessers)
+        for (int guess = 0; guess < kGuessesEach; ++guess)
+            ASSERT_TRUE(guesser->Next<net::JoinRoomFailed>(10s));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+    // The server sums its refusals once a second.
+    constexpr int kGuesses = kAddresses * kGuessesEach;
+    const int allowed = 40 + static_cast<int>(2 * seconds) + 2;
+    const std::string pastBudget = "joins by name past the guessing budget";
+    EXPECT_TRUE(host->PollUntil([&] { return LoggedTotal(pastBudget) >= kGuesses - allowed; }, 10s))
+        << LoggedTotal(pastBudget) << " of " << kGuesses << " guesses refused in " << seconds
+        << " s";
+
+    auto guest = Client("127.78.0.1", "guest");
+    EXPECT_TRUE(guest->Join("2468"));
+    load_->ExpectAllHeld();
 }
 
 }  // namespace

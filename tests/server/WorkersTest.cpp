@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <sstream>
 #include <vector>
 
+#include "Attack.h"
 #include "Commons.h"
 #include "LoadClient.h"
 #include "LoopbackFixture.h"
@@ -166,6 +168,47 @@ TEST_F(WorkersTest, TheLobbyListsTheRoomsOfEveryWorker) {
          seen != rest && std::chrono::steady_clock::now() < deadline;)
         if (auto list = seeker.Next<net::RoomList>(100ms)) seen = listed(*list);
     EXPECT_EQ(seen, rest);
+}
+
+// One address's half-open handshakes are capped on the whole server: spread over every worker's
+// port, they once held eight on each.
+TEST_F(WorkersTest, HalfOpenHandshakesSpreadOverTheWorkersShareOneCap) {
+    ServerOptions options;
+    options.maxHandshakesPerAddress = 8;
+    Start(options);
+    constexpr int kPerPort = 8;
+    std::uint32_t connectId = 1;
+    for (std::uint16_t port : ports_) {
+        tools::RawSender attacker("127.0.0.9", port);
+        for (int i = 0; i < kPerPort; ++i) {
+            const auto datagram = tools::ConnectDatagram(connectId++, static_cast<std::uint16_t>(i));
+            attacker.Send(datagram.data(), datagram.size());
+        }
+    }
+    const int beyond = static_cast<int>(kPerPort * ports_.size()) - 8;
+    auto refused = [this] {
+        int total = 0;
+        std::istringstream lines(Metrics());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("salvo_refused_total{") &&
+                line.find("cause=\"connection requests over the per-address limit\"") !=
+                    std::string::npos)
+                total += std::stoi(line.substr(line.rfind(' ') + 1));
+        return total;
+    };
+    int seen = 0;
+    for (const auto deadline = std::chrono::steady_clock::now() + kWait;
+         (seen = refused()) < beyond && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_GE(seen, beyond) << "of " << kPerPort * ports_.size() << " handshakes from one address";
+
+    // Another address connects on every port.
+    for (std::uint16_t port : ports_) {
+        TestClient other("other");
+        net::ConnectSettings settings = other.Settings(port);
+        settings.bindAddress = "127.0.0.10";
+        EXPECT_TRUE(other.Connect(settings)) << port;
+    }
 }
 
 // The per-address limits hold for the whole server: sessions straight to other workers' ports
