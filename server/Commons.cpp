@@ -155,14 +155,20 @@ void Commons::SetHandshakes(std::size_t worker, std::uint32_t address, std::size
         handshakes_.erase(it);
 }
 
-std::size_t Commons::HandshakesElsewhere(std::size_t worker, std::uint32_t address) const {
+bool Commons::TryAddHandshake(std::size_t worker, std::uint32_t address, std::size_t here,
+                              std::size_t most) {
     std::lock_guard lock(mutex_);
-    auto it = handshakes_.find(address);
-    if (it == handshakes_.end()) return 0;
-    std::size_t sum = 0;
-    for (std::size_t i = 0; i < it->second.size(); ++i)
-        if (i != worker) sum += it->second[i];
-    return sum;
+    auto& counts = handshakes_.try_emplace(address, std::vector<std::size_t>(ports_.size(), 0))
+                       .first->second;
+    std::size_t elsewhere = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (i != worker) elsewhere += counts[i];
+    if (here + elsewhere >= most) {
+        if (here == 0 && elsewhere == 0) handshakes_.erase(address);
+        return false;
+    }
+    counts[worker] = here + 1;
+    return true;
 }
 
 void Commons::PublishListing(std::size_t worker, const std::string& gameVersion,

@@ -87,10 +87,13 @@ public:
     void ForgetGuesser(const Guesser& guesser);
 
     // Connection handshakes under way from an address (ENet's form) on a worker, as that worker
-    // last counted them, and the sum on every other worker: one address's cap holds across all
-    // the workers' ports.
+    // last counted them: one address's cap holds across all the workers' ports.
     void SetHandshakes(std::size_t worker, std::uint32_t address, std::size_t count);
-    [[nodiscard]] std::size_t HandshakesElsewhere(std::size_t worker, std::uint32_t address) const;
+    // Takes one more handshake for the address on the worker, which has `here` under way, unless
+    // that makes more than `most` on the whole server; checked and counted under one lock, as
+    // the workers take their requests at once.
+    [[nodiscard]] bool TryAddHandshake(std::size_t worker, std::uint32_t address, std::size_t here,
+                                       std::size_t most);
 
     // When a room was made, as the lobby orders rooms: the wall clock's milliseconds and a
     // count within each, so that the servers of a fleet order their rooms alike.

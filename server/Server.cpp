@@ -4,6 +4,7 @@
 #include "Server.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
@@ -165,8 +166,9 @@ void Server::Poll(std::chrono::milliseconds timeout) {
     // A loop held up well past its wait read late: what piled up meanwhile is no burst.
     constexpr auto kStallSlack = std::chrono::milliseconds(100);
     const auto started = ServerCore::Clock::now();
-    if (lastPoll_ != ServerCore::Clock::time_point{} && started - lastPoll_ > timeout + kStallSlack)
-        core_->ForgiveStall(started - lastPoll_ - timeout);
+    const bool heldBefore =
+        lastPoll_ != ServerCore::Clock::time_point{} && started - lastPoll_ > timeout + kStallSlack;
+    if (heldBefore) core_->ForgiveStall(started - lastPoll_ - timeout);
 
     std::size_t oversize = DropOversizeDatagrams();
     ENetEvent event;
@@ -189,11 +191,15 @@ void Server::Poll(std::chrono::milliseconds timeout) {
         result = enet_host_service(host_, &event, 0);
     }
     servicing_ = nullptr;
+    // Held while it waited (stopped, swapped out): the peers may have given up meanwhile.
+    const bool stalled = heldBefore || ServerCore::Clock::now() - started > timeout + kStallSlack;
     if (oversize > 0) {
         core_->CountRefusal("datagrams too long for a packet", oversize);
         metrics_.Dropped("datagrams too long for a packet", oversize);
     }
     HandleEvents(result, event);
+    EndProbes();
+    if (stalled) ProbePeersAfterStall();
     HandleDoorEvents();
     EndOversizeSenders();
     core_->DeliverLeaderboardAnswers();
@@ -266,10 +272,9 @@ bool Server::TooManyHandshakes(ENetHost* host) {
     const std::uint32_t address = host->receivedAddress.host;
     const PeerCount here = CountPeers(address);
     // The cap is the address's on the whole server: the other workers' ports count too.
-    const std::size_t handshakes = here.handshakes + commons_->HandshakesElsewhere(index_, address);
-    if (handshakes < options_.maxHandshakesPerAddress && here.peers < options_.maxSessionsPerAddress) {
-        // ENet takes this one as a handshake of the address.
-        commons_->SetHandshakes(index_, address, here.handshakes + 1);
+    if (here.peers < options_.maxSessionsPerAddress &&
+        commons_->TryAddHandshake(index_, address, here.handshakes,
+                                  options_.maxHandshakesPerAddress)) {
         reportedHandshakes_.insert(address);
         return false;
     }
@@ -300,6 +305,41 @@ void Server::RecountHandshakes(ServerCore::Clock::time_point now) {
         const std::size_t handshakes = CountPeers(*it).handshakes;
         commons_->SetHandshakes(index_, *it, handshakes);
         it = handshakes == 0 ? reportedHandshakes_.erase(it) : std::next(it);
+    }
+}
+
+void Server::ProbePeersAfterStall() {
+    // Peers that went away meanwhile would be timed out only once a ping of ENet's went
+    // unanswered for a whole time-out after the resumption. Each peer not heard from since before
+    // the stall is pinged now with a short time-out: a live one answers within its round trip,
+    // a gone one is timed out by ENet itself, its session ended as any time-out.
+    constexpr enet_uint32 kProbeTimeoutMs = 1000;
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer* peer = &host_->peers[i];
+        if (peer->state != ENET_PEER_STATE_CONNECTED ||
+            ENET_TIME_DIFFERENCE(host_->serviceTime, peer->lastReceiveTime) < kProbeTimeoutMs)
+            continue;
+        if (probes_.find(peer) == probes_.end())
+            probes_[peer] = Probe{peer->timeoutLimit, peer->timeoutMinimum, peer->timeoutMaximum,
+                                  host_->serviceTime};
+        enet_peer_timeout(peer, peer->timeoutLimit, kProbeTimeoutMs, kProbeTimeoutMs);
+        enet_peer_ping(peer);
+    }
+}
+
+void Server::EndProbes() {
+    for (auto it = probes_.begin(); it != probes_.end();) {
+        ENetPeer* peer = it->first;
+        const Probe& probe = it->second;
+        // ENet marks the time of every acknowledgement it receives.
+        const bool answered = ENET_TIME_GREATER_EQUAL(peer->lastReceiveTime, probe.sentAt);
+        if (peer->state != ENET_PEER_STATE_CONNECTED) {
+            it = probes_.erase(it);
+        } else if (answered) {
+            it = probes_.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

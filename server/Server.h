@@ -98,6 +98,17 @@ private:
     // Tells the commons this worker's handshakes of the addresses it has reported before.
     void RecountHandshakes(ServerCore::Clock::time_point now);
     void EndOversizeSenders();
+    // After the process was held up (stopped, swapped out): asks every peer not heard from
+    // since then to answer within a second, so that the gone ones are timed out at once.
+    void ProbePeersAfterStall();
+    // Gives the peers that answered their own time-outs back.
+    void EndProbes();
+    struct Probe {
+        std::uint32_t limit = 0;
+        std::uint32_t minimum = 0;
+        std::uint32_t maximum = 0;
+        std::uint32_t sentAt = 0;
+    };
     // Hands what the core has queued to ENet and ends the sessions it kicked; `immediately`
     // does not wait for the peers to acknowledge what is still in flight.
     void HandOver(bool immediately = false);
@@ -126,6 +137,7 @@ private:
     std::shared_ptr<Commons> commons_;
     std::size_t index_ = 0;
     std::unordered_set<std::uint32_t> reportedHandshakes_;
+    std::unordered_map<ENetPeer*, Probe> probes_;
     ServerCore::Clock::time_point handshakesCountedAt_{};
 };
 

@@ -54,7 +54,7 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
     windowOptions.height = options.height;
     windowOptions.vsync = options.vsync;
     windowOptions.fullscreen = options.fullscreen;
-    std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(windowOptions, reason);
+    std::unique_ptr<DesktopWindow> window = DesktopWindow::OpenPatiently(windowOptions, reason);
     if (!window) {
         Log("RunDesktop: " + reason);
         return kDesktopFailed;

@@ -6,8 +6,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/engine/Log.h"
 
@@ -52,6 +54,18 @@ bool DesktopDisplayAvailable(std::string& reason) {
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
+}
+
+std::unique_ptr<DesktopWindow> DesktopWindow::OpenPatiently(const WindowOptions& options,
+                                                            std::string& error) {
+    constexpr int kAttempts = 20;
+    constexpr auto kRetry = std::chrono::milliseconds(250);
+    for (int attempt = 1;; ++attempt) {
+        std::unique_ptr<DesktopWindow> window;
+        if (DesktopDisplayAvailable(error)) window = Open(options, error);
+        if (window || attempt == kAttempts) return window;
+        std::this_thread::sleep_for(kRetry);
+    }
 }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const WindowOptions& options,

@@ -27,6 +27,10 @@ public:
     // Opens the window, or returns nullptr with the reason in error (no display, no GL 3.3).
     [[nodiscard]] static std::unique_ptr<DesktopWindow> Open(const WindowOptions& options,
                                                              std::string& error);
+    // Open, asked again for a few seconds when it fails: a busy X server can turn a connection
+    // away for a moment ("x11 not available", seen with a loaded machine's second session).
+    [[nodiscard]] static std::unique_ptr<DesktopWindow> OpenPatiently(const WindowOptions& options,
+                                                                      std::string& error);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;

@@ -47,8 +47,6 @@ constexpr double kLongestStep = 0.1;
 // A session that never starts, or never lets go, must not hang the program.
 constexpr auto kFocusBound = std::chrono::seconds(20);
 constexpr auto kExitBound = std::chrono::seconds(3);
-constexpr int kDisplayAttempts = 20;
-constexpr auto kDisplayRetry = std::chrono::milliseconds(250);
 constexpr XrDuration kImageWait = 1'000'000'000;
 // The swapchain formats, best first: sRGB storage shows our colours as the desktop does.
 constexpr std::array<int64_t, 2> kColorFormats{GL_SRGB8_ALPHA8, GL_RGBA8};
@@ -335,16 +333,10 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     windowOptions.height = options.mirrorHeight;
     // The runtime paces the frames; the mirror must not wait for the desktop's display too.
     windowOptions.vsync = false;
-    // A busy X server can turn a connection away for a moment ("x11 not available", seen on a
-    // second session of one process with the machine loaded): it is asked again for a while.
-    for (int attempt = 1;; ++attempt) {
-        if (DesktopDisplayAvailable(reason)) window = DesktopWindow::Open(windowOptions, reason);
-        if (window) break;
-        if (attempt == kDisplayAttempts) {
-            error = "no display for the OpenGL context (" + reason + ")";
-            return kXrUnavailable;
-        }
-        std::this_thread::sleep_for(kDisplayRetry);
+    window = DesktopWindow::OpenPatiently(windowOptions, reason);
+    if (!window) {
+        error = "no display for the OpenGL context (" + reason + ")";
+        return kXrUnavailable;
     }
     const XrVersion glVersion = XR_MAKE_VERSION(3, 3, 0);
     if (glVersion < requirements.minApiVersionSupported) {
