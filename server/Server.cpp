@@ -130,6 +130,8 @@ bool Server::Start(std::string& error) {
         limits.maxQueuedMessages = options_.maxQueuedMessagesPerPeer;
         limits.maxConnections = options_.maxPeers;
         limits.maxHandshakesPerAddress = options_.maxHandshakesPerAddress;
+        limits.maxConnectionsPerAddress =
+            options_.maxSessionsPerAddress + options_.maxHandshakesPerAddress;
         limits.trustedAddresses = options_.trustedAddresses;
         door_ = std::make_unique<WebSocketDoor>(limits);
         if (!door_->Start(options_.bindAddress, static_cast<std::uint16_t>(options_.webSocketPort),

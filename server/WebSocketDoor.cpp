@@ -16,6 +16,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "TokenBucket.h"
+
 namespace salvo::server {
 namespace {
 
@@ -50,6 +52,28 @@ struct WebSocketDoor::Impl {
 
     void Accept();
 
+    // Whether an untrusted address may begin one more upgrade now; spends from its rate.
+    bool MayUpgrade(const std::string& host) {
+        const auto now = TokenBucket::Clock::now();
+        auto held = connectionsByHost.find(host);
+        auto handshaking = handshakes.find(host);
+        if ((held != connectionsByHost.end() && held->second >= limits.maxConnectionsPerAddress) ||
+            (handshaking != handshakes.end() &&
+             handshaking->second >= limits.maxHandshakesPerAddress))
+            return false;
+        // Rates that have refilled are dropped now and then: a crowd of addresses leaves nothing.
+        constexpr std::size_t kSweepEvery = 4096;
+        if (++upgradesSinceSweep >= kSweepEvery) {
+            upgradesSinceSweep = 0;
+            for (auto it = upgradesByHost.begin(); it != upgradesByHost.end();)
+                it = it->second.Full(now) ? upgradesByHost.erase(it) : std::next(it);
+        }
+        return upgradesByHost
+            .try_emplace(host, limits.upgradesPerSecondPerAddress, limits.upgradeBurstPerAddress,
+                         now)
+            .first->second.Take(now);
+    }
+
     Limits limits;
     int wakeFd;
     asio::io_context io;
@@ -58,6 +82,9 @@ struct WebSocketDoor::Impl {
     // Of the door's thread only.
     std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections;
     std::unordered_map<std::string, std::size_t> handshakes;
+    std::unordered_map<std::string, std::size_t> connectionsByHost;
+    std::unordered_map<std::string, TokenBucket> upgradesByHost;
+    std::size_t upgradesSinceSweep = 0;
     ConnectionId nextConnection = 1;
     std::atomic<std::size_t> refusedHandshakes{0};
 
@@ -73,6 +100,12 @@ struct WebSocketDoor::Impl::Connection : std::enable_shared_from_this<Connection
           ws(std::move(socket)),
           host(std::move(host)),
           address(std::move(address)) {}
+    // The last of its handlers has run, on the door's thread: the address has one fewer.
+    ~Connection() {
+        if (auto it = door.connectionsByHost.find(host);
+            it != door.connectionsByHost.end() && --it->second == 0)
+            door.connectionsByHost.erase(it);
+    }
 
     void Start() {
         websocket::stream_base::timeout timeouts{};
@@ -211,11 +244,12 @@ void WebSocketDoor::Impl::Accept() {
             const auto remote = socket.remote_endpoint(ignored);
             const std::string host = remote.address().to_string();
             if (connections.size() >= limits.maxConnections ||
-                (!Trusted(host) && handshakes[host] >= limits.maxHandshakesPerAddress)) {
+                (!Trusted(host) && !MayUpgrade(host))) {
                 ++refusedHandshakes;
                 socket.close(ignored);
             } else {
                 ++handshakes[host];
+                ++connectionsByHost[host];
                 const ConnectionId id = nextConnection++;
                 const std::string address = remote.address().is_v6()
                                                 ? "[" + host + "]:" + std::to_string(remote.port())

@@ -48,6 +48,12 @@ public:
         std::size_t maxConnections = 4000;
         // Connections of one address still in their HTTP upgrade; the next is closed at once.
         std::size_t maxHandshakesPerAddress = 8;
+        // Connections of one address at once, upgraded or not, until each is gone: one address
+        // never fills the door for others, even keeping what the server has closed half-open.
+        std::size_t maxConnectionsPerAddress = 40;
+        // Upgrades one address may begin: a burst, then so many a second.
+        double upgradesPerSecondPerAddress = 10.0;
+        double upgradeBurstPerAddress = 20.0;
         // The upgrade must be done in this time.
         std::chrono::milliseconds handshakeTimeout{5000};
         // Addresses without the per-address limit.

@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "LoopbackFixture.h"
@@ -99,6 +106,64 @@ TEST_F(MetricsTest, CountersFollowWhatThePlayersDo) {
         << "the forged state went to nobody";
     EXPECT_EQ(MetricSample(after, "salvo_disconnects_total{worker=\"0\",cause=\"time-out\"}"), 0);
     EXPECT_EQ(http_->Get("/nothing-here")->status, 404);
+}
+
+// Slow clients from many addresses, each trickling its request a byte at a time, once held every
+// thread that read requests: the health check timed out, and a supervisor would have restarted a
+// healthy server. Its answers must come while they trickle; each address keeps a few at most.
+TEST_F(MetricsTest, HealthAnswersWhileSlowClientsTrickle) {
+    constexpr int kAddresses = 64;
+    constexpr int kPerAddress = 4;
+    std::atomic<bool> stop{false};
+    std::thread trickling([&] {
+        struct Slow {
+            int fd = -1;
+            std::string from;
+        };
+        std::vector<Slow> slow;
+        for (int a = 0; a < kAddresses; ++a)
+            for (int c = 0; c < kPerAddress + 2; ++c)
+                slow.push_back({-1, "127.0.1." + std::to_string(a + 1)});
+        const char request[] = "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n";
+        std::size_t step = 0;
+        while (!stop) {
+            for (Slow& client : slow) {
+                if (client.fd < 0) {
+                    // Again as soon as the server closes it: the pressure stays.
+                    client.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_in local{AF_INET, 0, {}, {}};
+                    inet_pton(AF_INET, client.from.c_str(), &local.sin_addr);
+                    ::bind(client.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+                    sockaddr_in to{AF_INET, htons(server_->MetricsPort()), {}, {}};
+                    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+                    if (::connect(client.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+                        ::close(client.fd);
+                        client.fd = -1;
+                        continue;
+                    }
+                }
+                // One byte of the request each round, never the end of it.
+                if (::send(client.fd, request + step % 20, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                    errno != EAGAIN) {
+                    ::close(client.fd);
+                    client.fd = -1;
+                }
+            }
+            ++step;
+            std::this_thread::sleep_for(200ms);
+        }
+        for (Slow& client : slow)
+            if (client.fd >= 0) ::close(client.fd);
+    });
+    std::this_thread::sleep_for(500ms);
+    for (int i = 0; i < 5; ++i) {
+        const auto health = http_->Get("/healthz");
+        ASSERT_TRUE(health) << "no answer: " << httplib::to_string(health.error());
+        EXPECT_EQ(health->status, 200);
+        std::this_thread::sleep_for(300ms);
+    }
+    stop = true;
+    trickling.join();
 }
 
 // Where the endpoint cannot listen, the server does not start, and says why.

@@ -33,8 +33,12 @@ class WebSocketPlayer {
 public:
     explicit WebSocketPlayer(std::string nickname) : nickname_(std::move(nickname)) {}
 
-    [[nodiscard]] bool Open(std::uint16_t port) {
+    [[nodiscard]] bool Open(std::uint16_t port, const std::string& from = "127.0.0.1") {
         beast::error_code error;
+        auto& socket = beast::get_lowest_layer(ws_).socket();
+        socket.open(tcp::v4(), error);
+        socket.bind(tcp::endpoint(asio::ip::make_address(from), 0), error);
+        if (error) return false;
         beast::get_lowest_layer(ws_).connect(
             tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), error);
         if (error) return false;
@@ -45,8 +49,8 @@ public:
     }
 
     // Opens, answers the challenge and waits for the welcome.
-    [[nodiscard]] bool Connect(std::uint16_t port) {
-        if (!Open(port)) return false;
+    [[nodiscard]] bool Connect(std::uint16_t port, const std::string& from = "127.0.0.1") {
+        if (!Open(port, from)) return false;
         const auto challenge = Next<net::Challenge>();
         if (!challenge) return false;
         Send(net::Hello{"1", nickname_, net::Bytes(net::kNonceBytes, 7), std::nullopt});
@@ -236,6 +240,31 @@ TEST_F(WebSocketTest, AHostileWebSocketPeerIsRefusedLikeAnEnetOneAndTheRestPlayO
 
 // A WebSocket player asking the first worker for a room of another is sent to that worker's
 // WebSocket door, not its UDP port.
+// One address upgrading thousands of connections, and keeping them, once filled the door for
+// everyone: an innocent browser had half its upgrades refused while it ran.
+TEST_F(WebSocketTest, AnUpgradeFloodFromOneAddressLeavesTheDoorOpenToOthers) {
+    StopServer();
+    ServerOptions options = TestOptions();
+    options.webSocketPort = 0;
+    // The door holds as many connections as the server has peers: fewer here, for a short flood.
+    options.maxPeers = 400;
+    StartServer(options);
+    door_ = server_->WebSocketPort();
+    int upgraded = 0;
+    std::vector<std::unique_ptr<WebSocketPlayer>> held;
+    for (int i = 0; i < 600; ++i) {
+        held.push_back(std::make_unique<WebSocketPlayer>("flood"));
+        upgraded += held.back()->Open(door_, "127.0.0.20");
+    }
+    int joined = 0;
+    for (int i = 0; i < 10; ++i) {
+        WebSocketPlayer innocent("innocent" + std::to_string(i));
+        joined += innocent.Connect(door_, "127.0.0.21");
+    }
+    EXPECT_EQ(joined, 10) << "beside " << upgraded << " upgrades from one address, all kept open";
+    EXPECT_LT(upgraded, 100);
+}
+
 TEST(WebSocketWorkersTest, ARedirectOverWebSocketLeadsToTheWorkersDoor) {
     ServerOptions options;
     options.bindAddress = "127.0.0.1";
