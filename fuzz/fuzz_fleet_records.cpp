@@ -25,6 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto place = DecodePlace(text)) {
         if (place->host.empty() || place->port == 0 || place->serverKey.size() != 32) std::abort();
     }
+    // A signed record: taken only whole, as its signer's, and never from this text (signed by
+    // nobody the fleet trusts) unless the fuzzer forged Ed25519.
+    static const auto fleet = salvo::identity::SigningKey::Generate();
+    if (OpenRecord("salvo:room:1:1:0", text, {fleet->Public()})) std::abort();
+    const std::string signedText = SignRecord(*fleet, "salvo:room:1:1:0", text);
+    const auto opened = OpenRecord("salvo:room:1:1:0", signedText, {fleet->Public()});
+    if (!opened || opened->payload != text || opened->signer != fleet->Public()) std::abort();
+    if (OpenRecord("salvo:room:1:1:1", signedText, {fleet->Public()})) std::abort();
+
     std::string error;
     const auto address = RedisAddress::Parse(text, error);
     if (!address && error.empty()) std::abort();

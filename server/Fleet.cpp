@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -43,10 +44,12 @@ return 0
 
 }  // namespace
 
-Fleet::Fleet(RedisAddress redis, std::string host, net::Bytes key, std::shared_ptr<Commons> commons)
+Fleet::Fleet(RedisAddress redis, std::string host, std::shared_ptr<const identity::SigningKey> key,
+             std::vector<identity::PublicKey> trusted, std::shared_ptr<Commons> commons)
     : redis_(std::move(redis)),
       host_(std::move(host)),
       key_(std::move(key)),
+      trusted_(std::move(trusted)),
       commons_(std::move(commons)),
       id_(host_ + ":" + std::to_string(commons_->Port(0))) {}
 
@@ -131,13 +134,21 @@ void Fleet::Work() {
 }
 
 std::string Fleet::PlaceValue(std::uint16_t port, std::uint16_t webSocketPort) const {
-    return host_ + " " + std::to_string(port) + " " + identity::ToHex(key_) + " " +
+    return host_ + " " + std::to_string(port) + " " + identity::ToHex(key_->Public()) + " " +
            std::to_string(webSocketPort);
+}
+
+std::optional<OpenedRecord> Fleet::Open(const std::string& redisKey, const std::string& record) {
+    auto opened = OpenRecord(redisKey, record, trusted_);
+    if (!opened)
+        spdlog::warn("fleet: skipped the record of {}: not signed by a server of the fleet",
+                     net::EscapeForLog(redisKey));
+    return opened;
 }
 
 void Fleet::Do(ClaimJob& job) {
     const std::string key = RoomKey(job.gameVersion, job.name);
-    const std::string value = PlaceValue(job.port, job.webSocketPort);
+    const std::string value = SignRecord(*key_, key, PlaceValue(job.port, job.webSocketPort));
     const RedisReply reply =
         redis_.Command({"SET", key, value, "NX", "EX", std::to_string(kExpirySeconds)});
     Answer answer{job.session, Answer::Kind::Failed, std::nullopt, {}, job.gameVersion, job.name};
@@ -157,10 +168,18 @@ void Fleet::Do(FindJob& job) {
     const RedisReply reply = redis_.Command({"GET", key});
     Answer answer{job.session, Answer::Kind::Failed, std::nullopt, {}, job.gameVersion, job.name};
     if (reply.type == RedisReply::Type::String) {
-        answer.place = DecodePlace(reply.text);
+        // A place names the server that signed it: a server of the fleet speaks for itself.
+        if (const auto opened = Open(key, reply.text)) {
+            answer.place = DecodePlace(opened->payload);
+            if (answer.place && !std::equal(answer.place->serverKey.begin(),
+                                            answer.place->serverKey.end(), opened->signer.begin(),
+                                            opened->signer.end()))
+                answer.place.reset();
+            if (!answer.place)
+                spdlog::warn("fleet: skipped the room key {}: not a place of its signer's",
+                             net::EscapeForLog(key));
+        }
         answer.kind = answer.place ? Answer::Kind::Found : Answer::Kind::Missing;
-        if (!answer.place)
-            spdlog::warn("fleet: skipped the room key {}: not a place", net::EscapeForLog(key));
     } else if (reply.type == RedisReply::Type::Nil) {
         answer.kind = Answer::Kind::Missing;
     } else {
@@ -181,7 +200,11 @@ void Fleet::Beat() {
     const std::string expiry = std::to_string(kExpirySeconds);
     std::vector<std::vector<std::string>> commands{
         {"ZADD", kServersKey, std::to_string(now), id_},
-        {"SET", LobbyKey(id_), EncodeListings(commons_->LocalListings()), "EX", expiry},
+        // The listing is the server's signed heartbeat too: its time says it is alive.
+        {"SET", LobbyKey(id_),
+         SignRecord(*key_, LobbyKey(id_),
+                    "beat " + std::to_string(now) + "\n" + EncodeListings(commons_->LocalListings())),
+         "EX", expiry},
         {"ZREMRANGEBYSCORE", kServersKey, "-inf", "(" + std::to_string(now - kExpiryMs)},
         {"ZRANGEBYSCORE", kServersKey, std::to_string(now - kExpiryMs), "+inf"},
     };
@@ -211,9 +234,30 @@ void Fleet::Beat() {
     if (others.size() > 1) {
         const RedisReply lobbies = redis_.Command(others);
         int skipped = 0;
-        for (const RedisReply& lobby : lobbies.elements)
-            if (lobby.type == RedisReply::Type::String) DecodeListings(lobby.text, remote, skipped);
+        for (std::size_t i = 0; i < lobbies.elements.size() && i + 1 < others.size(); ++i) {
+            const RedisReply& lobby = lobbies.elements[i];
+            if (lobby.type != RedisReply::Type::String) continue;
+            const auto opened = OpenRecord(others[i + 1], lobby.text, trusted_);
+            // Signed by a server of the fleet, and lately: an old listing replayed is no beat.
+            long long beat = 0;
+            const std::string_view payload = opened ? std::string_view(opened->payload) : "";
+            const auto newline = payload.find('\n');
+            if (!opened || payload.substr(0, 5) != "beat " || newline == std::string_view::npos ||
+                std::from_chars(payload.data() + 5, payload.data() + newline, beat).ptr !=
+                    payload.data() + newline ||
+                beat < now - kExpiryMs || beat > now + kExpiryMs) {
+                ++forgedListings_;
+                continue;
+            }
+            DecodeListings(std::string(payload.substr(newline + 1)), remote, skipped);
+        }
         if (skipped > 0) spdlog::warn("fleet: skipped {} listed rooms that were not ours", skipped);
+        if (forgedListings_ > 0 && now - forgedLoggedAt_ >= kExpiryMs) {
+            spdlog::warn("fleet: skipped {} listings not signed lately by a server of the fleet",
+                         forgedListings_);
+            forgedListings_ = 0;
+            forgedLoggedAt_ = now;
+        }
     }
     commons_->SetRemoteListings(std::move(remote));
 }

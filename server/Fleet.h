@@ -18,11 +18,18 @@
 
 #include "RedisClient.h"
 #include "Room.h"
+#include "platform/identity/Crypto.h"
 #include "platform/net/protocol/Messages.h"
 
 namespace salvo::server {
 
 class Commons;
+
+// A record of the fleet's, its signature checked: who signed it, and what it says.
+struct OpenedRecord {
+    identity::PublicKey signer{};
+    std::string payload;
+};
 
 // What several salvo-servers share through Redis so that players outgrow one machine: which
 // server (and which of its workers) holds each room name, and every server's listed rooms for
@@ -50,8 +57,11 @@ public:
         std::string name;
     };
 
-    // `host` is where players reach this server; `key` its public key.
-    Fleet(RedisAddress redis, std::string host, net::Bytes key, std::shared_ptr<Commons> commons);
+    // `host` is where players reach this server; `key` its key, which signs every record it
+    // writes. Only records signed by one of the `trusted` keys (the fleet's servers, this one
+    // among them) are taken: whoever else can write to Redis redirects nobody.
+    Fleet(RedisAddress redis, std::string host, std::shared_ptr<const identity::SigningKey> key,
+          std::vector<identity::PublicKey> trusted, std::shared_ptr<Commons> commons);
     // Takes this server's rooms and listing out of the directory.
     ~Fleet();
     Fleet(const Fleet&) = delete;
@@ -102,12 +112,20 @@ private:
     void Deliver(std::size_t worker, Answer answer);
     std::string PlaceValue(std::uint16_t port, std::uint16_t webSocketPort) const;
 
+    // A record read back from Redis as the fleet wrote it, or nothing (logged, at most once per
+    // beat for the listings).
+    std::optional<OpenedRecord> Open(const std::string& redisKey, const std::string& record);
+
     RedisClient redis_;
     const std::string host_;
-    const net::Bytes key_;
+    const std::shared_ptr<const identity::SigningKey> key_;
+    const std::vector<identity::PublicKey> trusted_;
     std::shared_ptr<Commons> commons_;
     // The server's name in the directory: where players reach its first worker.
     std::string id_;
+    // Listings skipped since the last line that said so.
+    long long forgedListings_ = 0;
+    long long forgedLoggedAt_ = 0;
     // Read and written on the fleet's thread only: the room keys this server holds.
     std::map<std::string, std::string> held_;
     std::string lastFailure_;

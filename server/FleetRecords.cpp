@@ -3,7 +3,9 @@
 
 #include "FleetRecords.h"
 
+#include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <sstream>
 
 #include "platform/identity/Crypto.h"
@@ -73,6 +75,80 @@ std::optional<Fleet::Place> DecodePlace(const std::string& text) {
     place.host = host;
     place.serverKey.assign(bytes->begin(), bytes->end());
     return place;
+}
+
+namespace {
+
+constexpr std::string_view kSignedTag = "salvo-signed ";
+
+std::vector<std::uint8_t> SignedMessage(std::string_view redisKey, std::string_view payload) {
+    std::vector<std::uint8_t> message(redisKey.begin(), redisKey.end());
+    message.push_back(0);
+    message.insert(message.end(), payload.begin(), payload.end());
+    return message;
+}
+
+}  // namespace
+
+std::string SignRecord(const identity::SigningKey& key, std::string_view redisKey,
+                       std::string_view payload) {
+    const identity::Signature signature = key.Sign(SignedMessage(redisKey, payload));
+    std::string record(kSignedTag);
+    record += identity::ToHex(key.Public()) + " " + identity::ToHex(signature) + "\n";
+    record += payload;
+    return record;
+}
+
+std::optional<OpenedRecord> OpenRecord(std::string_view redisKey, std::string_view record,
+                                       const std::vector<identity::PublicKey>& trusted) {
+    if (record.substr(0, kSignedTag.size()) != kSignedTag) return std::nullopt;
+    const auto newline = record.find('\n');
+    if (newline == std::string_view::npos) return std::nullopt;
+    const std::string_view head = record.substr(kSignedTag.size(), newline - kSignedTag.size());
+    const auto space = head.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const auto signer = identity::FromHex(head.substr(0, space), identity::kPublicKeyBytes);
+    const auto signature = identity::FromHex(head.substr(space + 1), identity::kSignatureBytes);
+    if (!signer || !signature) return std::nullopt;
+    OpenedRecord opened;
+    std::copy(signer->begin(), signer->end(), opened.signer.begin());
+    if (std::find(trusted.begin(), trusted.end(), opened.signer) == trusted.end())
+        return std::nullopt;
+    const std::string_view payload = record.substr(newline + 1);
+    if (!identity::Verify(opened.signer, SignedMessage(redisKey, payload), *signature))
+        return std::nullopt;
+    opened.payload = std::string(payload);
+    return opened;
+}
+
+std::optional<std::vector<identity::PublicKey>> LoadFleetKeys(const std::filesystem::path& file,
+                                                              std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "--fleet-keys " + file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    std::vector<identity::PublicKey> keys;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos) continue;
+        const auto last = line.find_last_not_of(" \t\r");
+        const auto bytes =
+            identity::FromHex(std::string_view(line).substr(first, last - first + 1),
+                              identity::kPublicKeyBytes);
+        if (!bytes) {
+            error = "--fleet-keys " + file.string() + ": line " + std::to_string(number) +
+                    " is not a server key (64 hex digits, as salvo-server logs its own)";
+            return std::nullopt;
+        }
+        identity::PublicKey key{};
+        std::copy(bytes->begin(), bytes->end(), key.begin());
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 }  // namespace salvo::server

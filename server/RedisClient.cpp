@@ -6,6 +6,7 @@
 #include <hiredis/hiredis.h>
 
 #include <charconv>
+#include <fstream>
 
 namespace salvo::server {
 namespace {
@@ -53,17 +54,23 @@ timeval ToTimeval(std::chrono::milliseconds timeout) {
 std::optional<RedisAddress> RedisAddress::Parse(std::string_view url, std::string& error) {
     constexpr std::string_view kScheme = "redis://";
     auto fail = [&](const std::string& why) {
-        error = "--redis: " + why + " (want redis://[:PASSWORD@]HOST[:PORT][/DB])";
+        error = "--redis: " + why + " (want redis://[[USER]:PASSWORD@]HOST[:PORT][/DB])";
         return std::nullopt;
     };
+    // Debian 12's hiredis (0.14) speaks no TLS.
+    if (url.substr(0, 9) == "rediss://")
+        return fail("TLS (rediss://) needs a hiredis with TLS, 1.0 or later; reach Redis over a "
+                    "private network or a TLS tunnel instead");
     if (url.substr(0, kScheme.size()) != kScheme) return fail("not a redis:// URL");
     std::string_view rest = url.substr(kScheme.size());
     RedisAddress address;
     if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
         std::string_view credentials = rest.substr(0, at);
-        if (credentials.empty() || credentials.front() != ':')
-            return fail("only a password may come before the host, after a colon");
-        address.password = std::string(credentials.substr(1));
+        const auto colon = credentials.find(':');
+        if (colon == std::string_view::npos || colon + 1 == credentials.size())
+            return fail("a user comes before the host only with a password, USER:PASSWORD@");
+        address.user = std::string(credentials.substr(0, colon));
+        address.password = std::string(credentials.substr(colon + 1));
         rest.remove_prefix(at + 1);
     }
     if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
@@ -87,6 +94,21 @@ std::optional<RedisAddress> RedisAddress::Parse(std::string_view url, std::strin
     }
     if (rest.empty()) return fail("no host");
     address.host = std::string(rest);
+    return address;
+}
+
+std::optional<RedisAddress> RedisAddress::Parse(std::string_view url,
+                                                const std::filesystem::path& passwordFile,
+                                                std::string& error) {
+    auto address = Parse(url, error);
+    if (!address || passwordFile.empty()) return address;
+    std::ifstream secret(passwordFile);
+    std::string password;
+    if (!std::getline(secret, password) || password.empty()) {
+        error = "--redis-password-file " + passwordFile.string() + ": no password on its first line";
+        return std::nullopt;
+    }
+    address->password = std::move(password);
     return address;
 }
 
@@ -124,7 +146,10 @@ bool RedisClient::Connect(std::string& error) {
         if (!ok) error = "Redis at " + address_.Describe() + ": " + what + " refused";
         return ok;
     };
-    if ((!address_.password.empty() && !setUp({"AUTH", address_.password}, "AUTH")) ||
+    std::vector<std::string> auth{"AUTH"};
+    if (!address_.user.empty()) auth.push_back(address_.user);
+    auth.push_back(address_.password);
+    if ((!address_.password.empty() && !setUp(auth, "AUTH")) ||
         (address_.database != 0 &&
          !setUp({"SELECT", std::to_string(address_.database)}, "SELECT"))) {
         Drop();

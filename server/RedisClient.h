@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,16 +15,22 @@ struct redisContext;
 
 namespace salvo::server {
 
-// Where a Redis server is: redis://[:PASSWORD@]HOST[:PORT][/DB]. The password never appears in
-// Describe() or in an error.
+// Where a Redis server is: redis://[[USER]:PASSWORD@]HOST[:PORT][/DB]. The user and password
+// never appear in Describe() or in an error.
 struct RedisAddress {
     std::string host;
     int port = 6379;
+    // Redis 6's ACL user; empty is the default user.
+    std::string user;
     std::string password;
     int database = 0;
 
     // Nothing, and `error` says why, for anything else than the form above.
     static std::optional<RedisAddress> Parse(std::string_view url, std::string& error);
+    // Parse, with the password from the first line of `passwordFile` when one is named.
+    static std::optional<RedisAddress> Parse(std::string_view url,
+                                             const std::filesystem::path& passwordFile,
+                                             std::string& error);
     std::string Describe() const { return host + ":" + std::to_string(port); }
 };
 

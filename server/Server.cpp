@@ -56,7 +56,7 @@ bool Server::Start(std::string& error) {
     }
     std::optional<RedisAddress> redis;
     if (!options_.redisUrl.empty()) {
-        redis = RedisAddress::Parse(options_.redisUrl, error);
+        redis = RedisAddress::Parse(options_.redisUrl, options_.redisPasswordFile, error);
         if (!redis) return false;
     }
     if (!options_.dataDir.empty()) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Fleet.h"
+#include "FleetRecords.h"
 #include "MetricsEndpoint.h"
 #include "platform/services/store/SecretFile.h"
 
@@ -80,13 +81,27 @@ bool ServerGroup::Start(std::string& error) {
             workers_.clear();
             return false;
         }
-        auto redis = RedisAddress::Parse(options_.redisUrl, error);
+        auto redis = RedisAddress::Parse(options_.redisUrl, options_.redisPasswordFile, error);
         if (!redis) {
             workers_.clear();
             return false;
         }
-        fleet_ = std::make_unique<Fleet>(
-            *redis, host, net::Bytes(key->Public().begin(), key->Public().end()), commons);
+        // The fleet's servers by their keys; this one is always among them.
+        std::vector<identity::PublicKey> trusted{key->Public()};
+        if (options_.fleetKeysFile.empty()) {
+            spdlog::warn("no --fleet-keys: only this server's own records in Redis are trusted, "
+                         "so it shares rooms with no other server");
+        } else {
+            auto keys = LoadFleetKeys(options_.fleetKeysFile, error);
+            if (!keys) {
+                workers_.clear();
+                return false;
+            }
+            trusted.insert(trusted.end(), keys->begin(), keys->end());
+            spdlog::info("the fleet's servers: {} keys from {}", keys->size(),
+                         options_.fleetKeysFile.string());
+        }
+        fleet_ = std::make_unique<Fleet>(*redis, host, key, std::move(trusted), commons);
         if (!fleet_->Start(error)) {
             error = "ServerGroup::Start: " + error;
             workers_.clear();

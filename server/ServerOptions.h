@@ -76,6 +76,12 @@ struct ServerOptions {
     // redis://[:PASSWORD@]HOST[:PORT][/DB] of a fleet's shared directory, leaderboards and
     // identities; empty runs the server alone on its SQLite files.
     std::string redisUrl;
+    // The keys of the fleet's servers (one in hex a line), whose Redis records are taken; the
+    // records of any other writer are skipped. Without it only this server's own are.
+    std::filesystem::path fleetKeysFile;
+    // Redis's password, from the first line of this file rather than the URL (which a process
+    // list shows).
+    std::filesystem::path redisPasswordFile;
     // The host players reach this server at, which a fleet hands to players it sends here;
     // empty takes the bind address.
     std::string advertiseHost;

@@ -81,7 +81,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 65535));
     app.add_option("--redis", options.redisUrl,
                    "join a fleet of servers sharing rooms, leaderboards and identities through "
-                   "Redis at redis://[:PASSWORD@]HOST[:PORT][/DB] (default: this server alone)");
+                   "Redis at redis://[[USER]:PASSWORD@]HOST[:PORT][/DB], which only the fleet "
+                   "may reach (default: this server alone)");
+    app.add_option("--fleet-keys", options.fleetKeysFile,
+                   "with --redis: the fleet's server keys, one in hex a line; Redis records "
+                   "signed by any other key are skipped (default: this server's own only)");
+    app.add_option("--redis-password-file", options.redisPasswordFile,
+                   "with --redis: Redis's password, from the first line of this file");
     app.add_option("--advertise", options.advertiseHost,
                    "with --redis: the host players reach this server at (default: the --bind "
                    "address)");

@@ -23,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/identity/Crypto.h"
 #include "platform/net/NetClient.h"
+#include "platform/services/store/SecretFile.h"
 #include "support/ChildProcess.h"
 #include "support/LocalHttpsServer.h"
 #include "support/RedisProcess.h"
@@ -115,10 +117,23 @@ protected:
     void StartFleetOfTwo() {
         redis_ = std::make_unique<RedisProcess>(dir_ / "redis");
         ASSERT_TRUE(redis_->Start()) << redis_->Log();
-        UseServer({"--redis", redis_->Url()});
-        fs::create_directories(dir_ / "b");
+        // Each server's key is made in its data folder first, and both go in the fleet's file.
+        const fs::path keys = dir_ / "fleet.keys";
+        {
+            std::ofstream file(keys);
+            for (const fs::path& data : {dir_ / "data", dir_ / "b" / "data"}) {
+                fs::create_directories(data);
+                file << identity::ToHex(store::SecretFile::LoadOrCreate(
+                                            data / store::SecretFile::kServerKeyFileName)
+                                            .SigningKey()
+                                            ->Public())
+                     << "\n";
+            }
+        }
+        UseServer({"--redis", redis_->Url(), "--fleet-keys", keys.string()});
         other_ = std::make_unique<SalvoServerProcess>(
-            dir_ / "b", std::vector<std::string>{"--redis", redis_->Url()});
+            dir_ / "b",
+            std::vector<std::string>{"--redis", redis_->Url(), "--fleet-keys", keys.string()});
         ASSERT_TRUE(other_->Start()) << other_->Log();
     }
 

@@ -5,17 +5,20 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FleetRecords.h"
 #include "LoopbackFixture.h"
 #include "RedisClient.h"
 #include "ServerGroup.h"
 #include "Stores.h"
 #include "support/RedisProcess.h"
+#include "platform/services/store/SecretFile.h"
 #include "support/TestKeys.h"
 
 namespace salvo::server::testing {
@@ -32,17 +35,20 @@ TEST(RedisAddressTest, UrlsAreReadOrRefusedWithAReason) {
         int port;
         const char* password;
         int database;
+        const char* user = "";
     } cases[] = {
         {"redis://127.0.0.1", "127.0.0.1", 6379, "", 0},
         {"redis://cache.example.net:6380/2", "cache.example.net", 6380, "", 2},
         {"redis://:s3cret@10.0.0.5:7000", "10.0.0.5", 7000, "s3cret", 0},
         {"redis://:p@ss@host", "host", 6379, "p@ss", 0},
+        {"redis://fleet:pw@host", "host", 6379, "pw", 0, "fleet"},
         {"http://127.0.0.1", nullptr, 0, "", 0},
         {"redis://", nullptr, 0, "", 0},
         {"redis://host:0", nullptr, 0, "", 0},
         {"redis://host:99999", nullptr, 0, "", 0},
         {"redis://host/x", nullptr, 0, "", 0},
-        {"redis://user:pw@host", nullptr, 0, "", 0},
+        {"redis://user@host", nullptr, 0, "", 0},
+        {"rediss://host", nullptr, 0, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -58,10 +64,12 @@ TEST(RedisAddressTest, UrlsAreReadOrRefusedWithAReason) {
         EXPECT_EQ(address->port, c.port);
         EXPECT_EQ(address->password, c.password);
         EXPECT_EQ(address->database, c.database);
+        EXPECT_EQ(address->user, c.user);
         // What is shown of it never holds the password.
         if (*c.password != '\0') {
             EXPECT_EQ(address->Describe().find(c.password), std::string::npos);
         }
+        if (*c.user != '\0') EXPECT_EQ(address->Describe().find(c.user), std::string::npos);
     }
 }
 
@@ -96,8 +104,26 @@ protected:
         }
     };
 
+    // The fleet's keys file, with the keys of the servers a test may start (made in their data
+    // folders before they start, as an operator would).
+    fs::path FleetKeys() {
+        const fs::path file = dir_ / "fleet.keys";
+        if (!fs::exists(file)) {
+            std::ofstream keys(file);
+            for (const char* name : {"a", "b", "c"}) {
+                fs::create_directories(dir_ / name);
+                const auto key = store::SecretFile::LoadOrCreate(
+                    dir_ / name / store::SecretFile::kServerKeyFileName);
+                keys << identity::ToHex(key.SigningKey()->Public()) << "  # server " << name
+                     << "\n";
+            }
+        }
+        return file;
+    }
+
     std::uint16_t StartServer(const std::string& name) {
         ServerOptions options;
+        options.fleetKeysFile = FleetKeys();
         options.bindAddress = "127.0.0.1";
         options.port = 0;
         options.workers = 2;
@@ -277,6 +303,107 @@ TEST_F(FleetTest, RedisBoardsRankAndPageAsTheFileDoes) {
     ASSERT_EQ(top.entries.size(), 3u);
     EXPECT_EQ(top.entries[0].userId, "bob");
     EXPECT_EQ(top.entries[2].userId, "ann");  // the first of the tie at 900
+}
+
+// Whoever could write to Redis once redirected players: a place naming a third party's host and
+// key was taken as is (a join of PIN 4321 was sent there), and a forged listing showed in every
+// server's lobby. Records not signed by a server of the fleet, under their own key, are skipped.
+TEST_F(FleetTest, RecordsNotSignedByTheFleetRedirectNobodyAndListNothing) {
+    const std::uint16_t a = StartServer("a");
+    std::string error;
+    RedisClient writer(*RedisAddress::Parse(redis_->Url(), error), 2s);
+    const auto stranger = identity::SigningKey::Generate();
+    const std::string elsewhere = "evil.example 7777 " + identity::ToHex(stranger->Public()) + " 0";
+    auto roomKey = [](const std::string& pin) { return "salvo:room:1:1:" + pin; };
+    ASSERT_FALSE(writer.Command({"SET", roomKey("4321"), elsewhere}).IsError());
+    ASSERT_FALSE(writer
+                     .Command({"SET", roomKey("4322"),
+                               SignRecord(*stranger, roomKey("4322"), elsewhere)})
+                     .IsError());
+    // A real record of the fleet's, copied under another room's name, proves nothing there.
+    TestClient host("host");
+    ASSERT_TRUE(host.Connect(a));
+    ASSERT_TRUE(host.Create("5555", 2, false));
+    const RedisReply real = writer.Command({"GET", roomKey("5555")});
+    ASSERT_EQ(real.type, RedisReply::Type::String);
+    ASSERT_FALSE(writer.Command({"SET", roomKey("4323"), real.text}).IsError());
+    for (const std::string pin : {"4321", "4322", "4323"}) {
+        SCOPED_TRACE(pin);
+        TestClient player("player" + pin);
+        ASSERT_TRUE(player.Connect(a));
+        player.Send(net::JoinRoom{pin});
+        const auto failed = player.Next<net::JoinRoomFailed>();
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->code, static_cast<std::int32_t>(net::RoomError::NotFound));
+        // Sent on, if at all, only to the worker of this server that holds such names.
+        EXPECT_EQ(player.net.ServerAddress().rfind("127.0.0.1:", 0), 0u)
+            << player.net.ServerAddress();
+    }
+
+    // Forged listings, unsigned and signed by a stranger, beside a real room.
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const std::string listing = "1\tfree gold\t1\t2\t1\t1\n";
+    for (const std::string server : {"evil:1", "evil:2"}) {
+        const std::string record =
+            server == "evil:1" ? listing
+                               : SignRecord(*stranger, "salvo:lobby:" + server,
+                                            "beat " + std::to_string(now) + "\n" + listing);
+        ASSERT_FALSE(writer.Command({"ZADD", "salvo:servers", std::to_string(now + 60000), server})
+                         .IsError());
+        ASSERT_FALSE(
+            writer.Command({"SET", "salvo:lobby:" + server, record, "EX", "60"}).IsError());
+    }
+    TestClient opener("opener");
+    ASSERT_TRUE(opener.Connect(a));
+    ASSERT_TRUE(opener.Create("open game"));
+    TestClient seeker("seeker");
+    ASSERT_TRUE(seeker.Connect(a));
+    seeker.Send(net::JoinLobby{});
+    std::vector<std::string> names;
+    for (const auto deadline = std::chrono::steady_clock::now() + 3s;
+         std::chrono::steady_clock::now() < deadline;) {
+        if (auto list = seeker.Next<net::RoomList>(100ms)) {
+            names.clear();
+            for (const auto& room : list->rooms) names.push_back(room.name);
+        }
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"open game"});
+}
+
+// The keys file is read strictly: a line that is no key stops the server, saying which.
+TEST(FleetKeysTest, AFileOfKeysIsReadOrRefusedWithTheLine) {
+    const fs::path file = fs::temp_directory_path() / ("salvo-fleet-keys-" + std::to_string(::getpid()));
+    const std::string key = identity::ToHex(identity::SigningKey::Generate()->Public());
+    struct Case {
+        std::string text;
+        std::size_t keys;  // 0 with `line`: refused
+        const char* line = "";
+    };
+    const Case cases[] = {
+        {"# the fleet\n" + key + "  # a\n\n" + key + "\r\n", 2},
+        {"", 0},
+        {key + "\nnot a key\n", 0, "line 2"},
+        {key.substr(2) + "\n", 0, "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(file) << c.text;
+        std::string error;
+        const auto keys = LoadFleetKeys(file, error);
+        if (*c.line != '\0') {
+            EXPECT_FALSE(keys);
+            EXPECT_NE(error.find(c.line), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(keys) << error;
+        EXPECT_EQ(keys->size(), c.keys);
+    }
+    std::string error;
+    EXPECT_FALSE(LoadFleetKeys(file.string() + ".missing", error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos);
+    fs::remove(file);
 }
 
 }  // namespace
