@@ -41,6 +41,8 @@ private:
 struct AttackReport {
     std::uint64_t sent = 0;
     std::string what;
+    // How the innocent party beside it fared, for the attacks that have one.
+    std::string innocent;
 };
 
 // Datagrams one byte longer than ENet's buffer, as fast as the socket takes them.
@@ -74,5 +76,24 @@ std::optional<net::Disconnect> HelloWithName(const std::string& from, std::uint1
 // Joins of private rooms by PIN, a fresh session every 30 guesses.
 AttackReport GuessPins(const std::string& from, std::uint16_t port, const std::atomic<bool>& stop,
                        std::chrono::milliseconds duration);
+
+// 120 addresses, each in a /16 of its own, spending their own guessing budgets, while two friends
+// from another network meet by PIN again and again (one creates, the other's creation finds it
+// taken and joins).
+AttackReport GuessCrowd(std::uint16_t port, const std::atomic<bool>& stop,
+                        std::chrono::milliseconds duration);
+// Twenty pairs of players behind one address (`from`, which the server trusts, as a proxy)
+// starting private games at once, again and again.
+AttackReport SharedAddress(const std::string& from, std::uint16_t port,
+                           const std::atomic<bool>& stop, std::chrono::milliseconds duration);
+// 256 connections from 64 addresses trickling requests into the metrics endpoint a byte at a
+// time, while the health check is read from another address.
+AttackReport SlowMetrics(std::uint16_t metricsPort, const std::atomic<bool>& stop,
+                         std::chrono::milliseconds duration);
+// WebSocket upgrades from `from` as fast as the door takes them, each kept open, while a
+// browser's player from another address connects and is welcomed, again and again.
+AttackReport FloodWebSocketUpgrades(const std::string& from, std::uint16_t doorPort,
+                                    const std::atomic<bool>& stop,
+                                    std::chrono::milliseconds duration);
 
 }  // namespace salvo::tools
