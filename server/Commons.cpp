@@ -106,8 +106,7 @@ std::vector<Commons::Budget> Commons::BudgetsOf(const Guesser& guesser) const {
     if (length != 0) {
         budgets.push_back({prefix(length == 4 ? 3 : 8), options_.failedJoinsPerSecondPerNetwork,
                            options_.failedJoinBurstPerNetwork});
-        budgets.push_back({prefix(length == 4 ? 2 : 6),
-                           options_.failedJoinsPerSecondPerWideNetwork,
+        budgets.push_back({prefix(length == 4 ? 2 : 6), options_.failedJoinsPerSecondPerWideNetwork,
                            options_.failedJoinBurstPerWideNetwork});
     }
     return budgets;
@@ -158,8 +157,8 @@ void Commons::SetHandshakes(std::size_t worker, std::uint32_t address, std::size
 bool Commons::TryAddHandshake(std::size_t worker, std::uint32_t address, std::size_t here,
                               std::size_t most) {
     std::lock_guard lock(mutex_);
-    auto& counts = handshakes_.try_emplace(address, std::vector<std::size_t>(ports_.size(), 0))
-                       .first->second;
+    auto& counts =
+        handshakes_.try_emplace(address, std::vector<std::size_t>(ports_.size(), 0)).first->second;
     std::size_t elsewhere = 0;
     for (std::size_t i = 0; i < counts.size(); ++i)
         if (i != worker) elsewhere += counts[i];

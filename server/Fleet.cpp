@@ -171,9 +171,9 @@ void Fleet::Do(FindJob& job) {
         // A place names the server that signed it: a server of the fleet speaks for itself.
         if (const auto opened = Open(key, reply.text)) {
             answer.place = DecodePlace(opened->payload);
-            if (answer.place && !std::equal(answer.place->serverKey.begin(),
-                                            answer.place->serverKey.end(), opened->signer.begin(),
-                                            opened->signer.end()))
+            if (answer.place &&
+                !std::equal(answer.place->serverKey.begin(), answer.place->serverKey.end(),
+                            opened->signer.begin(), opened->signer.end()))
                 answer.place.reset();
             if (!answer.place)
                 spdlog::warn("fleet: skipped the room key {}: not a place of its signer's",
@@ -202,8 +202,9 @@ void Fleet::Beat() {
         {"ZADD", kServersKey, std::to_string(now), id_},
         // The listing is the server's signed heartbeat too: its time says it is alive.
         {"SET", LobbyKey(id_),
-         SignRecord(*key_, LobbyKey(id_),
-                    "beat " + std::to_string(now) + "\n" + EncodeListings(commons_->LocalListings())),
+         SignRecord(
+             *key_, LobbyKey(id_),
+             "beat " + std::to_string(now) + "\n" + EncodeListings(commons_->LocalListings())),
          "EX", expiry},
         {"ZREMRANGEBYSCORE", kServersKey, "-inf", "(" + std::to_string(now - kExpiryMs)},
         {"ZRANGEBYSCORE", kServersKey, std::to_string(now - kExpiryMs), "+inf"},

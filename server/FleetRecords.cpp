@@ -136,9 +136,8 @@ std::optional<std::vector<identity::PublicKey>> LoadFleetKeys(const std::filesys
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos) continue;
         const auto last = line.find_last_not_of(" \t\r");
-        const auto bytes =
-            identity::FromHex(std::string_view(line).substr(first, last - first + 1),
-                              identity::kPublicKeyBytes);
+        const auto bytes = identity::FromHex(std::string_view(line).substr(first, last - first + 1),
+                                             identity::kPublicKeyBytes);
         if (!bytes) {
             error = "--fleet-keys " + file.string() + ": line " + std::to_string(number) +
                     " is not a server key (64 hex digits, as salvo-server logs its own)";

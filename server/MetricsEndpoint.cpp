@@ -27,8 +27,8 @@ constexpr auto kAnswerTimeout = std::chrono::seconds(5);
 
 std::string Response(int status, const char* reason, const char* type, const std::string& body) {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + type +
-           "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+           body;
 }
 
 std::string AddressOf(const sockaddr_storage& peer) {
@@ -96,9 +96,9 @@ bool MetricsEndpoint::Start(const std::string& where, std::string& error) {
     sockaddr_storage bound{};
     socklen_t length = sizeof bound;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&bound), &length);
-    port_ = ntohs(bound.ss_family == AF_INET6
-                      ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
-                      : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    port_ =
+        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
+                                          : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
     if (::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) {
         error = "--metrics " + where + ": no pipe to stop the listener with";
         ::close(listener_);
@@ -129,7 +129,8 @@ void MetricsEndpoint::Serve() {
         ready.assign({{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}});
         for (const Connection& connection : connections_)
             ready.push_back({connection.fd,
-                             static_cast<short>(connection.response.empty() ? POLLIN : POLLOUT), 0});
+                             static_cast<short>(connection.response.empty() ? POLLIN : POLLOUT),
+                             0});
         // Wakes for the next deadline too: a second at most.
         (void)::poll(ready.data(), ready.size(), 100);
         if (stopping_) break;
@@ -139,9 +140,12 @@ void MetricsEndpoint::Serve() {
             Connection& connection = connections_[i];
             const short events = ready[i + 2].revents;
             bool keep = true;
-            if (events & (POLLERR | POLLHUP | POLLNVAL)) keep = false;
-            else if ((events & POLLIN) && connection.response.empty()) keep = Read(connection);
-            else if (events & POLLOUT) keep = Write(connection);
+            if (events & (POLLERR | POLLHUP | POLLNVAL))
+                keep = false;
+            else if ((events & POLLIN) && connection.response.empty())
+                keep = Read(connection);
+            else if (events & POLLOUT)
+                keep = Write(connection);
             const auto age = now - connection.since;
             if (connection.response.empty() ? age > kRequestTimeout : age > kAnswerTimeout)
                 keep = false;
@@ -226,7 +230,8 @@ std::string MetricsEndpoint::Answer(const std::string& request) const {
 void MetricsEndpoint::Close(std::size_t index) {
     Connection& connection = connections_[index];
     ::close(connection.fd);
-    if (auto it = perAddress_.find(connection.address); it != perAddress_.end() && --it->second == 0)
+    if (auto it = perAddress_.find(connection.address);
+        it != perAddress_.end() && --it->second == 0)
         perAddress_.erase(it);
     connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
 }

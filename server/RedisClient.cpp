@@ -8,6 +8,8 @@
 #include <charconv>
 #include <fstream>
 
+#include "TlsTunnel.h"
+
 namespace salvo::server {
 namespace {
 
@@ -52,18 +54,20 @@ timeval ToTimeval(std::chrono::milliseconds timeout) {
 }  // namespace
 
 std::optional<RedisAddress> RedisAddress::Parse(std::string_view url, std::string& error) {
-    constexpr std::string_view kScheme = "redis://";
     auto fail = [&](const std::string& why) {
-        error = "--redis: " + why + " (want redis://[[USER]:PASSWORD@]HOST[:PORT][/DB])";
+        error = "--redis: " + why + " (want redis[s]://[[USER]:PASSWORD@]HOST[:PORT][/DB])";
         return std::nullopt;
     };
-    // Debian 12's hiredis (0.14) speaks no TLS.
-    if (url.substr(0, 9) == "rediss://")
-        return fail("TLS (rediss://) needs a hiredis with TLS, 1.0 or later; reach Redis over a "
-                    "private network or a TLS tunnel instead");
-    if (url.substr(0, kScheme.size()) != kScheme) return fail("not a redis:// URL");
-    std::string_view rest = url.substr(kScheme.size());
     RedisAddress address;
+    std::string_view rest;
+    if (url.substr(0, 8) == "redis://") {
+        rest = url.substr(8);
+    } else if (url.substr(0, 9) == "rediss://") {
+        rest = url.substr(9);
+        address.tls = true;
+    } else {
+        return fail("not a redis:// or rediss:// URL");
+    }
     if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
         std::string_view credentials = rest.substr(0, at);
         const auto colon = credentials.find(':');
@@ -99,13 +103,17 @@ std::optional<RedisAddress> RedisAddress::Parse(std::string_view url, std::strin
 
 std::optional<RedisAddress> RedisAddress::Parse(std::string_view url,
                                                 const std::filesystem::path& passwordFile,
+                                                const std::filesystem::path& caFile,
                                                 std::string& error) {
     auto address = Parse(url, error);
-    if (!address || passwordFile.empty()) return address;
+    if (!address) return address;
+    address->caFile = caFile.string();
+    if (passwordFile.empty()) return address;
     std::ifstream secret(passwordFile);
     std::string password;
     if (!std::getline(secret, password) || password.empty()) {
-        error = "--redis-password-file " + passwordFile.string() + ": no password on its first line";
+        error =
+            "--redis-password-file " + passwordFile.string() + ": no password on its first line";
         return std::nullopt;
     }
     address->password = std::move(password);
@@ -120,11 +128,23 @@ RedisClient::~RedisClient() { Drop(); }
 void RedisClient::Drop() {
     if (context_ != nullptr) redisFree(context_);
     context_ = nullptr;
+    tunnel_.reset();
 }
 
 bool RedisClient::Connect(std::string& error) {
     if (context_ != nullptr) return true;
-    context_ = redisConnectWithTimeout(address_.host.c_str(), address_.port, ToTimeval(timeout_));
+    if (address_.tls) {
+        // hiredis speaks plain RESP over the tunnel's end; the tunnel speaks TLS to Redis.
+        tunnel_ = TlsTunnel::Open(address_.host, address_.port, address_.caFile, timeout_, error);
+        if (!tunnel_) {
+            error = "Redis at " + address_.Describe() + ": " + error;
+            return false;
+        }
+        context_ = redisConnectFd(tunnel_->TakeLocalEnd());
+    } else {
+        context_ =
+            redisConnectWithTimeout(address_.host.c_str(), address_.port, ToTimeval(timeout_));
+    }
     if (context_ == nullptr || context_->err != 0) {
         error = "Redis at " + address_.Describe() + ": " +
                 (context_ != nullptr ? std::string(context_->errstr) : "out of memory");

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,12 +15,19 @@
 struct redisContext;
 
 namespace salvo::server {
+class TlsTunnel;
+}
 
-// Where a Redis server is: redis://[[USER]:PASSWORD@]HOST[:PORT][/DB]. The user and password
-// never appear in Describe() or in an error.
+namespace salvo::server {
+
+// Where a Redis server is: redis://[[USER]:PASSWORD@]HOST[:PORT][/DB], or rediss:// for TLS.
+// The user and password never appear in Describe() or in an error.
 struct RedisAddress {
     std::string host;
     int port = 6379;
+    bool tls = false;
+    // The CAs a TLS server's certificate is checked against; empty: the system's.
+    std::string caFile;
     // Redis 6's ACL user; empty is the default user.
     std::string user;
     std::string password;
@@ -27,11 +35,15 @@ struct RedisAddress {
 
     // Nothing, and `error` says why, for anything else than the form above.
     static std::optional<RedisAddress> Parse(std::string_view url, std::string& error);
-    // Parse, with the password from the first line of `passwordFile` when one is named.
+    // Parse, with the password from the first line of `passwordFile` when one is named, and the
+    // CAs of `caFile` for a TLS server's certificate.
     static std::optional<RedisAddress> Parse(std::string_view url,
                                              const std::filesystem::path& passwordFile,
+                                             const std::filesystem::path& caFile,
                                              std::string& error);
-    std::string Describe() const { return host + ":" + std::to_string(port); }
+    std::string Describe() const {
+        return (tls ? "rediss://" : "") + host + ":" + std::to_string(port);
+    }
 };
 
 // One reply of Redis, as RESP gives it.
@@ -73,6 +85,8 @@ private:
     RedisAddress address_;
     std::chrono::milliseconds timeout_;
     redisContext* context_ = nullptr;
+    // For rediss://: the TLS session whose plain end hiredis talks through.
+    std::unique_ptr<TlsTunnel> tunnel_;
 };
 
 }  // namespace salvo::server

@@ -56,7 +56,8 @@ bool Server::Start(std::string& error) {
     }
     std::optional<RedisAddress> redis;
     if (!options_.redisUrl.empty()) {
-        redis = RedisAddress::Parse(options_.redisUrl, options_.redisPasswordFile, error);
+        redis = RedisAddress::Parse(options_.redisUrl, options_.redisPasswordFile,
+                                    options_.redisCaFile, error);
         if (!redis) return false;
     }
     if (!options_.dataDir.empty()) {

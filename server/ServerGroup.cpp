@@ -81,7 +81,8 @@ bool ServerGroup::Start(std::string& error) {
             workers_.clear();
             return false;
         }
-        auto redis = RedisAddress::Parse(options_.redisUrl, options_.redisPasswordFile, error);
+        auto redis = RedisAddress::Parse(options_.redisUrl, options_.redisPasswordFile,
+                                         options_.redisCaFile, error);
         if (!redis) {
             workers_.clear();
             return false;
@@ -89,8 +90,9 @@ bool ServerGroup::Start(std::string& error) {
         // The fleet's servers by their keys; this one is always among them.
         std::vector<identity::PublicKey> trusted{key->Public()};
         if (options_.fleetKeysFile.empty()) {
-            spdlog::warn("no --fleet-keys: only this server's own records in Redis are trusted, "
-                         "so it shares rooms with no other server");
+            spdlog::warn(
+                "no --fleet-keys: only this server's own records in Redis are trusted, "
+                "so it shares rooms with no other server");
         } else {
             auto keys = LoadFleetKeys(options_.fleetKeysFile, error);
             if (!keys) {

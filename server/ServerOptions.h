@@ -82,6 +82,8 @@ struct ServerOptions {
     // Redis's password, from the first line of this file rather than the URL (which a process
     // list shows).
     std::filesystem::path redisPasswordFile;
+    // For rediss://: the CAs Redis's certificate is checked against (default: the system's).
+    std::filesystem::path redisCaFile;
     // The host players reach this server at, which a fleet hands to players it sends here;
     // empty takes the bind address.
     std::string advertiseHost;

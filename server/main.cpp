@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "ServerGroup.h"
-#include "salvo/Version.h"
 #include "platform/engine/UsableCpus.h"
+#include "salvo/Version.h"
 
 namespace {
 
@@ -79,15 +79,19 @@ int main(int argc, char** argv) {
                    "also take players over WebSocket (browsers) on this TCP port, worker i on "
                    "port + i (0 takes free ports; default: no WebSocket door)")
         ->check(CLI::Range(0, 65535));
-    app.add_option("--redis", options.redisUrl,
-                   "join a fleet of servers sharing rooms, leaderboards and identities through "
-                   "Redis at redis://[[USER]:PASSWORD@]HOST[:PORT][/DB], which only the fleet "
-                   "may reach (default: this server alone)");
+    app.add_option(
+        "--redis", options.redisUrl,
+        "join a fleet of servers sharing rooms, leaderboards and identities through "
+        "Redis at redis[s]://[[USER]:PASSWORD@]HOST[:PORT][/DB] (rediss: over TLS), which "
+        "only the fleet may reach (default: this server alone)");
     app.add_option("--fleet-keys", options.fleetKeysFile,
                    "with --redis: the fleet's server keys, one in hex a line; Redis records "
                    "signed by any other key are skipped (default: this server's own only)");
     app.add_option("--redis-password-file", options.redisPasswordFile,
                    "with --redis: Redis's password, from the first line of this file");
+    app.add_option("--redis-ca-file", options.redisCaFile,
+                   "with a rediss:// --redis: the CAs Redis's certificate must come from "
+                   "(default: the system's)");
     app.add_option("--advertise", options.advertiseHost,
                    "with --redis: the host players reach this server at (default: the --bind "
                    "address)");
@@ -97,9 +101,10 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("salvo-server ") + salvo::kVersion);
     CLI11_PARSE(app, argc, argv);
     if (app.count("--workers") == 0)
-        spdlog::info("salvo-server: {} workers, one per CPU this process may use "
-                     "(its affinity mask and its cgroup's CPU quota)",
-                     options.workers);
+        spdlog::info(
+            "salvo-server: {} workers, one per CPU this process may use "
+            "(its affinity mask and its cgroup's CPU quota)",
+            options.workers);
     options.peerTimeoutMinimumMs = peerTimeoutMs;
     options.peerTimeoutMaximumMs = peerTimeoutMs;
 

@@ -19,8 +19,8 @@
 #include "platform/desktop/DesktopRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
-#include "platform/xr/XrRunner.h"
 #include "platform/engine/UsableCpus.h"
+#include "platform/xr/XrRunner.h"
 
 namespace salvo {
 
@@ -169,8 +169,7 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
     HeadlessRunner runner(session.scene(), runOptions);
     if (options.selfplay) {
         SelfPlayRun request;
-        request.jobs = options.jobs.value_or(
-            UsableCpus());
+        request.jobs = options.jobs.value_or(UsableCpus());
         request.difficulties = options.difficulties;
         request.plotPath = options.selfPlayPlot.value_or("");
         result = RunSelfPlay(session, settings, request, runOptions, out, err,

@@ -81,8 +81,9 @@ void AutoplayBot::Tick() {
     }
     const double now = scene_.Clock().time;
     if (inGame_ && now - gameStartTime_ > options_.maxGameSeconds) {
-        LogNotice("Autoplay game " + std::to_string(results_.size() + 1) + ": stuck, no end after " +
-            std::to_string(static_cast<long long>(options_.maxGameSeconds)) + " s");
+        LogNotice("Autoplay game " + std::to_string(results_.size() + 1) +
+                  ": stuck, no end after " +
+                  std::to_string(static_cast<long long>(options_.maxGameSeconds)) + " s");
         stuck_ = true;
         return;
     }
@@ -344,7 +345,7 @@ void AutoplayBot::FinishGame(bool won) {
     if (score.empty()) score = "unknown";
     RecordResult(won, score);
     LogNotice("Autoplay game " + std::to_string(results_.size()) + ": " + (won ? "won" : "lost") +
-        ", score " + score);
+              ", score " + score);
     if (static_cast<int>(results_.size()) >= options_.games) finished_ = true;
     Wait(kFramesToReadResult);
 }

@@ -90,7 +90,8 @@ void AutoplayBot::TickOnline() {
     if (won || Visible(kOnlineLostScreen)) {
         if (inGame_) {
             RecordResult(won, "");
-            LogNotice("Online match " + std::to_string(results_.size()) + ": " + (won ? "won" : "lost"));
+            LogNotice("Online match " + std::to_string(results_.size()) + ": " +
+                      (won ? "won" : "lost"));
             if (static_cast<int>(results_.size()) >= options_.games) {
                 leaveAt_ = now + kLingerSeconds;
                 lingerUntil_ = std::chrono::steady_clock::now() + kLongestLinger;

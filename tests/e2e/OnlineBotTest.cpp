@@ -101,14 +101,9 @@ protected:
     Child& Bot(const std::string& player, const std::vector<std::string>& room,
                const std::string& server = {}) {
         // The bots' rooms and redirections are diagnostic lines: a verbose run shows them.
-        std::vector<std::string> args = {"--headless",
-                                         "--verbose",
-                                         "--realtime",
-                                         "--time-scale",
-                                         kTimeScale,
-                                         "--autoplay",
-                                         "--seed",
-                                         std::to_string(1 + bots_.size())};
+        std::vector<std::string> args = {
+            "--headless", "--verbose",  "--realtime", "--time-scale",
+            kTimeScale,   "--autoplay", "--seed",     std::to_string(1 + bots_.size())};
         args.insert(args.end(), room.begin(), room.end());
         return Salvo(player, args, server);
     }

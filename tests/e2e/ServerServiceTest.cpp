@@ -53,10 +53,10 @@ TEST(ServerServiceTest, TellsSystemdWhenReadyAndWhenStopping) {
     ASSERT_TRUE(notify.Bound());
 
     // One worker: the ports after a free one need not be free.
-    Child server({std::string(SALVO_BINARY_DIR) + "/server/salvo-server", "--bind", "127.0.0.1",
-                  "--port", std::to_string(FreeUdpPort()), "--workers", "1", "--data-dir",
-                  (dir / "data").string()},
-                 dir / "server.log", {{"NOTIFY_SOCKET", (dir / "notify").string()}});
+    Child server(
+        {std::string(SALVO_BINARY_DIR) + "/server/salvo-server", "--bind", "127.0.0.1", "--port",
+         std::to_string(FreeUdpPort()), "--workers", "1", "--data-dir", (dir / "data").string()},
+        dir / "server.log", {{"NOTIFY_SOCKET", (dir / "notify").string()}});
     EXPECT_EQ(notify.Receive(), "READY=1") << server.Output();
     server.Kill(SIGTERM);
     EXPECT_EQ(notify.Receive(), "STOPPING=1") << server.Output();

@@ -65,7 +65,8 @@ TEST(ServerStallTest, PeersThatWentQuietDuringAStallAreEndedOnResuming) {
     auto count = [&server](const std::string& text) {
         const std::string log = server.Log();
         int found = 0;
-        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++found;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++found;
         return found;
     };
     ENetHost* gone = connect();

@@ -59,8 +59,8 @@ TEST_F(PointerPhysicsTest, PointerEnterExitAndClickReachTheBindingsInTheEventPum
     scene.Step(kFrame);
     scene.Pointer().ClearRay();
     scene.Step(kFrame);
-    EXPECT_EQ(events, (std::vector<std::string>{"enter a", "click a", "exit a", "enter b",
-                                                "exit b"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"enter a", "click a", "exit a", "enter b", "exit b"}));
 }
 
 TEST_F(PointerPhysicsTest, ADisabledTriggerReceivesNothingAndStillBlocksTheRay) {

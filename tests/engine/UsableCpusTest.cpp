@@ -1,7 +1,5 @@
 // SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
 // SPDX-License-Identifier: Apache-2.0
-#include "platform/engine/UsableCpus.h"
-
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -10,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/UsableCpus.h"
 #include "store/TempDir.h"
 
 namespace salvo {
@@ -52,14 +51,20 @@ TEST(UsableCpusTest, ReadsTheSmallestQuotaOfTheGroupAndItsParents) {
     const std::vector<Case> cases = {
         {"v2 without a quota", "0::/app\n", {{"app/cpu.max", "max 100000\n"}}, 0},
         {"v2 quota rounds up", "0::/app\n", {{"app/cpu.max", "250000 100000\n"}}, 3},
-        {"v2 parent binds", "0::/a/b\n",
-         {{"a/b/cpu.max", "800000 100000\n"}, {"a/cpu.max", "200000 100000\n"}}, 2},
+        {"v2 parent binds",
+         "0::/a/b\n",
+         {{"a/b/cpu.max", "800000 100000\n"}, {"a/cpu.max", "200000 100000\n"}},
+         2},
         {"v2 half a CPU is one", "0::/\n", {{"cpu.max", "50000 100000\n"}}, 1},
-        {"v1 cpu,cpuacct", "4:memory:/x\n2:cpu,cpuacct:/box\n",
+        {"v1 cpu,cpuacct",
+         "4:memory:/x\n2:cpu,cpuacct:/box\n",
          {{"cpu,cpuacct/box/cpu.cfs_quota_us", "400000\n"},
-          {"cpu,cpuacct/box/cpu.cfs_period_us", "100000\n"}}, 4},
-        {"v1 no quota", "1:cpu:/\n",
-         {{"cpu/cpu.cfs_quota_us", "-1\n"}, {"cpu/cpu.cfs_period_us", "100000\n"}}, 0},
+          {"cpu,cpuacct/box/cpu.cfs_period_us", "100000\n"}},
+         4},
+        {"v1 no quota",
+         "1:cpu:/\n",
+         {{"cpu/cpu.cfs_quota_us", "-1\n"}, {"cpu/cpu.cfs_period_us", "100000\n"}},
+         0},
         {"damaged files", "0::/app\nnonsense\n", {{"app/cpu.max", "lots\n"}}, 0},
         {"no groups file", "", {}, 0},
     };

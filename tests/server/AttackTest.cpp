@@ -484,7 +484,8 @@ TEST_F(AttackTest, ACrowdSpendingItsOwnBudgetsLeavesFriendsMeetingByPin) {
     std::vector<std::unique_ptr<TestClient>> crowd;
     for (int i = 0; i < kCrowd; ++i) {
         // Each in a network of its own.
-        crowd.push_back(Client("127." + std::to_string(10 + i) + ".0.1", "crowd" + std::to_string(i)));
+        crowd.push_back(
+            Client("127." + std::to_string(10 + i) + ".0.1", "crowd" + std::to_string(i)));
         for (int guess = 0; guess < kGuessesEach; ++guess)
             crowd.back()->Send(net::JoinRoom{std::to_string(1000 + i * kGuessesEach + guess)});
     }
@@ -517,7 +518,8 @@ TEST_F(AttackTest, TwentyPairsBehindOneTrustedAddressAllMeet) {
     for (int i = 0; i < kPairs; ++i) first[i]->Send(net::CreateRoom{pin(i), false, true, 2});
     for (int i = 0; i < kPairs; ++i) ASSERT_TRUE(first[i]->Next<net::RoomJoined>()) << pin(i);
     for (int i = 0; i < kPairs; ++i) second[i]->Send(net::CreateRoom{pin(i), false, true, 2});
-    for (int i = 0; i < kPairs; ++i) ASSERT_TRUE(second[i]->Next<net::CreateRoomFailed>()) << pin(i);
+    for (int i = 0; i < kPairs; ++i)
+        ASSERT_TRUE(second[i]->Next<net::CreateRoomFailed>()) << pin(i);
     for (int i = 0; i < kPairs; ++i) second[i]->Send(net::JoinRoom{pin(i)});
     int met = 0;
     for (int i = 0; i < kPairs; ++i) met += second[i]->Next<net::RoomJoined>().has_value();
@@ -537,7 +539,8 @@ TEST_F(AttackTest, GuessesFromOneWideNetworkShareItsBudget) {
     const auto began = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<TestClient>> guessers;
     for (int i = 0; i < kAddresses; ++i) {
-        guessers.push_back(Client("127.77." + std::to_string(i) + ".1", "guesser" + std::to_string(i)));
+        guessers.push_back(
+            Client("127.77." + std::to_string(i) + ".1", "guesser" + std::to_string(i)));
         for (int guess = 0; guess < kGuessesEach; ++guess)
             guessers.back()->Send(net::JoinRoom{std::to_string(100 + i * kGuessesEach + guess)});
     }

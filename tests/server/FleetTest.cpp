@@ -17,8 +17,8 @@
 #include "RedisClient.h"
 #include "ServerGroup.h"
 #include "Stores.h"
-#include "support/RedisProcess.h"
 #include "platform/services/store/SecretFile.h"
+#include "support/RedisProcess.h"
 #include "support/TestKeys.h"
 
 namespace salvo::server::testing {
@@ -48,7 +48,7 @@ TEST(RedisAddressTest, UrlsAreReadOrRefusedWithAReason) {
         {"redis://host:99999", nullptr, 0, "", 0},
         {"redis://host/x", nullptr, 0, "", 0},
         {"redis://user@host", nullptr, 0, "", 0},
-        {"rediss://host", nullptr, 0, "", 0},
+        {"rediss://cache.example.net", "cache.example.net", 6379, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -316,10 +316,9 @@ TEST_F(FleetTest, RecordsNotSignedByTheFleetRedirectNobodyAndListNothing) {
     const std::string elsewhere = "evil.example 7777 " + identity::ToHex(stranger->Public()) + " 0";
     auto roomKey = [](const std::string& pin) { return "salvo:room:1:1:" + pin; };
     ASSERT_FALSE(writer.Command({"SET", roomKey("4321"), elsewhere}).IsError());
-    ASSERT_FALSE(writer
-                     .Command({"SET", roomKey("4322"),
-                               SignRecord(*stranger, roomKey("4322"), elsewhere)})
-                     .IsError());
+    ASSERT_FALSE(
+        writer.Command({"SET", roomKey("4322"), SignRecord(*stranger, roomKey("4322"), elsewhere)})
+            .IsError());
     // A real record of the fleet's, copied under another room's name, proves nothing there.
     TestClient host("host");
     ASSERT_TRUE(host.Connect(a));
@@ -346,10 +345,10 @@ TEST_F(FleetTest, RecordsNotSignedByTheFleetRedirectNobodyAndListNothing) {
                          .count();
     const std::string listing = "1\tfree gold\t1\t2\t1\t1\n";
     for (const std::string server : {"evil:1", "evil:2"}) {
-        const std::string record =
-            server == "evil:1" ? listing
-                               : SignRecord(*stranger, "salvo:lobby:" + server,
-                                            "beat " + std::to_string(now) + "\n" + listing);
+        const std::string record = server == "evil:1"
+                                       ? listing
+                                       : SignRecord(*stranger, "salvo:lobby:" + server,
+                                                    "beat " + std::to_string(now) + "\n" + listing);
         ASSERT_FALSE(writer.Command({"ZADD", "salvo:servers", std::to_string(now + 60000), server})
                          .IsError());
         ASSERT_FALSE(
@@ -372,9 +371,42 @@ TEST_F(FleetTest, RecordsNotSignedByTheFleetRedirectNobodyAndListNothing) {
     EXPECT_EQ(names, std::vector<std::string>{"open game"});
 }
 
+// Redis over TLS (rediss://): commands go through when Redis's certificate comes from a trusted
+// CA and names the host; one no trusted CA signed is refused, and says so.
+TEST(RedisTlsTest, CommandsGoOverTlsOnlyToATrustedCertificate) {
+    if (!RedisProcess::Available()) GTEST_SKIP() << "skipped: redis-server is not installed";
+    const fs::path dir =
+        fs::temp_directory_path() / ("salvo-redis-tls-" + std::to_string(::getpid()));
+    RedisProcess redis(dir);
+    ASSERT_TRUE(redis.StartTls()) << redis.Log();
+    std::string error;
+    const auto trusted = RedisAddress::Parse(redis.Url(), {}, redis.CaFile(), error);
+    ASSERT_TRUE(trusted) << error;
+    EXPECT_TRUE(trusted->tls);
+    {
+        RedisClient client(*trusted, 2s);
+        EXPECT_EQ(client.Command({"SET", "salvo:tls", "over tls"}).type, RedisReply::Type::Status);
+        const RedisReply got = client.Command({"GET", "salvo:tls"});
+        EXPECT_EQ(got.text, "over tls");
+    }
+    // The system's CAs never signed the test's own.
+    RedisClient stranger(*RedisAddress::Parse(redis.Url(), error), 2s);
+    const RedisReply refused = stranger.Command({"PING"});
+    EXPECT_TRUE(refused.IsError());
+    EXPECT_NE(refused.text.find("not trusted"), std::string::npos) << refused.text;
+    // Nor does plain RESP reach a Redis that speaks TLS only.
+    std::string plainUrl = redis.Url();
+    plainUrl.erase(5, 1);
+    RedisClient plain(*RedisAddress::Parse(plainUrl, error), 2s);
+    EXPECT_TRUE(plain.Command({"PING"}).IsError());
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
 // The keys file is read strictly: a line that is no key stops the server, saying which.
 TEST(FleetKeysTest, AFileOfKeysIsReadOrRefusedWithTheLine) {
-    const fs::path file = fs::temp_directory_path() / ("salvo-fleet-keys-" + std::to_string(::getpid()));
+    const fs::path file =
+        fs::temp_directory_path() / ("salvo-fleet-keys-" + std::to_string(::getpid()));
     const std::string key = identity::ToHex(identity::SigningKey::Generate()->Public());
     struct Case {
         std::string text;

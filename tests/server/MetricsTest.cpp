@@ -1,18 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
 // SPDX-License-Identifier: Apache-2.0
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
-#include <string>
 
 #include "LoopbackFixture.h"
 #include "ServerMetrics.h"

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
-#include <sstream>
 #include <vector>
 
 #include "Attack.h"
@@ -181,7 +181,8 @@ TEST_F(WorkersTest, HalfOpenHandshakesSpreadOverTheWorkersShareOneCap) {
     for (std::uint16_t port : ports_) {
         tools::RawSender attacker("127.0.0.9", port);
         for (int i = 0; i < kPerPort; ++i) {
-            const auto datagram = tools::ConnectDatagram(connectId++, static_cast<std::uint16_t>(i));
+            const auto datagram =
+                tools::ConnectDatagram(connectId++, static_cast<std::uint16_t>(i));
             attacker.Send(datagram.data(), datagram.size());
         }
     }

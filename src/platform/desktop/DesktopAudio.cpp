@@ -63,7 +63,8 @@ DesktopAudio::DesktopAudio(std::string assetDir, AudioMix mix)
     // Mixed in floating point: the layers' sum is exact until the limiter has had its say.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(kMixRate, AUDIO_F32SYS, 2, kChunkSamples) != 0) {
-        LogNotice(std::string("DesktopAudio: no audio device, running silent (") + SDL_GetError() + ")");
+        LogNotice(std::string("DesktopAudio: no audio device, running silent (") + SDL_GetError() +
+                  ")");
         return;
     }
     open_ = true;
@@ -99,8 +100,8 @@ Mix_Chunk* DesktopAudio::ChunkFor(const AudioClip& clip) {
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     // Remembered even when missing, so a bad clip logs once rather than every time it plays.
     if (chunk == nullptr)
-        LogNotice("DesktopAudio::ChunkFor: cannot load clip \"" + clip.name + "\" from " + path + ": " +
-            Mix_GetError());
+        LogNotice("DesktopAudio::ChunkFor: cannot load clip \"" + clip.name + "\" from " + path +
+                  ": " + Mix_GetError());
     chunks_[path] = chunk;
     return chunk;
 }

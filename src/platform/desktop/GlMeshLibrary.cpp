@@ -310,7 +310,7 @@ const GlMeshLibrary::Buffers& GlMeshLibrary::Find(PrimitiveMesh mesh, const std:
         Buffers buffers;
         if (const auto error = LoadModel(path, data))
             LogNotice("GlMeshLibrary: cannot read the model \"" + model + "\" (" + *error +
-                "); drawing its primitive instead");
+                      "); drawing its primitive instead");
         else
             buffers = Upload(data);
         found = models_.emplace(model, buffers).first;

@@ -46,9 +46,15 @@ Sinks& State() {
 
 void Write(std::string_view line, LogLevel level) {
     switch (level) {
-        case LogLevel::kTrace: State().logger->trace("{}", line); break;
-        case LogLevel::kDebug: State().logger->debug("{}", line); break;
-        case LogLevel::kNotice: State().logger->info("{}", line); break;
+        case LogLevel::kTrace:
+            State().logger->trace("{}", line);
+            break;
+        case LogLevel::kDebug:
+            State().logger->debug("{}", line);
+            break;
+        case LogLevel::kNotice:
+            State().logger->info("{}", line);
+            break;
     }
 }
 

@@ -201,8 +201,9 @@ bool MakeBinding(XrGraphicsBindingOpenGLXlibKHR& binding, std::string& error) {
     const GLXContext context = glXGetCurrentContext();
     if (display == nullptr || context == nullptr) {
         const char* driver = SDL_GetCurrentVideoDriver();
-        error = std::string("the window's OpenGL context is not a GLX one, which the runtime "
-                            "needs (SDL's video driver: ") +
+        error = std::string(
+                    "the window's OpenGL context is not a GLX one, which the runtime "
+                    "needs (SDL's video driver: ") +
                 (driver != nullptr ? driver : "none") + ")";
         return false;
     }
