@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,23 @@ int MixVolume(float volume) {
         std::lround(std::clamp(volume * kLayerGain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// libasound prints its own complaints on stderr (eight lines on a machine with no sound card)
+// unless given a handler; SDL opens it at run time, so it is opened here first and told, and the
+// one line below says what matters.
+void IgnoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    static const bool done = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+        if (alsa == nullptr) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set != nullptr) set(&IgnoreAlsa);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 // Takes the whole mix after SDL_mixer summed it: instant attack, so nothing passes the ceiling.
@@ -60,6 +78,7 @@ void DesktopAudio::Limit(void* state, Uint8* stream, int bytes) {
 
 DesktopAudio::DesktopAudio(std::string assetDir, AudioMix mix)
     : assetDir_(assetDir.empty() ? std::string(SALVO_ASSET_DIR) : std::move(assetDir)), mix_(mix) {
+    QuietAlsa();
     // Mixed in floating point: the layers' sum is exact until the limiter has had its say.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(kMixRate, AUDIO_F32SYS, 2, kChunkSamples) != 0) {
