@@ -4,6 +4,8 @@
 #include "RedisClient.h"
 
 #include <hiredis/hiredis.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <charconv>
 #include <fstream>
@@ -45,6 +47,29 @@ RedisReply Convert(const redisReply* raw) {
     }
     return reply;
 }
+
+// hiredis writes with write(): to a connection Redis has closed, that raises SIGPIPE, whose default
+// ends the whole process. It is held back on this thread for the call, and what came is taken.
+class HeldSigpipe {
+public:
+    HeldSigpipe() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+    }
+    ~HeldSigpipe() {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe_, nullptr, &now) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    HeldSigpipe(const HeldSigpipe&) = delete;
+    HeldSigpipe& operator=(const HeldSigpipe&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t before_;
+};
 
 timeval ToTimeval(std::chrono::milliseconds timeout) {
     return timeval{static_cast<time_t>(timeout.count() / 1000),
@@ -185,6 +210,7 @@ RedisReply RedisClient::Command(const std::vector<std::string>& arguments) {
 
 std::vector<RedisReply> RedisClient::Pipeline(
     const std::vector<std::vector<std::string>>& commands) {
+    const HeldSigpipe held;
     std::string error;
     if (!Connect(error)) return std::vector<RedisReply>(commands.size(), Failure(error));
     for (const auto& arguments : commands) {

@@ -10,6 +10,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -148,6 +150,12 @@ int TlsTunnel::TakeLocalEnd() {
 }
 
 void TlsTunnel::Pump() {
+    // OpenSSL writes with write(): a peer that has gone would raise SIGPIPE and end the process.
+    // Held on this thread for its life, the signal only turns the write into an error.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     SSL* ssl = session_->ssl;
     char buffer[16384];
     for (;;) {
