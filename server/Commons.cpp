@@ -79,11 +79,16 @@ void Commons::RemoveRoom(const std::string& host) {
     if (it != roomsByHost_.end() && --it->second == 0) roomsByHost_.erase(it);
 }
 
-std::vector<Commons::Budget> Commons::BudgetsOf(const Guesser& guesser) const {
+std::vector<Commons::Budget> Commons::BudgetsOf(const Guesser& guesser, Spending spending) const {
+    // Private rooms made have the failed joins' rates with twice the burst: players behind one
+    // address start games together.
+    const bool rooms = spending == Spending::PrivateRooms;
+    const std::string kind = rooms ? "rooms " : "";
+    const double burstScale = rooms ? 2.0 : 1.0;
     const double perAddress = options_.failedJoinsPerSecondPerAddress;
-    const double addressBurst = options_.failedJoinBurstPerAddress;
-    if (guesser.trusted) return {{"session " + guesser.session, perAddress, addressBurst}};
-    std::vector<Budget> budgets = {{"address " + guesser.host, perAddress, addressBurst}};
+    const double addressBurst = options_.failedJoinBurstPerAddress * burstScale;
+    if (guesser.trusted) return {{kind + "session " + guesser.session, perAddress, addressBurst}};
+    std::vector<Budget> budgets = {{kind + "address " + guesser.host, perAddress, addressBurst}};
     // The networks around it; a host that is no IP address (never from a real socket) has none.
     std::string host = guesser.host;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
@@ -95,7 +100,7 @@ std::vector<Commons::Budget> Commons::BudgetsOf(const Guesser& guesser) const {
     else if (inet_pton(AF_INET6, host.c_str(), bytes) == 1)
         length = 16;
     auto prefix = [&](int prefixBytes) {
-        std::string key = length == 4 ? "v4 " : "v6 ";
+        std::string key = kind + (length == 4 ? "v4 " : "v6 ");
         char part[4];
         for (int i = 0; i < prefixBytes; ++i) {
             std::snprintf(part, sizeof part, "%02x", bytes[i]);
@@ -114,16 +119,29 @@ std::vector<Commons::Budget> Commons::BudgetsOf(const Guesser& guesser) const {
 
 bool Commons::MayTryName(const Guesser& guesser, Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    for (const Budget& budget : BudgetsOf(guesser)) {
+    for (const Budget& budget : BudgetsOf(guesser, Spending::FailedJoins)) {
         auto it = failedNames_.find(budget.key);
         if (it != failedNames_.end() && !it->second.Has(now)) return false;
     }
     return true;
 }
 
+bool Commons::TakePrivateRoom(const Guesser& guesser, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    const std::vector<Budget> budgets = BudgetsOf(guesser, Spending::PrivateRooms);
+    std::vector<TokenBucket*> buckets;
+    for (const Budget& budget : budgets) {
+        auto it = failedNames_.try_emplace(budget.key, budget.perSecond, budget.burst, now).first;
+        if (!it->second.Has(now)) return false;
+        buckets.push_back(&it->second);
+    }
+    for (TokenBucket* bucket : buckets) (void)bucket->Take(now);
+    return true;
+}
+
 void Commons::FailedName(const Guesser& guesser, Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    for (const Budget& budget : BudgetsOf(guesser)) {
+    for (const Budget& budget : BudgetsOf(guesser, Spending::FailedJoins)) {
         auto it = failedNames_.try_emplace(budget.key, budget.perSecond, budget.burst, now).first;
         (void)it->second.Take(now);
     }
@@ -140,6 +158,7 @@ void Commons::ForgetGuesser(const Guesser& guesser) {
     if (!guesser.trusted) return;
     std::lock_guard lock(mutex_);
     failedNames_.erase("session " + guesser.session);
+    failedNames_.erase("rooms session " + guesser.session);
 }
 
 void Commons::SetHandshakes(std::size_t worker, std::uint32_t address, std::size_t count) {

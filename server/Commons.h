@@ -83,6 +83,10 @@ public:
     // FailedName spends from each of its budgets.
     [[nodiscard]] bool MayTryName(const Guesser& guesser, Clock::time_point now);
     void FailedName(const Guesser& guesser, Clock::time_point now);
+    // A private room made tells that its name was free, as a failed join tells that one is not:
+    // the guesser's budgets for those are spent too (a burst twice the failed joins', for players
+    // starting games together). False, spending nothing, when one is empty.
+    [[nodiscard]] bool TakePrivateRoom(const Guesser& guesser, Clock::time_point now);
     // A trusted session's own budget goes with it.
     void ForgetGuesser(const Guesser& guesser);
 
@@ -127,8 +131,9 @@ private:
         double perSecond;
         double burst;
     };
+    enum class Spending { FailedJoins, PrivateRooms };
     // The address's budget and its networks', or the trusted session's alone.
-    std::vector<Budget> BudgetsOf(const Guesser& guesser) const;
+    std::vector<Budget> BudgetsOf(const Guesser& guesser, Spending spending) const;
     std::unordered_map<std::string, TokenBucket> failedNames_;
     // By address, then worker.
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> handshakes_;

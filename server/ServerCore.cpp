@@ -367,6 +367,13 @@ void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create, b
                       commons_->Port(worker_), commons_->WebSocketPort(worker_));
         return;
     }
+    // Making private rooms one after another is guessing too: each made says a PIN is free.
+    if (!create.visible && !commons_->TakePrivateRoom(GuesserOf(session), now_)) {
+        unclaim();
+        CountRefusal("private rooms past the guessing budget");
+        return fail(net::RoomError::TooManyRooms,
+                    "too many private rooms made lately; try again soon");
+    }
     if (!commons_->AddRoom(session.host, Trusted(session))) {
         unclaim();
         CountRefusal("rooms over the per-address limit");

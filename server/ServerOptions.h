@@ -61,7 +61,8 @@ struct ServerOptions {
     // that a crowd elsewhere never slows the players of a network. Past any of them, joins by
     // name are refused with the same answer as a miss. All 11,110 PINs take 15 hours from one
     // address (or one IPv6 /64 at its network's rate, 3 hours) and 1.5 hours from one /16. A
-    // trusted address has the address budget per session instead.
+    // trusted address has the address budget per session instead. Private rooms made have
+    // budgets of their own at these rates with twice the burst.
     double failedJoinsPerSecondPerAddress = 0.2;
     double failedJoinBurstPerAddress = 10.0;
     double failedJoinsPerSecondPerNetwork = 1.0;

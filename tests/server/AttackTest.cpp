@@ -502,6 +502,31 @@ TEST_F(AttackTest, ACrowdSpendingItsOwnBudgetsLeavesFriendsMeetingByPin) {
     load_->ExpectAllHeld();
 }
 
+// A private room made says its PIN was free: creating and leaving one PIN after another walked
+// through every PIN at the message rate, past the guessing budget.
+TEST_F(AttackTest, MakingPrivateRoomsOneAfterAnotherSpendsTheGuessingBudget) {
+    StartServer(AttackOptions());
+    auto prober = Client("127.90.0.1", "prober");
+    int made = 0;
+    std::optional<net::CreateRoomFailed> refused;
+    for (int pin = 0; pin < 60 && !refused; ++pin) {
+        prober->Send(net::CreateRoom{std::to_string(7000 + pin), false, true, 2});
+        if (prober->Next<net::RoomJoined>(2s)) {
+            ++made;
+            prober->Send(net::LeaveRoom{});
+        } else {
+            refused = prober->Next<net::CreateRoomFailed>(2s);
+        }
+    }
+    ASSERT_TRUE(refused) << made << " private rooms made in a row";
+    EXPECT_EQ(refused->code, static_cast<std::int32_t>(net::RoomError::TooManyRooms));
+    EXPECT_LE(made, 25);
+    // Another network's player still makes a private room and a friend joins it.
+    auto alice = Client("127.91.0.1", "alice");
+    auto bob = Client("127.91.0.2", "bob");
+    MeetByPin(*alice, *bob, "8080");
+}
+
 // Players behind one address (a NAT, a campus, a proxy the server trusts) start their games at
 // once; the address's budget once let 1 of 20 pairs meet.
 TEST_F(AttackTest, TwentyPairsBehindOneTrustedAddressAllMeet) {
