@@ -56,7 +56,10 @@ TEST(ServerStallTest, PeersThatWentQuietDuringAStallAreEndedOnResuming) {
     auto connect = [&] {
         ENetHost* client = enet_host_create(nullptr, 1, 2, 0, 0);
         EXPECT_NE(client, nullptr);
-        EXPECT_NE(enet_host_connect(client, &address, 2, 0), nullptr);
+        ENetPeer* peer = enet_host_connect(client, &address, 2, 0);
+        EXPECT_NE(peer, nullptr);
+        // A client that waits out the stall (ENet's own would give up after five seconds).
+        if (peer != nullptr) enet_peer_timeout(peer, 0, 30000, 30000);
         for (int i = 0; i < 100; ++i)
             if (Service(client, 50) == ENET_EVENT_TYPE_CONNECT) return client;
         ADD_FAILURE() << "no connection";
