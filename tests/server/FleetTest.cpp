@@ -69,7 +69,9 @@ TEST(RedisAddressTest, UrlsAreReadOrRefusedWithAReason) {
         if (*c.password != '\0') {
             EXPECT_EQ(address->Describe().find(c.password), std::string::npos);
         }
-        if (*c.user != '\0') EXPECT_EQ(address->Describe().find(c.user), std::string::npos);
+        if (*c.user != '\0') {
+            EXPECT_EQ(address->Describe().find(c.user), std::string::npos);
+        }
     }
 }
 
