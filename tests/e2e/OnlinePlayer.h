@@ -146,31 +146,45 @@ private:
     }
 };
 
-// Steps the players' scenes frame by frame with game time at most `speedUp` times real time,
-// which keeps a 2 s pulse in the shared state long enough for several network ticks.
+// Steps the players' scenes frame by frame, game time running at most `speedUp` times real time:
+// at sixteen a 2 s pulse in the shared state still spans a few network ticks (every 50 ms).
 class MatchClock {
 public:
-    explicit MatchClock(double speedUp = 4.0) : speedUp_(speedUp), started_(Clock::now()) {}
+    explicit MatchClock(double speedUp = 16.0) : speedUp_(speedUp) {}
 
+    // Steps until `done`, giving up only once `gameSeconds` of game time are spent and a quarter of
+    // them has passed in real time too: what arrives over the network or from a timer in real time
+    // gets as long as at a quarter of the speed, however fast the frames go.
     bool StepUntil(const std::vector<OnlinePlayer*>& players, const std::function<bool()>& done,
                    double gameSeconds) {
-        for (double t = 0.0; t < gameSeconds; t += kFrame) {
+        const Clock::time_point began = Clock::now();
+        const auto patience = std::chrono::duration<double>(gameSeconds / kPatientSpeedUp);
+        for (double t = 0.0; t < gameSeconds || Clock::now() - began < patience; t += kFrame) {
             if (done()) return true;
-            for (OnlinePlayer* player : players) player->Step();
-            gameTime_ += kFrame;
-            const double real = std::chrono::duration<double>(Clock::now() - started_).count();
-            if (gameTime_ > real * speedUp_)
-                std::this_thread::sleep_for(
-                    std::chrono::duration<double>(gameTime_ / speedUp_ - real));
+            Frame(players, began, t);
         }
         return done();
     }
 
+    // Exactly `gameSeconds` of game time, for what must happen within them (a missile still on its
+    // way, a pulse not yet over).
+    void Step(const std::vector<OnlinePlayer*>& players, double gameSeconds) {
+        const Clock::time_point began = Clock::now();
+        for (double t = 0.0; t < gameSeconds; t += kFrame) Frame(players, began, t);
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
+    static constexpr double kPatientSpeedUp = 4.0;
+
+    void Frame(const std::vector<OnlinePlayer*>& players, Clock::time_point began, double t) {
+        for (OnlinePlayer* player : players) player->Step();
+        const auto due = began + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>((t + kFrame) / speedUp_));
+        std::this_thread::sleep_until(due);
+    }
+
     double speedUp_;
-    Clock::time_point started_;
-    double gameTime_ = 0.0;
 };
 
 }  // namespace salvo::testing

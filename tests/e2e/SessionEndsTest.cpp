@@ -133,6 +133,7 @@ protected:
     bool StepUntil(const std::function<bool()>& done, double gameSeconds) {
         return clock_.StepUntil(Running(), done, gameSeconds);
     }
+    // Lets what is under way arrive, and sees that nothing else does.
     void StepSeconds(double gameSeconds) {
         StepUntil([] { return false; }, gameSeconds);
     }
@@ -182,7 +183,9 @@ protected:
                 return !shooter.OpenEnemySquares().empty() || !other.OpenEnemySquares().empty();
             },
             10.0));
-        if (shooter.OpenEnemySquares().empty()) ASSERT_TRUE(other.Fire(false));
+        if (shooter.OpenEnemySquares().empty()) {
+            ASSERT_TRUE(other.Fire(false));
+        }
         ASSERT_TRUE(StepUntil([&] { return !shooter.OpenEnemySquares().empty(); }, 15.0));
     }
 
@@ -212,7 +215,8 @@ protected:
             case Phase::MissileInFlight:
                 GiveTurnTo(*alice, *bob);
                 ASSERT_TRUE(alice->Fire(true));
-                StepSeconds(0.2);
+                // Not a wait: the missile must still be on its way when the session ends.
+                clock_.Step(Running(), 0.2);
                 return;
             case Phase::Won:
             case Phase::RematchPending:
@@ -333,20 +337,25 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
 
     End(c.ending);
     if (HasFatalFailure()) return;
-    // Time-outs take their 3 s of wall time, everything else arrives within a second; the budget
-    // leaves room for a machine with two busy cores, where a frame takes longer than its share.
-    const bool settled = StepUntil([&] { return seen != Seen::Unchanged && Sees(seen); },
-                                   seen == Seen::Unchanged ? 30.0 : 120.0);
-    if (seen == Seen::Unchanged) StepSeconds(4.0);
-    ASSERT_TRUE(seen == Seen::Unchanged ? Sees(seen) : settled)
-        << "feedback: \"" << alice->Feedback() << "\"";
+    // Time-outs take their 3 s of wall time, everything else arrives within a second. A screen
+    // that must stay is watched for a time-out and a second more of wall time (a wait of N game
+    // seconds lasts at least N / 4 s); one that must change has a budget that leaves room for a
+    // machine with two busy cores.
+    if (seen == Seen::Unchanged) {
+        StepSeconds(4.0 * (kTimeoutMs / 1000.0 + 1.0));
+        ASSERT_TRUE(Sees(seen)) << "feedback: \"" << alice->Feedback() << "\"";
+    } else {
+        ASSERT_TRUE(StepUntil([&] { return Sees(seen); }, 120.0))
+            << "feedback: \"" << alice->Feedback() << "\"";
+    }
 
     // A missile still on its way lands; it opens no grid and sends no shot after the end.
     StepSeconds(3.0);
     if (seen != Seen::Unchanged) {
         EXPECT_TRUE(alice->OpenEnemySquares().empty());
-        if (MultiplayerCubeManager* cube = alice->LocalCube())
+        if (MultiplayerCubeManager* cube = alice->LocalCube()) {
             EXPECT_EQ(cube->gameObject().transform().GetPosition(), glm::vec3(0.0f));
+        }
     }
     EXPECT_TRUE(Sees(seen)) << "the screen did not stay";
 

@@ -52,7 +52,9 @@ TEST_F(ScoreControllerTest, WorkedRunOfHitHitMissHit) {
 
 struct EventCase {
     const char* name;
-    void (ScoreController::*event)();
+    // A lambda rather than a member pointer: built by GCC 12 at -O1 with the sanitizers, a call
+    // through a table of member pointers jumps to a wild address.
+    void (*event)(ScoreController&);
     int change;
     const char* message;
     glm::vec4 colour;
@@ -60,17 +62,17 @@ struct EventCase {
 
 TEST_F(ScoreControllerTest, EachEventBooksItsAmountWritesItsMessageAndRefreshesTheScore) {
     const EventCase cases[] = {
-        {"Missed", &ScoreController::Missed, -50, "Missed", kRed},
-        {"EnemyHit", &ScoreController::EnemyHit, -100, "Enemy hit", kRed},
-        {"EnemyMissed", &ScoreController::EnemyMissed, 50, "Enemy Missed", kGreen},
-        {"EnemyShipSunk", &ScoreController::EnemyShipSunk, 1000, "Sunk a ship", kGreen},
-        {"PlayerShipSunk", &ScoreController::PlayerShipSunk, -1000, "Lost a ship", kRed},
+        {"Missed", [](ScoreController& s) { s.Missed(); }, -50, "Missed", kRed},
+        {"EnemyHit", [](ScoreController& s) { s.EnemyHit(); }, -100, "Enemy hit", kRed},
+        {"EnemyMissed", [](ScoreController& s) { s.EnemyMissed(); }, 50, "Enemy Missed", kGreen},
+        {"EnemyShipSunk", [](ScoreController& s) { s.EnemyShipSunk(); }, 1000, "Sunk a ship", kGreen},
+        {"PlayerShipSunk", [](ScoreController& s) { s.PlayerShipSunk(); }, -1000, "Lost a ship", kRed},
     };
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
         world.score->score = 200;
         world.text->left1->color = kWhite;
-        (world.score->*c.event)();
+        c.event(*world.score);
         EXPECT_EQ(world.score->score, 200 + c.change);
         EXPECT_EQ(world.text->left1->text, c.message);
         EXPECT_EQ(world.text->left1->color, c.colour);

@@ -47,19 +47,25 @@ TEST_F(TextScreensControllerTest, ColourCodesPaintTheirPanelAndOtherCodesKeepThe
         glm::vec4 expected;
     };
     const Case cases[] = {{1, kWhite}, {2, kGreen}, {3, kRed}, {0, kBlue}, {4, kBlue}, {-1, kBlue}};
-    using Setter = void (TextScreensController::*)(const std::string&, int);
-    const std::pair<Setter, TextMesh * TextScreensController::*> panels[] = {
-        {&TextScreensController::SetLeft1Text, &TextScreensController::left1},
-        {&TextScreensController::SetLeft2Text, &TextScreensController::left2},
-        {&TextScreensController::SetRight1Text, &TextScreensController::right1},
+    // Lambdas rather than member pointers: built by GCC 12 at -O1 with the sanitizers, a call
+    // through a table of member pointers jumps to a wild address.
+    using Setter = void (*)(TextScreensController&, const std::string&, int);
+    using Panel = TextMesh* (*)(TextScreensController&);
+    const std::pair<Setter, Panel> panels[] = {
+        {[](TextScreensController& t, const std::string& s, int c) { t.SetLeft1Text(s, c); },
+         [](TextScreensController& t) { return t.left1; }},
+        {[](TextScreensController& t, const std::string& s, int c) { t.SetLeft2Text(s, c); },
+         [](TextScreensController& t) { return t.left2; }},
+        {[](TextScreensController& t, const std::string& s, int c) { t.SetRight1Text(s, c); },
+         [](TextScreensController& t) { return t.right1; }},
     };
     for (const auto& [set, panel] : panels) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.colour);
-            (text->*panel)->color = kBlue;
-            (text->*set)("code " + std::to_string(c.colour), c.colour);
-            EXPECT_EQ((text->*panel)->text, "code " + std::to_string(c.colour));
-            EXPECT_EQ((text->*panel)->color, c.expected);
+            panel(*text)->color = kBlue;
+            set(*text, "code " + std::to_string(c.colour), c.colour);
+            EXPECT_EQ(panel(*text)->text, "code " + std::to_string(c.colour));
+            EXPECT_EQ(panel(*text)->color, c.expected);
         }
     }
 }
