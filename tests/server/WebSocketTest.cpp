@@ -224,14 +224,21 @@ TEST_F(WebSocketTest, AHostileWebSocketPeerIsRefusedLikeAnEnetOneAndTheRestPlayO
         idle.back()->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), door_), error);
         ASSERT_FALSE(error);
     }
-    std::this_thread::sleep_for(300ms);
+    // The four past the share are cut as they come; the others wait for the hello deadline.
     int cut = 0;
-    for (auto& socket : idle) {
-        socket->non_blocking(true);
-        char byte;
-        beast::error_code error;
-        socket->read_some(asio::buffer(&byte, 1), error);
-        if (error == asio::error::eof || error == asio::error::connection_reset) ++cut;
+    std::vector<bool> closed(idle.size(), false);
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         cut < 12 - 8 && std::chrono::steady_clock::now() < deadline;) {
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+            if (closed[i]) continue;
+            idle[i]->non_blocking(true);
+            char byte;
+            beast::error_code error;
+            idle[i]->read_some(asio::buffer(&byte, 1), error);
+            closed[i] = error == asio::error::eof || error == asio::error::connection_reset;
+            if (closed[i]) ++cut;
+        }
+        std::this_thread::sleep_for(20ms);
     }
     EXPECT_EQ(cut, 12 - 8);
     alice.Send(net::ObjectState{1001, {std::int32_t{2}}, std::nullopt});

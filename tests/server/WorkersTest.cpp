@@ -90,6 +90,16 @@ protected:
         return response ? response->body : std::string();
     }
 
+    // The sum over the workers of the samples that start with `name` and hold `label`.
+    int MetricTotal(std::string_view name, std::string_view label = {}) {
+        int total = 0;
+        std::istringstream lines(Metrics());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(name) && line.find(label) != std::string::npos)
+                total += std::stoi(line.substr(line.rfind(' ') + 1));
+        return total;
+    }
+
     std::unique_ptr<ServerGroup> group_;
     std::thread thread_;
     std::vector<std::uint16_t> ports_;
@@ -188,14 +198,8 @@ TEST_F(WorkersTest, HalfOpenHandshakesSpreadOverTheWorkersShareOneCap) {
     }
     const int beyond = static_cast<int>(kPerPort * ports_.size()) - 8;
     auto refused = [this] {
-        int total = 0;
-        std::istringstream lines(Metrics());
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with("salvo_refused_total{") &&
-                line.find("cause=\"connection requests over the per-address limit\"") !=
-                    std::string::npos)
-                total += std::stoi(line.substr(line.rfind(' ') + 1));
-        return total;
+        return MetricTotal("salvo_refused_total{",
+                           "cause=\"connection requests over the per-address limit\"");
     };
     int seen = 0;
     for (const auto deadline = std::chrono::steady_clock::now() + kWait;
@@ -239,8 +243,10 @@ TEST_F(WorkersTest, AnAddressGainsNothingBySpreadingOverTheWorkers) {
     EXPECT_EQ(refused->message, "no such room");
 
     // host, guesser (now on worker 1) and one more are three sessions of 127.0.0.1, once the
-    // sessions the guesser left behind are gone.
-    std::this_thread::sleep_for(200ms);
+    // sessions the guesser left behind are gone (a worker counts its sessions after it ended one).
+    for (const auto deadline = std::chrono::steady_clock::now() + kWait;
+         MetricTotal("salvo_sessions{") > 2 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(third.Connect(ports_[0]));
     TestClient fourth("fourth");
     std::string error;
