@@ -65,8 +65,10 @@ TEST_F(ScoreControllerTest, EachEventBooksItsAmountWritesItsMessageAndRefreshesT
         {"Missed", [](ScoreController& s) { s.Missed(); }, -50, "Missed", kRed},
         {"EnemyHit", [](ScoreController& s) { s.EnemyHit(); }, -100, "Enemy hit", kRed},
         {"EnemyMissed", [](ScoreController& s) { s.EnemyMissed(); }, 50, "Enemy Missed", kGreen},
-        {"EnemyShipSunk", [](ScoreController& s) { s.EnemyShipSunk(); }, 1000, "Sunk a ship", kGreen},
-        {"PlayerShipSunk", [](ScoreController& s) { s.PlayerShipSunk(); }, -1000, "Lost a ship", kRed},
+        {"EnemyShipSunk", [](ScoreController& s) { s.EnemyShipSunk(); }, 1000, "Sunk a ship",
+         kGreen},
+        {"PlayerShipSunk", [](ScoreController& s) { s.PlayerShipSunk(); }, -1000, "Lost a ship",
+         kRed},
     };
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.name);
