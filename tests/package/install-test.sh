@@ -2,7 +2,10 @@
 # SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
 # SPDX-License-Identifier: Apache-2.0
 # Installs the salvo and salvo-server packages into a clean Debian 12 chroot and plays there with
-# nothing from the build tree. Exits 77 (skipped) without root or debootstrap.
+# nothing from the build tree; with `piuparts`, has piuparts install and purge them instead (a test
+# of its own, which runs beside the others). Exits 77 (skipped) without root or debootstrap.
+#
+#   tests/package/install-test.sh [piuparts]
 #
 # The minbase chroot and the downloaded packages are cached in $SALVO_CACHE
 # (default /var/cache/salvo); every run unpacks a fresh copy of the chroot.
@@ -17,18 +20,41 @@ command -v debootstrap >/dev/null || skip "needs debootstrap"
 step() { echo "install-test: $*"; }
 fail() { echo "install-test: FAILED: $*" >&2; exit 1; }
 
+mode=${1:-install}
 host_sources=/etc/apt/sources.list.d/debian.sources
 mkdir -p "$cache/apt-archives/partial"
 # One run at a time: the chroots of two runs share the downloaded packages and apt's lock on them.
-exec {lock}>"$cache/.install-test.lock"
-flock -w 900 "$lock" || fail "another run has held $cache/.install-test.lock for 15 minutes"
+exec {lock}>"$cache/.$mode-test.lock"
+flock -w 900 "$lock" || fail "another run has held $cache/.$mode-test.lock for 15 minutes"
 base="$cache/bookworm-minbase.tar"
 [[ -f $base ]] || "$repo/scripts/make-minbase" "$base" || fail "making the minbase chroot"
 
 step "building the packages"
-"$repo/scripts/package" >"$repo/build/package-test.log" 2>&1 ||
-    { tail -30 "$repo/build/package-test.log"; fail "scripts/package"; }
+"$repo/scripts/package" >"$repo/build/package-$mode-test.log" 2>&1 ||
+    { tail -30 "$repo/build/package-$mode-test.log"; fail "scripts/package"; }
 debs=("$repo"/build/package/debs/salvo_*.deb "$repo"/build/package/debs/salvo-server_*.deb)
+
+# piuparts installs and purges in a chroot of its own and compares what is left; it needs the
+# mirror, so a machine without one skips it.
+if [[ $mode == piuparts ]]; then
+    command -v piuparts >/dev/null || skip "piuparts is not installed"
+    [[ -f $host_sources ]] || skip "no Debian mirror known ($host_sources)"
+    mirror=$(awk '/^URIs:/ { print $2; exit }' "$host_sources")
+    pristine=$(mktemp -d /tmp/salvo-piuparts.XXXXXX)
+    trap 'rm -rf --one-file-system "$pristine"' EXIT
+    tar -C "$pristine" -xf "$base"
+    if piuparts --existing-chroot="$pristine" --distribution=bookworm --mirror="$mirror main" \
+        --no-upgrade-test --warn-on-others --skip-logrotatefiles-test "${debs[@]}" \
+        >"$repo/build/piuparts.log" 2>&1; then
+        step "ok: piuparts: $(grep -m1 'PASS:' "$repo/build/piuparts.log" | sed 's/.*PASS: //')"
+    elif grep -qiE "temporary failure|could not resolve|failed to fetch" "$repo/build/piuparts.log"; then
+        skip "piuparts: the mirror cannot be reached"
+    else
+        tail -40 "$repo/build/piuparts.log"
+        fail "piuparts"
+    fi
+    exit 0
+fi
 
 root=$(mktemp -d /tmp/salvo-chroot.XXXXXX)
 mounts=()
@@ -152,25 +178,4 @@ for left in /usr/games/salvo /usr/bin/salvo-server /usr/share/salvo; do
 done
 step "ok: purge removes the programs and disables the unit"
 
-# piuparts installs and purges in a chroot of its own and compares what is left; it needs the
-# mirror, so a machine without one skips it.
-if command -v piuparts >/dev/null && [[ -f $host_sources ]]; then
-    mirror=$(awk '/^URIs:/ { print $2; exit }' "$host_sources")
-    pristine=$(mktemp -d /tmp/salvo-piuparts.XXXXXX)
-    tar -C "$pristine" -xf "$base"
-    if piuparts --existing-chroot="$pristine" --distribution=bookworm --mirror="$mirror main" \
-        --no-upgrade-test --warn-on-others --skip-logrotatefiles-test "${debs[@]}" \
-        >"$repo/build/piuparts.log" 2>&1; then
-        step "ok: piuparts: $(grep -m1 'PASS:' "$repo/build/piuparts.log" | sed 's/.*PASS: //')"
-    elif grep -qiE "temporary failure|could not resolve|failed to fetch" "$repo/build/piuparts.log"; then
-        step "skipped piuparts: the mirror cannot be reached"
-    else
-        rm -rf --one-file-system "$pristine"
-        tail -40 "$repo/build/piuparts.log"
-        fail "piuparts"
-    fi
-    rm -rf --one-file-system "$pristine"
-else
-    step "skipped piuparts: not installed or no mirror known"
-fi
 echo "install-test: all checks passed"
