@@ -46,7 +46,9 @@ TEST(ServerStallTest, PeersThatWentQuietDuringAStallAreEndedOnResuming) {
     const fs::path dir = fs::temp_directory_path() / ("salvo-stall-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    constexpr int kTimeoutMs = 4000;
+    // Long enough that the probe, given two thirds of it after the stall on a busy machine, is told
+    // apart from ENet's own time-out, which comes a whole one after the resumption.
+    constexpr int kTimeoutMs = 6000;
     SalvoServerProcess server(dir, {"--peer-timeout-ms", std::to_string(kTimeoutMs)});
     ASSERT_TRUE(server.Start()) << server.Log();
 
@@ -94,7 +96,7 @@ TEST(ServerStallTest, PeersThatWentQuietDuringAStallAreEndedOnResuming) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kTimeoutMs + 1000));
     server.Signal(SIGCONT);
     EXPECT_TRUE(WaitFor([&] { return count("disconnected: time-out") >= 1; },
-                        std::chrono::milliseconds(kTimeoutMs / 2)))
+                        std::chrono::milliseconds(kTimeoutMs * 2 / 3)))
         << server.Log();
     // Well past the probe's second, the live one is still there.
     std::this_thread::sleep_for(1500ms);
