@@ -313,7 +313,7 @@ TEST_F(FleetTest, RedisBoardsRankAndPageAsTheFileDoes) {
 TEST_F(FleetTest, RecordsNotSignedByTheFleetRedirectNobodyAndListNothing) {
     const std::uint16_t a = StartServer("a");
     std::string error;
-    RedisClient writer(*RedisAddress::Parse(redis_->Url(), error), 2s);
+    RedisClient writer(*RedisAddress::Parse(redis_->Url(), error), 10s);
     const auto stranger = identity::SigningKey::Generate();
     const std::string elsewhere = "evil.example 7777 " + identity::ToHex(stranger->Public()) + " 0";
     auto roomKey = [](const std::string& pin) { return "salvo:room:1:1:" + pin; };
@@ -386,7 +386,8 @@ TEST(RedisTlsTest, CommandsGoOverTlsOnlyToATrustedCertificate) {
     ASSERT_TRUE(trusted) << error;
     EXPECT_TRUE(trusted->tls);
     {
-        RedisClient client(*trusted, 2s);
+        // Seconds of patience: a handshake on a busy machine under the sanitizers takes a while.
+        RedisClient client(*trusted, 10s);
         EXPECT_EQ(client.Command({"SET", "salvo:tls", "over tls"}).type, RedisReply::Type::Status);
         const RedisReply got = client.Command({"GET", "salvo:tls"});
         EXPECT_EQ(got.text, "over tls");

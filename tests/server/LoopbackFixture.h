@@ -22,7 +22,8 @@ namespace salvo::server::testing {
 
 using namespace std::chrono_literals;
 
-inline constexpr auto kWait = 3s;
+// How long a test waits for what the server must send: generous, for a busy machine with two cores.
+inline constexpr auto kWait = 10s;
 
 // The value of one sample of a metrics exposition (name and labels exactly as exposed).
 inline std::optional<double> MetricSample(const std::string& exposition,

@@ -147,8 +147,11 @@ TEST_F(ServerLeaderboardTest, AReaderPagingFastIsAnsweredNeverDisconnected) {
     for (std::uint32_t i = 1; i <= kReads; ++i)
         reader->Send(net::LeaderboardRead{i, "Hard", net::LeaderboardStart::Top, 32});
     int answered = 0;
-    while (reader->Next<net::LeaderboardAnswer>()) ++answered;
+    while (answered < kReads && reader->Next<net::LeaderboardAnswer>()) ++answered;
     EXPECT_EQ(answered, kReads);
+    // And one answer each, no more.
+    reader->Settle();
+    EXPECT_FALSE(reader->HasSeen<net::LeaderboardAnswer>());
     EXPECT_TRUE(reader->net.IsConnected());
     EXPECT_FALSE(reader->HasSeen<net::DisconnectedEvent>());
 }
