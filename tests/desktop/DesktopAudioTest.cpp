@@ -19,6 +19,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "support/SceneSteps.h"
+#include "support/TestPaths.h"
 
 namespace salvo {
 namespace {
@@ -173,7 +174,7 @@ TEST(DesktopAudioPathTest, RelativeClipPathsComeFromTheAssetFolder) {
     SetLogToStderr(false);
     const DesktopAudio built;
     EXPECT_EQ(built.ResolveClipPath("sounds/firing.wav"),
-              std::string(SALVO_SOURCE_DIR) + "/assets/sounds/firing.wav");
+              testing::TestSourceDir() + "/assets/sounds/firing.wav");
     EXPECT_EQ(built.ResolveClipPath("/tmp/x.wav"), "/tmp/x.wav");
     const DesktopAudio installed("/opt/salvo/assets");
     EXPECT_EQ(installed.ResolveClipPath("sounds/firing.wav"),

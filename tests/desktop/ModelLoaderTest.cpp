@@ -17,13 +17,14 @@
 #include "rules/GameRules.h"
 #include "scene/SceneKit.h"
 #include "support/SessionFixture.h"
+#include "support/TestPaths.h"
 
 namespace salvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kModels = fs::path(SALVO_SOURCE_DIR) / "assets" / "models";
+const fs::path kModels = fs::path(testing::TestSourceDir()) / "assets" / "models";
 
 // Every model the game ships fills the unit box centred on the origin (the scene sizes it like a
 // primitive), faces outward where its normals say, and is coloured in more than one shade.

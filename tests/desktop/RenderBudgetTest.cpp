@@ -21,6 +21,7 @@
 #include "platform/engine/Scene.h"
 #include "scene/SalvoScene.h"
 #include "support/SessionFixture.h"
+#include "support/TestPaths.h"
 
 namespace salvo {
 namespace {
@@ -60,7 +61,7 @@ TEST(RenderBudgetTest, EachScreenInOneEyeStaysWithinAHeadsetsBudget) {
     auto window = DesktopWindow::Open({"budget", 1280, 720, false, false}, error);
     ASSERT_TRUE(window) << error;
     GlRenderer renderer;
-    ASSERT_TRUE(renderer.Initialise(kFont, SALVO_SOURCE_DIR "/assets"));
+    ASSERT_TRUE(renderer.Initialise(kFont, testing::TestSourceDir() + "/assets"));
 
     const auto frameAt = [&](const Moment& moment) -> std::optional<GlRenderer::FrameStats> {
         GameSession session(TestSettings(1, "budget"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/XvfbChild.h"
+#include "support/TestPaths.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -113,9 +114,9 @@ protected:
 
     Picture Shoot(const std::string& name, const std::string& arguments) {
         const fs::path png = folder_ / name;
-        const std::string command = std::string("'") + SALVO_BINARY_DIR + "/src/app/salvo' " +
-                                    arguments + " --screenshot '" + png.string() +
-                                    "' --data-dir '" + (folder_ / "data").string() +
+        const std::string command = std::string("'") + testing::TestBinaryDir() +
+                                    "/src/app/salvo' " + arguments + " --screenshot '" +
+                                    png.string() + "' --data-dir '" + (folder_ / "data").string() +
                                     "' --config '" + (folder_ / "salvo.toml").string() + "' > '" +
                                     (folder_ / "salvo.log").string() + "' 2>&1";
         const int status = std::system(command.c_str());

@@ -27,6 +27,7 @@
 #include "scene/SalvoScene.h"
 #include "support/SceneSteps.h"
 #include "support/TestKeys.h"
+#include "support/TestPaths.h"
 
 namespace salvo::testing {
 
@@ -44,7 +45,7 @@ struct OnlinePlayer {
         network.SetNickName(nick);
         SceneOptions options;
         options.ambient = false;
-        options.assetDir = SALVO_SOURCE_DIR "/assets";
+        options.assetDir = TestSourceDir() + "/assets";
         BuildSalvoScene(scene, options);
     }
     ~OnlinePlayer() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/ChildProcess.h"
+#include "support/TestPaths.h"
 
 namespace salvo::testing {
 namespace {
@@ -54,7 +55,7 @@ TEST(ServerServiceTest, TellsSystemdWhenReadyAndWhenStopping) {
 
     // One worker: the ports after a free one need not be free.
     Child server(
-        {std::string(SALVO_BINARY_DIR) + "/server/salvo-server", "--bind", "127.0.0.1", "--port",
+        {TestBinaryDir() + "/server/salvo-server", "--bind", "127.0.0.1", "--port",
          std::to_string(FreeUdpPort()), "--workers", "1", "--data-dir", (dir / "data").string()},
         dir / "server.log", {{"NOTIFY_SOCKET", (dir / "notify").string()}});
     EXPECT_EQ(notify.Receive(), "READY=1") << server.Output();

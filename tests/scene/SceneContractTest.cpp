@@ -16,6 +16,7 @@
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
 #include "support/SessionFixture.h"
+#include "support/TestPaths.h"
 
 namespace salvo {
 namespace {
@@ -93,7 +94,8 @@ TEST_F(SceneContractTest, SoundCuesReferenceClipsThatExist) {
           sound->battleshipDestroyed, sound->cruiserDestroyed, sound->submarineDestroyed,
           sound->destroyerDestroyed, sound->alarm, sound->miniExplosion}) {
         ASSERT_NE(clip, nullptr);
-        const std::filesystem::path assets = std::filesystem::path(SALVO_SOURCE_DIR) / "assets";
+        const std::filesystem::path assets =
+            std::filesystem::path(testing::TestSourceDir()) / "assets";
         EXPECT_TRUE(std::filesystem::exists(assets / clip->file)) << clip->file;
         EXPECT_GT(clip->lengthSeconds, 0.0f) << clip->file;
     }

@@ -22,6 +22,7 @@
 #include "platform/identity/Handshake.h"
 #include "platform/net/protocol/MessageCodec.h"
 #include "support/TestKeys.h"
+#include "support/TestPaths.h"
 
 namespace salvo::server::testing {
 namespace {
@@ -263,8 +264,8 @@ TEST_F(WorkersTest, EveryRoomHoldsUnderLoadOnEveryWorker) {
     options.trustedAddresses = {"127.0.0.1"};
     Start(options);
     std::string error;
-    const auto recording =
-        tools::Recording::Load(std::string(SALVO_SOURCE_DIR) + "/tools/recorded-match.txt", error);
+    const auto recording = tools::Recording::Load(
+        salvo::testing::TestSourceDir() + "/tools/recorded-match.txt", error);
     ASSERT_TRUE(recording) << error;
     for (const tools::Recording* traffic :
          {static_cast<const tools::Recording*>(nullptr), &*recording}) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/SalvoProcess.h"
+#include "support/TestPaths.h"
 
 namespace salvo::testing {
 
@@ -144,7 +145,7 @@ private:
 
     Outcome StartOnce() {
         child_.reset();
-        std::vector<std::string> args{std::string(SALVO_BINARY_DIR) + "/server/salvo-server",
+        std::vector<std::string> args{TestBinaryDir() + "/server/salvo-server",
                                       "--bind",
                                       "127.0.0.1",
                                       "--port",

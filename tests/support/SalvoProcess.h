@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
+
 namespace salvo::testing {
 
 // What one run of the real `salvo` binary printed and returned.
@@ -32,7 +34,7 @@ struct SalvoRun {
     }
 };
 
-inline std::string SalvoBinary() { return std::string(SALVO_BINARY_DIR) + "/src/app/salvo"; }
+inline std::string SalvoBinary() { return TestBinaryDir() + "/src/app/salvo"; }
 
 inline std::string ShellQuote(const std::string& arg) {
     std::string quoted = "'";
