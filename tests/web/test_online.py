@@ -152,7 +152,10 @@ class OnlineTest(ProcessTest):
         with open(config, "w") as out:
             out.write(f'probe_url = "{self.probe.url}"\nca_file = "{self.probe.cert}"\n')
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home)
-        desktop = self.start([DESKTOP, "--headless", "--autoplay", "--pin", "4321", "--seed", "6",
+        # --realtime keeps the desktop at the page's pace: unpaced, it spent its two minutes' wait
+        # for a match (game time) in seconds while a busy machine's page was still joining.
+        desktop = self.start([DESKTOP, "--headless", "--realtime", "--autoplay", "--pin", "4321",
+                              "--seed", "6",
                               "--time-scale", PACE, "--server", f"127.0.0.1:{port}",
                               "--config", config],
                              "desktop.log", env)

@@ -144,12 +144,13 @@ class PageTest(unittest.TestCase):
         self.assertGreater(self.drawn()[0], 0.5, "the page shows little but the clear colour")
         self.page.screenshot(os.path.join(PAGE, "menu.png"))
         self.click("EasyButton")
-        self.page.wait_for(lambda s: "PlacementScreen" in s["screens"], 30,
+        # Patient: a page drawn by SwiftShader on two busy cores makes a few frames a second.
+        self.page.wait_for(lambda s: "PlacementScreen" in s["screens"], 120,
                            "the placement screen after a click on Easy")
         voices = self.page.evaluate("Module.salvoVoices || 0")
         self.click("RandomFleetButton")
         self.click("ReadyButton")
-        self.page.wait_for(lambda s: "EnemyScreen" in s["screens"], 30, "the battle")
+        self.page.wait_for(lambda s: "EnemyScreen" in s["screens"], 120, "the battle")
         # The first shot's sounds are decoded and started in Web Audio, after the sea's loop.
         self.assertGreater(voices, 0)
         self.click("EnemySquare")
