@@ -151,6 +151,9 @@ private:
 // at sixteen a 2 s pulse in the shared state still spans a few network ticks (every 50 ms).
 class MatchClock {
 public:
+    // A wait of N game seconds lasts at least N / kPatientSpeedUp seconds of real time.
+    static constexpr double kPatientSpeedUp = 4.0;
+
     explicit MatchClock(double speedUp = 16.0) : speedUp_(speedUp) {}
 
     // Steps until `done`, giving up only once `gameSeconds` of game time are spent and a quarter of
@@ -176,7 +179,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr double kPatientSpeedUp = 4.0;
 
     void Frame(const std::vector<OnlinePlayer*>& players, Clock::time_point began, double t) {
         for (OnlinePlayer* player : players) player->Step();

@@ -338,11 +338,10 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
     End(c.ending);
     if (HasFatalFailure()) return;
     // Time-outs take their 3 s of wall time, everything else arrives within a second. A screen
-    // that must stay is watched for a time-out and a second more of wall time (a wait of N game
-    // seconds lasts at least N / 4 s); one that must change has a budget that leaves room for a
-    // machine with two busy cores.
+    // that must stay is watched for a time-out and a second more of wall time; one that must
+    // change has a budget that leaves room for a machine with two busy cores.
     if (seen == Seen::Unchanged) {
-        StepSeconds(4.0 * (kTimeoutMs / 1000.0 + 1.0));
+        StepSeconds(MatchClock::kPatientSpeedUp * (kTimeoutMs / 1000.0 + 1.0));
         ASSERT_TRUE(Sees(seen)) << "feedback: \"" << alice->Feedback() << "\"";
     } else {
         ASSERT_TRUE(StepUntil([&] { return Sees(seen); }, 120.0))
