@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +39,34 @@ inline std::uint16_t FreeUdpPort() {
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(probe);
     return ntohs(address.sin_port);
+}
+
+// A UDP port on loopback for a server that will be stopped and started again on it. Ports the
+// kernel hands out on its own (every client socket, every probe above) come from its ephemeral
+// range, so one of those could take the port while the server is down; this one lies below that
+// range, where only another test's pick like this one can meet it.
+inline std::uint16_t FreeRestartableUdpPort() {
+    unsigned low = 32768;
+    if (std::FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(range, "%u", &low) != 1) low = 32768;
+        std::fclose(range);
+    }
+    constexpr unsigned kFirst = 10000;
+    if (low <= kFirst + 1000) return FreeUdpPort();
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    std::uniform_int_distribution<unsigned> port(kFirst, low - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port(pick)));
+        const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(probe);
+        if (free) return ntohs(address.sin_port);
+    }
+    return FreeUdpPort();
 }
 
 // A child process with its output in a file; killed when the test lets go of it.
@@ -110,7 +140,7 @@ private:
 class SalvoServerProcess {
 public:
     explicit SalvoServerProcess(std::filesystem::path dir, std::vector<std::string> extraArgs = {})
-        : dir_(std::move(dir)), extraArgs_(std::move(extraArgs)), port_(FreeUdpPort()) {}
+        : dir_(std::move(dir)), extraArgs_(std::move(extraArgs)), port_(FreeRestartableUdpPort()) {}
 
     // Starts (or starts again) and waits until it listens. The port was free when it was picked,
     // but a test running alongside may take it first: a first start moves to another, a restart
@@ -121,7 +151,7 @@ public:
                 if (listened_)
                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 else
-                    port_ = FreeUdpPort();
+                    port_ = FreeRestartableUdpPort();
             }
             switch (StartOnce()) {
                 case Outcome::Listening:
