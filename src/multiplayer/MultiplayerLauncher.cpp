@@ -13,6 +13,8 @@
 #include "presentation/ButtonController.h"
 #include "presentation/ScreenController.h"
 
+#include <utility>
+
 namespace salvo {
 
 namespace {
@@ -94,6 +96,7 @@ void MultiplayerLauncher::JoinByName(const std::string& roomName) {
 }
 
 void MultiplayerLauncher::OnConnectedToMaster() {
+    connected_ = true;
     SetFeedback("Connected to multiplayer");
     scene().seams.network->JoinLobby();
 }
@@ -158,11 +161,30 @@ void MultiplayerLauncher::OnDisconnected(DisconnectCause cause) {
     // Only a disconnect this player asked for (leaving, the back button, the peer's departure)
     // has already moved the screens on; a shutdown, a kick or an unreachable server would
     // otherwise leave a match screen that no longer does anything.
+    const bool everConnected = std::exchange(connected_, false);
     if (cause == DisconnectCause::ClientRequest) return;
-    SetFeedback("Disconnected from multiplayer");
     SetButtonActive(&ButtonController::leaveGame, false);
     SetButtonActive(&ButtonController::surrender, false);
-    if (ScreenController::Instance) ScreenController::Instance->ShowLostConnection();
+    ShowLostConnection(everConnected);
+}
+
+void MultiplayerLauncher::ShowLostConnection(bool everConnected) {
+    // A server that never answered is not a connection that dropped: the player's next step
+    // differs (is the server running, is its address right).
+    SetFeedback(everConnected ? "Disconnected from multiplayer" : "Could not reach the game server");
+    ScreenController* screens = ScreenController::Instance;
+    if (!screens) return;
+    if (screens->lostConnection) {
+        const std::string name = screens->lostConnection->name;
+        const auto say = [this](const std::string& object, const char* text) {
+            if (SceneObject* found = scene().FindByName(object))
+                if (auto* mesh = found->GetComponent<TextMesh>()) mesh->text = text;
+        };
+        say(name + "Title", everConnected ? "Connection lost" : "No connection");
+        say(name + "Text", everConnected ? "The connection to the game server dropped"
+                                         : "Could not reach the game server");
+    }
+    screens->ShowLostConnection();
 }
 
 void MultiplayerLauncher::SetFeedback(const std::string& text) {

@@ -56,9 +56,12 @@ private:
     bool ConnectedOrConnect();
     void JoinByName(const std::string& roomName);
     void SetFeedback(const std::string& text);
+    // The lost-connection screen says whether a session dropped or none was ever made.
+    void ShowLostConnection(bool everConnected);
     [[nodiscard]] std::string PinText(bool newGamePin) const;
 
     NetworkService* registeredWith_ = nullptr;
+    bool connected_ = false;
 };
 
 }  // namespace salvo

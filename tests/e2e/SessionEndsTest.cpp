@@ -394,6 +394,7 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
         << "the shot of the fresh game never landed on the other side";
 }
 
+// It says the server was never reached, not that a connection dropped.
 TEST(SessionEndsTest, AServerThatNeverAnswersEndsOnTheLostConnectionScreen) {
     SetLogToStderr(false);
     OnlinePlayer player("alice", FreeUdpPort(), kTimeoutMs);
@@ -402,7 +403,10 @@ TEST(SessionEndsTest, AServerThatNeverAnswersEndsOnTheLostConnectionScreen) {
     MatchClock clock;
     EXPECT_TRUE(clock.StepUntil(
         {&player}, [&] { return player.Screens().lostConnection->activeSelf(); }, 40.0));
-    EXPECT_EQ(player.Feedback(), "Disconnected from multiplayer");
+    EXPECT_EQ(player.Feedback(), "Could not reach the game server");
+    const SceneObject* line = FindSceneObject(player.scene, "LostConnectionScreenText");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetComponent<TextMesh>()->text, "Could not reach the game server");
     SetLogToStderr(true);
 }
 

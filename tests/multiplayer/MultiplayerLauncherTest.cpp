@@ -238,8 +238,15 @@ TEST_F(MultiplayerLauncherTest, MasterClientLogsASecondLineWhenAPlayerEnters) {
 }
 
 // Every end of the session but the player's own request shows the lost-connection screen: a
-// shutdown, a kick or an unreachable server would otherwise leave a dead match screen.
+// shutdown, a kick or an unreachable server would otherwise leave a dead match screen. A session
+// that never connected says so instead of speaking of a dropped connection.
 TEST_F(MultiplayerLauncherTest, DisconnectResetsTheMatchAndEveryCauseButOurOwnShowsLostConnection) {
+    TextMesh& title =
+        scene.CreateObject("LostConnectionTitle", &screensController->lostConnection->transform())
+            .AddComponent<TextMesh>();
+    TextMesh& line =
+        scene.CreateObject("LostConnectionText", &screensController->lostConnection->transform())
+            .AddComponent<TextMesh>();
     struct Case {
         DisconnectCause cause;
         bool showsLostConnection;
@@ -249,25 +256,41 @@ TEST_F(MultiplayerLauncherTest, DisconnectResetsTheMatchAndEveryCauseButOurOwnSh
         {DisconnectCause::ClientRequest, false},    {DisconnectCause::ServerShutdown, true},
         {DisconnectCause::ServerUnreachable, true}, {DisconnectCause::ProtocolError, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.cause));
-        manager->CanPlaceShips = true;
-        manager->gameStarted = true;
-        manager->feedbackText->text = "before";
-        buttonController->surrender->SetActive(true);
-        buttonController->leaveGame->SetActive(true);
-        screensController->lostConnection->SetActive(false);
-        screensController->main->SetActive(true);
+    for (const bool connectedFirst : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.cause)) +
+                         (connectedFirst ? " after connecting" : " never connected"));
+            manager->CanPlaceShips = true;
+            manager->gameStarted = true;
+            manager->feedbackText->text = "before";
+            title.text = line.text = "before";
+            buttonController->surrender->SetActive(true);
+            buttonController->leaveGame->SetActive(true);
+            screensController->lostConnection->SetActive(false);
+            screensController->main->SetActive(true);
+            if (connectedFirst) network.Fire([](NetworkCallbacks& t) { t.OnConnectedToMaster(); });
 
-        network.Fire([&](NetworkCallbacks& t) { t.OnDisconnected(c.cause); });
+            network.Fire([&](NetworkCallbacks& t) { t.OnDisconnected(c.cause); });
 
-        EXPECT_FALSE(manager->CanPlaceShips);
-        EXPECT_FALSE(manager->gameStarted);
-        EXPECT_EQ(screensController->lostConnection->activeSelf(), c.showsLostConnection);
-        EXPECT_EQ(Feedback(), c.showsLostConnection ? "Disconnected from multiplayer" : "before");
-        // The match reset hides both buttons whatever the cause.
-        EXPECT_FALSE(buttonController->surrender->activeSelf());
-        EXPECT_FALSE(buttonController->leaveGame->activeSelf());
+            EXPECT_FALSE(manager->CanPlaceShips);
+            EXPECT_FALSE(manager->gameStarted);
+            EXPECT_EQ(screensController->lostConnection->activeSelf(), c.showsLostConnection);
+            if (!c.showsLostConnection) {
+                EXPECT_EQ(Feedback(), connectedFirst ? "Connected to multiplayer" : "before");
+                EXPECT_EQ(title.text, "before");
+            } else if (connectedFirst) {
+                EXPECT_EQ(Feedback(), "Disconnected from multiplayer");
+                EXPECT_EQ(title.text, "Connection lost");
+                EXPECT_EQ(line.text, "The connection to the game server dropped");
+            } else {
+                EXPECT_EQ(Feedback(), "Could not reach the game server");
+                EXPECT_EQ(title.text, "No connection");
+                EXPECT_EQ(line.text, "Could not reach the game server");
+            }
+            // The match reset hides both buttons whatever the cause.
+            EXPECT_FALSE(buttonController->surrender->activeSelf());
+            EXPECT_FALSE(buttonController->leaveGame->activeSelf());
+        }
     }
 }
 
