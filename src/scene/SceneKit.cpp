@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "platform/engine/Audio.h"
@@ -25,6 +29,32 @@ constexpr float kButtonDepth = 0.04f;
 constexpr float kScreenDepth = 0.02f;
 constexpr float kRimShare = 0.12f;
 const glm::vec4 kTitleColour(0.85f, 0.95f, 1.0f, 1.0f);
+
+// The length of an Ogg Vorbis file: the last page's granule position (samples) over the rate of
+// the identification header. Nothing when the file is missing or not Vorbis in Ogg.
+std::optional<double> OggSeconds(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto at = [&bytes](std::size_t offset, int count) {
+        std::uint64_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+        return value;
+    };
+    // The first page: 27 header bytes, its lacing values, then the packet "\x01vorbis",
+    // version, channels, rate.
+    if (bytes.size() < 27 || bytes.compare(0, 4, "OggS") != 0) return std::nullopt;
+    const std::size_t identification = 27 + static_cast<unsigned char>(bytes[26]);
+    if (bytes.size() < identification + 16 ||
+        bytes.compare(identification, 7, "\x01vorbis") != 0)
+        return std::nullopt;
+    const std::uint64_t rate = at(identification + 12, 4);
+    const std::size_t last = bytes.rfind("OggS");
+    if (rate == 0 || last + 14 > bytes.size()) return std::nullopt;
+    const std::uint64_t samples = at(last + 6, 8);
+    return static_cast<double>(samples) / static_cast<double>(rate);
+}
 }  // namespace
 
 SceneObject& MakeObject(SceneParts& parts, const std::string& name, SceneObject* parent,
@@ -117,12 +147,23 @@ SceneObject& MakeCentreScreen(SceneParts& parts, const std::string& name, const 
 AudioClip* MakeClip(SceneParts& parts, const std::string& name, const std::string& file,
                     float lengthSeconds, AudioCategory category, const std::string& caption) {
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::path(parts.options.assetDir) / file;
-    const auto bytes = std::filesystem::file_size(path, error);
-    if (error) LogNotice("MakeClip: no sound file " + path.string());
-    if (!error && bytes > kWavHeaderBytes)
+    const std::filesystem::path assets(parts.options.assetDir);
+    std::filesystem::path clipFile(file);
+    auto bytes = std::filesystem::file_size(assets / clipFile, error);
+    if (error) {
+        // The page ships its clips compressed, as Ogg Vorbis of the same names.
+        std::filesystem::path ogg = clipFile;
+        ogg.replace_extension(".ogg");
+        if (const std::optional<double> seconds = OggSeconds(assets / ogg)) {
+            clipFile = ogg;
+            lengthSeconds = static_cast<float>(*seconds);
+        } else {
+            LogNotice("MakeClip: no sound file " + (assets / clipFile).string());
+        }
+    } else if (bytes > kWavHeaderBytes) {
         lengthSeconds = static_cast<float>((bytes - kWavHeaderBytes) / kClipBytesPerSecond);
-    AudioClip* clip = parts.scene.CreateClip(name, file, lengthSeconds);
+    }
+    AudioClip* clip = parts.scene.CreateClip(name, clipFile.generic_string(), lengthSeconds);
     clip->category = category;
     clip->caption = caption;
     return clip;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/AutoplayBot.h"
 #include "control/TurnIndicator.h"
@@ -13,9 +16,11 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "presentation/SoundController.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
 #include "support/SessionFixture.h"
+#include "store/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace salvo {
@@ -325,6 +330,51 @@ TEST_F(SceneContractTest, MenuButtonsStartGamesAndOpenTheLeaderboard) {
     Press(SceneNames::kBackButton);
     EXPECT_TRUE(scene.FindByName(SceneNames::kMenuScreen)->activeInHierarchy());
     EXPECT_FALSE(scene.FindByName(SceneNames::kPlacementScreen)->activeInHierarchy());
+}
+
+// The page ships its clips as Ogg Vorbis of the same names: a clip whose WAV is missing takes the
+// Ogg beside it and its length from the stream; a WAV, where there is one, still wins.
+TEST(SceneClipsTest, AClipWithoutItsWavTakesTheOggOfTheSameNameAndItsLength) {
+    SetLogToStderr(false);
+    store::TempDir assets;
+    std::filesystem::create_directories(assets.Path() / "sounds");
+    const auto little = [](std::uint64_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+        return out;
+    };
+    // Two pages, as far as a length needs them: the identification header (22050 Hz) and a last
+    // page at sample 33075, 1.5 s.
+    const auto page = [&](std::uint64_t granule, const std::string& packet) {
+        return std::string("OggS") + '\0' + '\0' + little(granule, 8) + little(1, 4) +
+               little(0, 4) + little(0, 4) + '\1' + static_cast<char>(packet.size()) + packet;
+    };
+    const std::string identification =
+        std::string("\x01vorbis") + little(0, 4) + '\1' + little(22050, 4) + std::string(15, '\0');
+    std::ofstream(assets.Path() / "sounds/alarm.ogg", std::ios::binary)
+        << page(0, identification) << page(33075, std::string(40, 'x'));
+    // Not Vorbis: ignored.
+    std::ofstream(assets.Path() / "sounds/firing.ogg", std::ios::binary) << "not an ogg stream";
+    const auto source = std::filesystem::path(testing::TestSourceDir()) / "assets/sounds";
+    std::filesystem::copy_file(source / "fire_when_ready.wav",
+                               assets.Path() / "sounds/fire_when_ready.wav");
+    std::ofstream(assets.Path() / "sounds/fire_when_ready.ogg", std::ios::binary)
+        << page(0, identification) << page(220500, std::string(40, 'x'));
+
+    Scene scene;
+    SceneOptions options;
+    options.ambient = false;
+    options.assetDir = assets.Path().string();
+    BuildSalvoScene(scene, options);
+    const auto* sound = scene.FindWithTag("SoundController")->GetComponent<SoundController>();
+    EXPECT_EQ(sound->alarm->file, "sounds/alarm.ogg");
+    EXPECT_NEAR(sound->alarm->lengthSeconds, 1.5f, 1e-4f);
+    EXPECT_EQ(sound->firing->file, "sounds/firing.wav");
+    EXPECT_EQ(sound->fireWhenReady->file, "sounds/fire_when_ready.wav");
+    EXPECT_NEAR(sound->fireWhenReady->lengthSeconds,
+                (std::filesystem::file_size(source / "fire_when_ready.wav") - 44) / 44100.0, 1e-3);
+    scene.Load([](Scene&) {});
+    SetLogToStderr(true);
 }
 
 }  // namespace

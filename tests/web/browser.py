@@ -9,6 +9,8 @@ lets a test evaluate script in the page, read its console and take screenshots.
 import base64
 import functools
 import http.server
+import importlib.machinery
+import importlib.util
 import json
 import os
 import shutil
@@ -21,19 +23,19 @@ import urllib.request
 import websocket
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, format, *args):
-        pass
+# The page is served as scripts/serve-web serves it, compressed copies and all.
+serve_web = importlib.util.module_from_spec(importlib.util.spec_from_loader(
+    "serve_web", importlib.machinery.SourceFileLoader(
+        "serve_web", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                  "scripts", "serve-web"))))
+serve_web.__loader__.exec_module(serve_web)
 
 
 class Server:
-    """A static file server on a free port of 127.0.0.1, on a thread of its own."""
+    """The page's server on a free port of 127.0.0.1, on a thread of its own."""
 
     def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
+        handler = functools.partial(serve_web.Handler, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
@@ -63,6 +65,9 @@ class Browser:
         self.own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="salvo-chromium-")
         self.console = []
+        # What the page fetched, once enable_network() is called: url -> the response's
+        # encoding and the bytes that came over the wire.
+        self.responses = {}
         self.next_id = 0
         arguments = [
             chromium_path(), "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
@@ -104,8 +109,24 @@ class Browser:
         self.call("Runtime.enable")
         self.call("Page.enable")
 
+    def enable_network(self):
+        self.call("Network.enable")
+        self._requests = {}
+
     def _handle(self, message):
-        if message.get("method") == "Runtime.consoleAPICalled":
+        method = message.get("method")
+        if method == "Network.responseReceived":
+            response = message["params"]["response"]
+            headers = {k.lower(): v for k, v in response.get("headers", {}).items()}
+            self._requests[message["params"]["requestId"]] = {
+                "url": response["url"], "encoding": headers.get("content-encoding", ""),
+                "status": response["status"], "worker": response.get("fromServiceWorker", False)}
+        elif method == "Network.loadingFinished":
+            request = self._requests.pop(message["params"]["requestId"], None)
+            if request:
+                request["bytes"] = message["params"]["encodedDataLength"]
+                self.responses[request["url"]] = request
+        elif message.get("method") == "Runtime.consoleAPICalled":
             parts = [a.get("value", a.get("description", "")) for a in message["params"]["args"]]
             self.console.append(" ".join(str(p) for p in parts))
         elif message.get("method") == "Runtime.exceptionThrown":

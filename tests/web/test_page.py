@@ -159,6 +159,56 @@ class PageTest(unittest.TestCase):
             self.assertLess(time.time(), deadline, "the shot made no sound")
             self.page.pump(0.25)
 
+    def test_exit_stops_the_game_and_the_page_offers_it_again(self):
+        self.open()
+        self.click("ExitButton")
+        state = self.page.wait_for(lambda s: s["ended"], 30, "the game's end after Exit")
+        self.assertEqual(state["result"], 0)
+        self.page.wait_for(lambda s: not self.page.evaluate(
+            "document.getElementById('ended').hidden"), 10, "the page's Play again")
+        self.assertEqual(self.page.evaluate("document.getElementById('ended-text').textContent"),
+                         "Salvo has stopped.")
+        self.page.evaluate("document.getElementById('play-again').click()")
+        # A fresh game, on its menu.
+        state = self.page.wait_for(lambda s: s["frames"] > 5 and not s["ended"], 120,
+                                   "the game started again")
+        self.assertIn("MenuScreen", state["screens"])
+        self.assertTrue(self.page.evaluate("document.getElementById('ended').hidden"))
+
+    def test_a_page_loaded_once_is_installable_and_plays_a_game_offline(self):
+        profile = tempfile.mkdtemp(prefix="salvo-profile-")
+        try:
+            self.open(profile=profile, size=SMALL)
+            manifest = self.page.evaluate(
+                "fetch(document.querySelector('link[rel=manifest]').href).then(r => r.json())",
+                await_promise=True)
+            self.assertEqual(manifest["name"], "Salvo")
+            self.assertEqual(manifest["display"], "fullscreen")
+            for icon in manifest["icons"] + [{"src": self.page.evaluate(
+                    "document.querySelector('link[rel=icon]').href")}]:
+                self.assertEqual(self.page.evaluate(
+                    f"fetch({json.dumps(icon['src'])}).then(r => r.status + ' ' + "
+                    "r.headers.get('content-type'))", await_promise=True), "200 image/png", icon)
+            # The worker is active once it holds every file of the page.
+            self.assertTrue(self.page.evaluate(
+                "navigator.serviceWorker.ready.then(r => !!r.active)", await_promise=True))
+
+            # No server, no network: the page comes from the worker, and a game is played.
+            self.server.close()
+            self.open("?autoplay=1&games=1&difficulty=1&seed=2" + FAST, profile=profile,
+                      size=SMALL)
+            self.page.call("Network.enable")
+            self.page.call("Network.emulateNetworkConditions", offline=True, latency=0,
+                           downloadThroughput=-1, uploadThroughput=-1)
+            state = self.page.wait_for(lambda s: s["ended"], GAME_SECONDS, "the offline game")
+            self.assertEqual(state["result"], 0, self.page.console[-15:])
+            self.assertTrue({"WonScreen", "LostScreen"} & set(state["screens"]), state["screens"])
+        finally:
+            if self.page:
+                self.page.close()
+                self.page = None
+            shutil.rmtree(profile, ignore_errors=True)
+
     def test_the_controller_selects_easy_and_the_headset_turns_the_camera(self):
         for own_framebuffer in (False, True):
             with self.subTest(own_framebuffer=own_framebuffer):

@@ -15,7 +15,6 @@ int salvo_web_xr_set_frame_rate(float hertz);
 int salvo_web_xr_set_foveation(float amount);
 // A pulse on the pointer hand's motor, where the controller has one.
 void salvo_web_xr_pulse(float strength, float milliseconds);
-void salvo_web_xr_end();
 
 // Plays a clip file of the virtual file system. `channel` >= 0 is a source's own, which a new
 // play on it cuts; -1 layers a one-shot.
@@ -24,4 +23,7 @@ void salvo_web_audio_stop(int channel);
 
 // Writes the data folder to the browser's storage soon (after a burst of writes, once).
 void salvo_web_persist();
+
+// The game has ended: the page offers to start it again.
+void salvo_web_ended(int failed);
 }

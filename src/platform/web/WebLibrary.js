@@ -228,11 +228,6 @@ mergeInto(LibraryManager.library, {
     if (actuator && actuator.pulse) actuator.pulse(strength, milliseconds);
   },
 
-  salvo_web_xr_end__deps: ['$SalvoWeb'],
-  salvo_web_xr_end: function() {
-    if (SalvoWeb.session) SalvoWeb.session.end();
-  },
-
   salvo_web_audio_play__deps: ['$SalvoWeb'],
   salvo_web_audio_play: function(pathPointer, volume, channel, loop) {
     var audio = SalvoWeb.context();
@@ -263,6 +258,17 @@ mergeInto(LibraryManager.library, {
     var voice = SalvoWeb.voices[channel];
     if (voice) voice.stop();
     delete SalvoWeb.voices[channel];
+  },
+
+  // The game's loop has stopped (the player's Exit, or the end of an autoplay run): the page
+  // says so and offers the game again, instead of a last frame that looks alive.
+  salvo_web_ended__deps: ['$SalvoWeb'],
+  salvo_web_ended: function(failed) {
+    if (SalvoWeb.session) SalvoWeb.session.end();
+    // What the game last wrote reaches the browser's storage before a new start reads it.
+    FS.syncfs(false, function() {
+      if (Module['salvoEnded']) Module['salvoEnded'](failed !== 0);
+    });
   },
 
   salvo_web_persist__deps: ['$SalvoWeb'],

@@ -205,9 +205,9 @@ void End(int result) {
     game->ended = true;
     game->result = result;
     Log("salvo: the game ended after " + std::to_string(game->frames) + " frames" +
-        (result == 0 ? "" : " (failed)") + "; reload the page to play again");
+        (result == 0 ? "" : " (failed)"));
     emscripten_cancel_main_loop();
-    if (game->headset.Immersive()) salvo_web_xr_end();
+    salvo_web_ended(result);
 }
 
 // One step of the game, from the frame's time in milliseconds.
