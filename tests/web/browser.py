@@ -31,15 +31,30 @@ serve_web = importlib.util.module_from_spec(importlib.util.spec_from_loader(
 serve_web.__loader__.exec_module(serve_web)
 
 
+class CountingHandler(serve_web.Handler):
+    def copyfile(self, source, outputfile):
+        data = source.read()
+        outputfile.write(data)
+        with self.server.lock:
+            self.server.sent += len(data)
+
+
 class Server:
-    """The page's server on a free port of 127.0.0.1, on a thread of its own."""
+    """The page's server on a free port of 127.0.0.1, on a thread of its own; `sent()` is the
+    bytes of the files it has sent so far (compressed where they went so)."""
 
     def __init__(self, folder):
-        handler = functools.partial(serve_web.Handler, directory=folder)
+        handler = functools.partial(CountingHandler, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd.sent = 0
+        self.httpd.lock = threading.Lock()
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
+
+    def sent(self):
+        with self.httpd.lock:
+            return self.httpd.sent
 
     def url(self, path=""):
         return f"http://127.0.0.1:{self.port}/{path}"

@@ -9,9 +9,10 @@ var FILES = @SALVO_PAGE_FILES@;
 var CACHE = 'salvo-' + VERSION;
 
 self.addEventListener('install', function(event) {
+  // The page's server asks for every file to be revalidated: what the page has just loaded
+  // comes from the browser's cache at the cost of a "not modified", an older build's does not.
   event.waitUntil(caches.open(CACHE).then(function(cache) {
-    // Fresh from the server, not from the browser's HTTP cache of an older build.
-    return cache.addAll(FILES.map(function(file) { return new Request(file, {cache: 'reload'}); }));
+    return cache.addAll(FILES.map(function(file) { return new Request(file, {cache: 'no-cache'}); }));
   }).then(function() { return self.skipWaiting(); }));
 });
 
