@@ -12,6 +12,7 @@ import math
 import os
 import re
 import shutil
+import socket
 import tempfile
 import time
 import unittest
@@ -174,6 +175,21 @@ class PageTest(unittest.TestCase):
                                    "the game started again")
         self.assertIn("MenuScreen", state["screens"])
         self.assertTrue(self.page.evaluate("document.getElementById('ended').hidden"))
+
+    def test_a_server_that_never_answers_is_called_unreachable_not_lost(self):
+        with socket.socket() as closed:
+            closed.bind(("127.0.0.1", 0))
+            port = closed.getsockname()[1]
+        self.open(f"?server=127.0.0.1:{port}")
+        self.click("MultiplayerButton")
+        deadline = time.time() + 60
+        while self.call("salvo_web_text", "MultiplayerFeedbackText") != \
+                "Could not reach the game server":
+            self.assertLess(time.time(), deadline, self.call("salvo_web_text",
+                                                             "MultiplayerFeedbackText"))
+            self.page.pump(0.25)
+        self.assertEqual(self.call("salvo_web_text", "LostConnectionScreenText"),
+                         "Could not reach the game server")
 
     def test_a_page_loaded_once_is_installable_and_plays_a_game_offline(self):
         profile = tempfile.mkdtemp(prefix="salvo-profile-")
