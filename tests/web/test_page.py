@@ -207,7 +207,9 @@ class PageTest(unittest.TestCase):
                     "r.headers.get('content-type'))", await_promise=True), "200 image/png", icon)
             # The worker is active once it holds every file of the page.
             self.assertTrue(self.page.evaluate(
-                "navigator.serviceWorker.ready.then(r => !!r.active)", await_promise=True))
+                "Promise.race([navigator.serviceWorker.ready.then(r => !!r.active), "
+                "new Promise(done => setTimeout(() => done(false), 30000))])", await_promise=True),
+                "no service worker took the page within 30 s")
 
             # No server, no network: the page comes from the worker, and a game is played.
             self.server.close()
