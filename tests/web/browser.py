@@ -186,8 +186,10 @@ class Browser:
 
     def state(self):
         """The game's own account of where it is, or None before it runs."""
-        text = self.evaluate("typeof Module !== 'undefined' && Module._salvo_web_state ? "
-                             "UTF8ToString(Module._salvo_web_state()) : ''")
+        # The exports' wrappers are there before the program is: calledRun says it runs.
+        text = self.evaluate("typeof Module !== 'undefined' && Module.calledRun && "
+                             "Module._salvo_web_state ? UTF8ToString(Module._salvo_web_state()) "
+                             ": ''")
         # Before main has made the game, its state is empty.
         return (json.loads(text) or None) if text else None
 
