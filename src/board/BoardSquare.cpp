@@ -18,6 +18,8 @@
 #include "presentation/SoundController.h"
 #include "rules/GameRules.h"
 
+#include <utility>
+
 namespace salvo {
 namespace {
 
@@ -76,7 +78,8 @@ void BoardSquare::setAsHit() {
     if (hitPin) hitPin->SetActive(true);
     if (!globalController->testmode && explosionParticle) {
         explosionParticle->SetActive(true);
-        scene().Destroy(explosionParticle, kEffectLifetime);
+        // Gone in a few seconds: nothing may reach it through this square afterwards.
+        scene().Destroy(std::exchange(explosionParticle, nullptr), kEffectLifetime);
     }
     currentStatus = kSquareHit;
     if (rend) rend->enabled = false;
@@ -96,7 +99,7 @@ void BoardSquare::setAsMissed() {
     if (missedPin) missedPin->SetActive(true);
     if (!globalController->testmode && missedParticle) {
         missedParticle->SetActive(true);
-        scene().Destroy(missedParticle, kEffectLifetime);
+        scene().Destroy(std::exchange(missedParticle, nullptr), kEffectLifetime);
     }
     currentStatus = kSquareMissed;
     if (rend) rend->enabled = false;

@@ -76,10 +76,19 @@ void MultiplayerGameManager::Update() {
     if (!enemyCubeManager) return;
     if (enemyCubeManager->wantsRematch && feedbackText)
         feedbackText->text = "Enemy requests a rematch";
+    if (!enemyCubeManager->placedShips) peerUnplacedSince_ = true;
     if (!CanPlaceShips) return;
     if (!havePlacedShips) {
-        if (enemyCubeManager->placedShips) {
+        // The winner knows the match is over a missile's flight before the loser does, and can
+        // be placing for the rematch while the loser still shows the finished match's fleet:
+        // taken, it would be the wrong fleet. A fleet is the next match's once the peer has
+        // shown none since, or when it differs from the last one.
+        const bool fresh =
+            peerUnplacedSince_ || enemyCubeManager->shipPositions != lastPeerFleet_;
+        if (enemyCubeManager->placedShips && fresh) {
             havePlacedShips = true;
+            lastPeerFleet_ = enemyCubeManager->shipPositions;
+            peerUnplacedSince_ = false;
             globalController->boardController->SetMultiPlayerEnemyShipPositions(
                 enemyCubeManager->shipPositions);
         }
@@ -111,6 +120,9 @@ void MultiplayerGameManager::Update() {
 bool MultiplayerGameManager::FindEnemyCube() {
     enemyTargetCube = scene().FindWithTag(kEnemyCubeTag);
     if (!enemyTargetCube) return false;
+    // Another peer, or the same one in another room: no fleet of its is known.
+    lastPeerFleet_.clear();
+    peerUnplacedSince_ = true;
     enemyCubeManager = enemyTargetCube->GetComponent<MultiplayerCubeManager>();
     if (!enemyCubeManager)
         Log("MultiplayerGameManager::Update: the enemy target cube has no match state");

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <string>
+
 #include <glm/glm.hpp>
 
 #include "platform/engine/Component.h"
@@ -66,6 +68,10 @@ private:
     NetworkService* registeredWith_ = nullptr;
     // Where the peer cube stood when the shot being settled was seen.
     glm::vec3 settlingLocation_{0.0f};
+    // The peer's fleet as this side took it for the last match, and whether the peer has shown
+    // no fleet since: a peer that still shows that fleet has not started the next match yet.
+    std::string lastPeerFleet_;
+    bool peerUnplacedSince_ = true;
 };
 
 }  // namespace salvo

@@ -27,6 +27,8 @@ protected:
 
 TEST_F(BoardSquareTest, ShotAtAnEnemyPartResolvesAsAHitAfterTheFlightTime) {
     BoardSquare& target = At(board->enemnySquares, 2, 1);
+    const SceneObject* effect = target.explosionParticle;
+    ASSERT_NE(effect, nullptr);
     target.CheckHit();
     EXPECT_FALSE(TriggerOn(*BoardController::FindSquare(board->enemnySquares, 9, 9)))
         << "the player cannot fire again while the missile flies";
@@ -42,9 +44,10 @@ TEST_F(BoardSquareTest, ShotAtAnEnemyPartResolvesAsAHitAfterTheFlightTime) {
     EXPECT_EQ(play->consecutiveHits, 1) << "the player's win check booked the hit";
     EXPECT_TRUE(TriggerOn(*BoardController::FindSquare(board->enemnySquares, 9, 9)))
         << "a hit gives the player another shot";
-    ASSERT_NE(target.explosionParticle, nullptr);
-    EXPECT_TRUE(target.explosionParticle->activeSelf());
-    const SceneObject* effect = target.explosionParticle;
+    EXPECT_TRUE(effect->activeSelf());
+    // Due to go: nothing reaches it through the square any more (a second shot at the square
+    // would otherwise touch a destroyed object).
+    EXPECT_EQ(target.explosionParticle, nullptr);
     auto alive = [&] {
         const auto objects = scene.Objects();
         return std::find(objects.begin(), objects.end(), effect) != objects.end();

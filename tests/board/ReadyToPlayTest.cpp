@@ -185,6 +185,55 @@ TEST_F(ReadyToPlayTest, WriterAndReaderAgreeOnARandomFleet) {
         EXPECT_EQ(PartAt(board->placementSquares, part.col, part.row), part.partCode);
 }
 
+// The winner of a match can start the rematch while the loser, a missile's flight behind, still
+// shows the finished match's fleet: that fleet is not the next match's.
+TEST_F(ReadyToPlayTest, ARematchTakesThePeersNextFleetNotTheLastOne) {
+    AddLocalCube().gameObject().tag = kUntagged;
+    SceneObject& peer = scene.CreateObject("PeerCube");
+    peer.AddComponent<NetworkView>().isMine = false;
+    MultiplayerCubeManager& peerState = peer.AddComponent<MultiplayerCubeManager>();
+    manager->enemyTargetCube = &peer;
+    manager->enemyCubeManager = &peerState;
+    const std::string first = "T10604,T20704";
+    const std::string second = "T10101,T20201";
+    const auto newMatch = [&] {
+        manager->SetToDefaults();
+        global->StartNewGame(0);
+        StepFrames(2);
+    };
+    const auto place = [&](const std::string& fleet) {
+        peerState.placedShips = !fleet.empty();
+        peerState.shipPositions = fleet;
+        StepFrames(2);
+    };
+
+    newMatch();
+    place(first);
+    ASSERT_TRUE(manager->havePlacedShips);
+    EXPECT_EQ(PartAt(board->enemnySquares, 6, 4), "T1");
+
+    // The rematch starts while the peer still shows the first match's fleet: nothing is taken.
+    newMatch();
+    EXPECT_FALSE(manager->havePlacedShips);
+    // Once the peer has shown no fleet, even the same fleet again is the new match's.
+    place("");
+    EXPECT_FALSE(manager->havePlacedShips);
+    place(first);
+    ASSERT_TRUE(manager->havePlacedShips);
+    EXPECT_EQ(PartAt(board->enemnySquares, 6, 4), "T1");
+
+    // A peer quick enough to show its next fleet before this side saw it unplaced: the other
+    // fleet is taken at once.
+    newMatch();
+    EXPECT_FALSE(manager->havePlacedShips);
+    place(second);
+    ASSERT_TRUE(manager->havePlacedShips);
+    EXPECT_EQ(PartAt(board->enemnySquares, 1, 1), "T1");
+    EXPECT_EQ(PartAt(board->enemnySquares, 6, 4), "");
+    manager->enemyCubeManager = nullptr;
+    manager->enemyTargetCube = nullptr;
+}
+
 TEST_F(ReadyToPlayTest, CoinFlipLetsEitherSideFireFirst) {
     Random::Seed(99);
     int playerFirst = 0;

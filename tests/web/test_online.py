@@ -130,7 +130,7 @@ class ProcessTest(unittest.TestCase):
                      "needs the page (SALVO_WEB), salvo-server (SALVO_SERVER), salvo "
                      "(SALVO_DESKTOP) and chromium")
 class OnlineTest(ProcessTest):
-    def test_a_browser_player_and_a_desktop_player_finish_one_match(self):
+    def test_a_browser_player_and_a_desktop_player_finish_two_matches_in_a_row(self):
         port = free_port()
         server = self.start([SERVER, "--bind", "127.0.0.1", "--port", str(port),
                              "--websocket-port", str(port), "--workers", "2",
@@ -142,8 +142,8 @@ class OnlineTest(ProcessTest):
         # A small canvas: SwiftShader draws it on the CPU the server and the desktop share.
         self.page = browser.Browser(size=(480, 270))
         # Both players at one pace, faster than the wall clock: a match in a fraction of the time.
-        self.page.open(self.web.url(f"index.html?autoplay=1&pin=4321&seed=5&time-scale={PACE}"
-                                    f"&server=127.0.0.1:{port}"))
+        self.page.open(self.web.url(f"index.html?autoplay=1&pin=4321&seed=5&games=2"
+                                    f"&time-scale={PACE}&server=127.0.0.1:{port}"))
         self.page.wait_for(lambda s: s["frames"] > 5, 120, "the page's first frames")
 
         home = os.path.join(self.dir, "desktop")
@@ -155,22 +155,28 @@ class OnlineTest(ProcessTest):
         # --realtime keeps the desktop at the page's pace: unpaced, it spent its two minutes' wait
         # for a match (game time) in seconds while a busy machine's page was still joining.
         desktop = self.start([DESKTOP, "--headless", "--realtime", "--autoplay", "--pin", "4321",
-                              "--seed", "6",
+                              "--seed", "6", "--games", "2",
                               "--time-scale", PACE, "--server", f"127.0.0.1:{port}",
                               "--config", config],
                              "desktop.log", env)
 
-        state = self.page.wait_for(lambda s: s["ended"], MATCH_SECONDS, "the browser's match")
+        # The second match is the rematch both ask for in the room the first one ended in.
+        state = self.page.wait_for(lambda s: s["ended"], 2 * MATCH_SECONDS,
+                                   "the browser's two matches")
         self.assertEqual(desktop.wait(60), 0, self.log("desktop.log")[-3000:])
         console = "\n".join(self.page.console)
         self.assertEqual(state["result"], 0, console[-3000:])
         # The page made the player's key in the browser's storage and played with it.
         self.assertNotIn("LoadCredentials", console)
-        browser_won = "Online match 1: won" in console
-        self.assertNotEqual(browser_won, "Online match 1: lost" in console, console[-3000:])
         desktop_log = self.log("desktop.log")
-        self.assertEqual("Online match 1: won" in desktop_log, not browser_won, desktop_log[-3000:])
-        self.assertEqual("Online match 1: lost" in desktop_log, browser_won, desktop_log[-3000:])
+        for match in (1, 2):
+            browser_won = f"Online match {match}: won" in console
+            self.assertNotEqual(browser_won, f"Online match {match}: lost" in console,
+                                console[-3000:])
+            self.assertEqual(f"Online match {match}: won" in desktop_log, not browser_won,
+                             desktop_log[-3000:])
+            self.assertEqual(f"Online match {match}: lost" in desktop_log, browser_won,
+                             desktop_log[-3000:])
         # The browser came through the door, the desktop over UDP, to one room.
         self.assertTrue(re.search(r"WebSocket", self.log("server.log")), self.log("server.log"))
 
