@@ -132,6 +132,34 @@ protected:
         ASSERT_TRUE(other_->Start()) << other_->Log();
     }
 
+    // Joins the lobby of the server on `port` and hands it each room list until `seen` says
+    // enough; false when the patience ran out first.
+    static bool WatchLobby(std::uint16_t port, Clock::duration patience,
+                           const std::function<bool(const std::vector<net::RoomInfo>&)>& seen) {
+        net::NetClient watcher;
+        net::ConnectSettings settings;
+        settings.port = port;
+        settings.gameVersion = "1";
+        settings.nickname = "watcher";
+        std::string error;
+        if (!watcher.Connect(settings, error)) return false;
+        for (const auto deadline = Clock::now() + patience; Clock::now() < deadline;) {
+            for (net::NetEvent& event : watcher.Poll(10ms)) {
+                if (std::holds_alternative<net::ConnectedEvent>(event)) {
+                    if (!watcher.Send(net::JoinLobby{}, &error)) return false;
+                } else if (auto* message = std::get_if<net::ServerMessage>(&event)) {
+                    const auto* list = std::get_if<net::RoomList>(message);
+                    if (list != nullptr && seen(list->rooms)) return true;
+                }
+            }
+        }
+        return false;
+    }
+    static bool Listed(const std::vector<net::RoomInfo>& rooms, const std::string& name) {
+        return std::any_of(rooms.begin(), rooms.end(),
+                           [&](const net::RoomInfo& room) { return room.name.find(name) == 0; });
+    }
+
     static void ExpectOneWinAndOneLoss(Child& a, Child& b) {
         ASSERT_EQ(a.Wait(kMatchPatience), 0) << a.Output();
         ASSERT_EQ(b.Wait(kMatchPatience), 0) << b.Output();
@@ -210,6 +238,11 @@ TEST_F(OnlineBotTest, TwoServersOfAFleetPlayAsOne) {
     Child& carol = Bot("carol", {"--open"});
     ASSERT_TRUE(alice.WaitForLog("Created room with code 4321", 30s)) << alice.Output();
     ASSERT_TRUE(carol.WaitForLog("Created room with name carol", 30s)) << carol.Output();
+    // The room reaches the second server's lobby through Redis; a bot that looks before it is
+    // there makes a room of its own.
+    ASSERT_TRUE(WatchLobby(other_->Port(), 30s, [](const auto& rooms) {
+        return Listed(rooms, "carol");
+    })) << "carol's room never reached the second server's lobby";
     Child& bob = Bot("bob", {"--pin", "4321"}, b);
     Child& dave = Bot("dave", {"--open"}, b);
     ExpectOneWinAndOneLoss(alice, bob);
@@ -248,36 +281,20 @@ TEST_F(OnlineBotTest, AFleetSharesItsBoardsAndForgetsADeadServersRooms) {
     // An open room on the first server, seen from the second's lobby until the first dies.
     Child& frank = Bot("frank", {"--open"});
     ASSERT_TRUE(frank.WaitForLog("Created room with name frank", 30s)) << frank.Output();
-    net::NetClient seeker;
-    net::ConnectSettings settings;
-    settings.port = other_->Port();
-    settings.gameVersion = "1";
-    settings.nickname = "seeker";
-    std::string error;
-    ASSERT_TRUE(seeker.Connect(settings, error)) << error;
     bool listed = false;
     std::optional<Clock::time_point> killedAt;
     std::optional<double> goneAfter;
-    for (const auto deadline = Clock::now() + 30s; Clock::now() < deadline && !goneAfter;) {
-        for (net::NetEvent& event : seeker.Poll(10ms)) {
-            if (std::holds_alternative<net::ConnectedEvent>(event)) {
-                ASSERT_TRUE(seeker.Send(net::JoinLobby{}, &error)) << error;
-            } else if (auto* message = std::get_if<net::ServerMessage>(&event)) {
-                const auto* list = std::get_if<net::RoomList>(message);
-                if (list == nullptr) continue;
-                const bool frankListed = std::any_of(
-                    list->rooms.begin(), list->rooms.end(),
-                    [](const net::RoomInfo& room) { return room.name.find("frank") == 0; });
-                if (frankListed && !killedAt) {
-                    listed = true;
-                    server_->Signal(SIGKILL);
-                    killedAt = Clock::now();
-                } else if (!frankListed && killedAt) {
-                    goneAfter = std::chrono::duration<double>(Clock::now() - *killedAt).count();
-                }
-            }
+    WatchLobby(other_->Port(), 30s, [&](const std::vector<net::RoomInfo>& rooms) {
+        const bool frankListed = Listed(rooms, "frank");
+        if (frankListed && !killedAt) {
+            listed = true;
+            server_->Signal(SIGKILL);
+            killedAt = Clock::now();
+        } else if (!frankListed && killedAt) {
+            goneAfter = std::chrono::duration<double>(Clock::now() - *killedAt).count();
         }
-    }
+        return goneAfter.has_value();
+    });
     EXPECT_TRUE(listed);
     ASSERT_TRUE(goneAfter) << "the killed server's room stayed listed";
     // Keys expire five seconds after the last renewal; lists go out within a second of that.
