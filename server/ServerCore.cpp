@@ -623,8 +623,9 @@ void ServerCore::Enter(Session& session, Room& room, bool created) {
     session.inLobby = false;
     session.room = &room;
     session.actor = room.Add(session.id, session.nickname, session.verified);
-    spdlog::info("{} joined room {} as actor {}{}", Describe(session), Quoted(room.Name()),
-                 session.actor, room.MasterActor() == session.actor ? " (master client)" : "");
+    spdlog::info("{} joined room {} as actor {}{}{}", Describe(session), Quoted(room.Name()),
+                 session.actor, session.verified ? ", verified by its key" : ", unverified",
+                 room.MasterActor() == session.actor ? " (master client)" : "");
     Send(session.id, room.JoinedMessage(session.actor, created));
     SendToRoom(room,
                net::PlayerEntered{net::Member{session.actor, session.nickname, session.verified}},

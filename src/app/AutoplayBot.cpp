@@ -75,6 +75,21 @@ void AutoplayBot::Tick() {
         --waitFrames_;
         return;
     }
+    // A first start without a name asks for one: the bot gives its own, key by key.
+    if (Visible(SceneNames::kNameScreen)) {
+        const std::string name = "bot" + std::to_string(options_.seed);
+        const SceneObject* field = scene_.FindByName("NameText");
+        std::string typed = field ? field->GetComponent<TextMesh>()->text : "";
+        // The field ends in its caret.
+        if (!typed.empty()) typed.pop_back();
+        if (typed == name)
+            Press(SceneNames::kNameDoneButton);
+        else if (typed.size() < name.size() && name.compare(0, typed.size(), typed) == 0)
+            Press(std::string(SceneNames::kNameKeyPrefix) + name[typed.size()]);
+        else
+            Press(SceneNames::kNameDeleteKey);
+        return;
+    }
     if (options_.online != Online::None) {
         TickOnline();
         return;

@@ -7,13 +7,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "app/Config.h"
+#include "control/GlobalController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Scene.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/web/WebBindings.h"
 #include "platform/web/WebHttpClient.h"
 #else
 #include "platform/http/CurlHttpClient.h"
@@ -25,6 +28,7 @@
 #include "platform/services/StoreLeaderboardBackend.h"
 #include "platform/services/store/KnownServers.h"
 #include "platform/services/store/SecretFile.h"
+#include "presentation/PlayerNameEntry.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
 
@@ -44,11 +48,17 @@ ServerAddress SplitAddress(const std::string& address) {
             static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)))};
 }
 
+// A browser has no login name; a desktop's may not be a name the server takes.
+bool LoginNameUsable() {
+    const std::string login = LocalPlatformServices::OsLoginName();
+    return !login.empty() && !net::NameProblem(login);
+}
+
 // The name the player is known by: the configured one, else the login name; nothing when it is
 // not a name the server takes.
 std::optional<std::string> IdentityName(const Settings& settings) {
-    std::string name =
-        settings.playerName.empty() ? LocalPlatformServices::OsLoginName() : settings.playerName;
+    std::string name = settings.playerName;
+    if (name.empty() && LoginNameUsable()) name = LocalPlatformServices::OsLoginName();
     if (name.empty() || net::NameProblem(name)) return std::nullopt;
     return name;
 }
@@ -68,6 +78,40 @@ EnetNetworkSettings NetworkSettings(const Settings& settings,
 }
 
 }  // namespace
+
+std::filesystem::path PlayerNameFile() { return std::filesystem::path(Config::ConfigDir()) / "player-name"; }
+
+std::optional<std::string> LoadPlayerName() {
+    std::ifstream in(PlayerNameFile());
+    if (!in) return std::nullopt;
+    std::string name;
+    std::getline(in, name);
+    if (const auto problem = SettingChecks::PlayerName(name)) {
+        LogNotice("GameSession: the kept player name " + *problem + "; the game asks again");
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<std::string> SavePlayerName(const std::string& name) {
+    if (const auto problem = SettingChecks::PlayerName(name)) return "The name " + *problem;
+    const std::filesystem::path file = PlayerNameFile();
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    // Whole or not at all: a new name replaces the old one in one step.
+    const std::filesystem::path staged = file.string() + ".new";
+    {
+        std::ofstream out(staged, std::ios::trunc);
+        out << name << '\n';
+        if (!out.flush()) return "The name could not be kept in " + file.string();
+    }
+    std::filesystem::rename(staged, file, error);
+    if (error) return "The name could not be kept in " + file.string() + ": " + error.message();
+#ifdef __EMSCRIPTEN__
+    salvo_web_persist();
+#endif
+    return std::nullopt;
+}
 
 std::string AssetDir() {
     // An installed program keeps its assets beside its prefix (bin/salvo, share/salvo); a program
@@ -128,7 +172,17 @@ std::unique_ptr<PlatformServices> MakePlatformServices(Scene& scene, const Setti
     return local;
 }
 
-GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Scene>()) {
+GameSession::GameSession(const Settings& given) : scene_(std::make_unique<Scene>()) {
+    // The name the player chose before, unless the settings give one; a start with neither and
+    // no usable login name asks for one.
+    Settings settings = given;
+    bool askName = false;
+    if (settings.playerName.empty()) {
+        if (const std::optional<std::string> kept = LoadPlayerName())
+            settings.playerName = *kept;
+        else
+            askName = !LoginNameUsable();
+    }
     Random::Seed(settings.seed ? *settings.seed : std::random_device{}());
     // The multiplayer menu always tries the server (the local salvo-server unless another is
     // set); the leaderboards follow it only when a server was asked for, so a plain local game
@@ -136,8 +190,9 @@ GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Sce
     onlineServices_ = settings.serverConfigured;
     const net::ClientCredentials credentials = LoadCredentials();
     services_ = MakePlatformServices(*scene_, settings, credentials);
-    network_ =
-        std::make_unique<EnetNetworkService>(*scene_, NetworkSettings(settings, credentials));
+    auto network = std::make_unique<EnetNetworkService>(*scene_, NetworkSettings(settings, credentials));
+    EnetNetworkService* enet = network.get();
+    network_ = std::move(network);
 #ifdef __EMSCRIPTEN__
     http_ = std::make_unique<WebHttpClient>();
 #else
@@ -154,6 +209,19 @@ GameSession::GameSession(const Settings& settings) : scene_(std::make_unique<Sce
     BuildSalvoScene(*scene_, scene);
     for (ConnectivityProbe* probe : scene_->All<ConnectivityProbe>())
         probe->probeUrl = settings.probeUrl;
+    for (PlayerNameEntry* entry : scene_->All<PlayerNameEntry>()) {
+        entry->SetCurrentName(IdentityName(settings).value_or(""));
+        entry->askOnStart = askName;
+        const bool keyed = credentials.userKey != nullptr;
+        entry->onChosen = [this, enet, keyed](const std::string& name) -> std::optional<std::string> {
+            if (std::optional<std::string> error = SavePlayerName(name)) return error;
+            services_->SetUserName(name);
+            network_->SetNickName(name);
+            if (keyed) enet->SetUserName(name);
+            if (GlobalController::Instance) GlobalController::Instance->PlayerName = name;
+            return std::nullopt;
+        };
+    }
 }
 
 std::vector<std::string> GameSession::FinishWrites(std::chrono::milliseconds bound) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +56,13 @@ private:
 // salvo/known_servers. An unusable key is logged (never its value) and gives none: boards can
 // then be read but not written.
 [[nodiscard]] net::ClientCredentials LoadCredentials();
+
+// The name the player chose on the name panel, kept in salvo/player-name of the config dir:
+// nothing when none was kept or it is not a usable name (logged). Saving returns an error text
+// for the player when the name could not be kept.
+[[nodiscard]] std::filesystem::path PlayerNameFile();
+[[nodiscard]] std::optional<std::string> LoadPlayerName();
+[[nodiscard]] std::optional<std::string> SavePlayerName(const std::string& name);
 
 // Where the program finds its sounds: the installed share/salvo, else the source tree's assets.
 [[nodiscard]] std::string AssetDir();

@@ -51,7 +51,7 @@ void ScreenController::TurnOffAllScreens() {
     for (SceneObject* screen :
          {menu, main, multiplayer, multiplayerCreateGame, newGame, credits, testGame, highScores,
           lost, won, placement, player, enemy, multiplayerLost, multiplayerWon, noConnection,
-          lostConnection, backButtonPressed})
+          lostConnection, backButtonPressed, nameScreen})
         if (screen != nullptr) screen->SetActive(false);
 }
 

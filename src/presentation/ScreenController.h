@@ -33,6 +33,7 @@ public:
     SceneObject* noConnection = nullptr;
     SceneObject* lostConnection = nullptr;
     SceneObject* backButtonPressed = nullptr;
+    SceneObject* nameScreen = nullptr;
 
     void Awake() override;
     void Start() override;

@@ -40,6 +40,14 @@ inline constexpr const char* kReadyButton = "ReadyButton";
 inline constexpr const char* kRandomFleetButton = "RandomFleetButton";
 inline constexpr const char* kBackButton = "BackButton";
 inline constexpr const char* kExitButton = "ExitButton";
+// The name panel and its keys: a character key is the prefix and its character ("NameKeya").
+inline constexpr const char* kNameScreen = "NameScreen";
+inline constexpr const char* kNameKeyPrefix = "NameKey";
+inline constexpr const char* kNameCaseKey = "NameCaseKey";
+inline constexpr const char* kNameSpaceKey = "NameSpaceKey";
+inline constexpr const char* kNameDeleteKey = "NameDeleteKey";
+inline constexpr const char* kNameDoneButton = "NameDoneButton";
+inline constexpr const char* kChangeNameButton = "ChangeNameButton";
 inline constexpr const char* kSurrenderButton = "SurrenderButton";
 inline constexpr const char* kLeaderboardBackButton = "LeaderboardBackButton";
 

@@ -98,10 +98,12 @@ void WireControllers(SceneParts& parts) {
     screens->noConnection = parts.noConnection;
     screens->lostConnection = parts.lostConnection;
     screens->backButtonPressed = parts.backButtonPanel;
+    screens->nameScreen = parts.nameScreen;
 
     // Screens with a back button of their own show no second one.
+    // The name panel's Done keeps the name it opened with: it needs no way back besides.
     parts.backButtonHud->hiddenWith = {parts.mainMenu, parts.highScores, parts.noConnection,
-                                       parts.lostConnection};
+                                       parts.lostConnection, parts.nameScreen};
     auto& turn = parts.scene.CreateObject("TurnIndicator").AddComponent<TurnIndicator>();
     turn.text = parts.turnText;
     turn.enemyScreen = parts.enemy;

@@ -91,6 +91,7 @@ struct SceneParts {
     SceneObject* noConnection = nullptr;
     SceneObject* lostConnection = nullptr;
     SceneObject* backButtonPanel = nullptr;
+    SceneObject* nameScreen = nullptr;
 
     // Objects referenced across areas.
     SceneObject* headsetPointer = nullptr;

@@ -179,6 +179,12 @@ class OnlineTest(ProcessTest):
                              desktop_log[-3000:])
         # The browser came through the door, the desktop over UDP, to one room.
         self.assertTrue(re.search(r"WebSocket", self.log("server.log")), self.log("server.log"))
+        # The page asked its bot for a name on its first start, and the server took it as the
+        # name its key proves.
+        self.assertIn("PlayerNameEntry: the player is bot5", console)
+        self.assertRegex(self.log("server.log"),
+                         r"\('bot5'\) joined room '4321' as actor \d+, verified by its key")
+        self.assertNotIn("web_user", self.log("server.log"))
 
 
 SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",

@@ -139,9 +139,20 @@ class PageTest(unittest.TestCase):
         return self.page.wait_for(lambda s: s["immersive"] and s["eyes"] == 2, 60,
                                   "an immersive session drawing both eyes")
 
-    def test_the_menu_renders_and_the_mouse_starts_a_game(self):
+    def test_a_first_start_asks_for_a_name_then_the_mouse_starts_a_game(self):
         state = self.open()
-        self.assertIn("MenuScreen", state["screens"])
+        # A browser has no login name of the player's own: the page asks for one.
+        self.assertIn("NameScreen", state["screens"])
+        self.assertNotIn("MenuScreen", state["screens"])
+        self.page.screenshot(os.path.join(PAGE, "name.png"))
+        for key in ("NameKeyw", "NameKeye", "NameCaseKey", "NameKeyb", "NameSpaceKey",
+                    "NameKey7"):
+            self.click(key)
+        self.assertEqual(self.call("salvo_web_text", "NameText"), "weB 7_")
+        self.click("NameDoneButton")
+        state = self.page.wait_for(lambda s: "MenuScreen" in s["screens"], 30, "the menu")
+        self.assertNotIn("NameScreen", state["screens"])
+        self.assertEqual(self.call("salvo_web_text", "PlayerNameText"), "Playing as weB 7")
         self.assertGreater(self.drawn()[0], 0.5, "the page shows little but the clear colour")
         self.page.screenshot(os.path.join(PAGE, "menu.png"))
         self.click("EasyButton")
@@ -161,7 +172,7 @@ class PageTest(unittest.TestCase):
             self.page.pump(0.25)
 
     def test_exit_stops_the_game_and_the_page_offers_it_again(self):
-        self.open()
+        self.open("?player=quitter")
         self.click("ExitButton")
         state = self.page.wait_for(lambda s: s["ended"], 30, "the game's end after Exit")
         self.assertEqual(state["result"], 0)
@@ -180,7 +191,7 @@ class PageTest(unittest.TestCase):
         with socket.socket() as closed:
             closed.bind(("127.0.0.1", 0))
             port = closed.getsockname()[1]
-        self.open(f"?server=127.0.0.1:{port}")
+        self.open(f"?server=127.0.0.1:{port}&player=lonely")
         self.click("MultiplayerButton")
         deadline = time.time() + 60
         while self.call("salvo_web_text", "MultiplayerFeedbackText") != \
@@ -230,7 +241,7 @@ class PageTest(unittest.TestCase):
     def test_the_controller_selects_easy_and_the_headset_turns_the_camera(self):
         for own_framebuffer in (False, True):
             with self.subTest(own_framebuffer=own_framebuffer):
-                self.open(scripts=emulator_scripts(own_framebuffer))
+                self.open("?player=headset", scripts=emulator_scripts(own_framebuffer))
                 self.enter_vr()
                 self.assertEqual(self.page.evaluate("!!window.salvoOwnFramebuffer"),
                                  own_framebuffer)
@@ -301,6 +312,8 @@ class PageTest(unittest.TestCase):
             self.page.pump(1.0)
 
             self.open(profile=profile)
+            # The bot's name was asked for once and is kept with the scores.
+            self.assertEqual(self.call("salvo_web_text", "PlayerNameText"), "Playing as bot2")
             self.click("LeaderboardButton")
             self.page.wait_for(lambda s: "LeaderboardScreen" in s["screens"], 20,
                                "the leaderboards")

@@ -41,6 +41,14 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
                     {SDLK_0 + digit, pad + "Key" + std::to_string(digit), "0-9: type a PIN"});
             keys.push_back({SDLK_DELETE, pad + "Delete", "Delete: remove the PIN's last digit"});
         }
+        // The name panel's keys, last: while it shows, no other button of these keys does.
+        for (char c = 'a'; c <= 'z'; ++c)
+            keys.push_back({SDLK_a + (c - 'a'), std::string("NameKey") + c, "A-Z: type a name"});
+        for (char c = '0'; c <= '9'; ++c)
+            keys.push_back({SDLK_0 + (c - '0'), std::string("NameKey") + c, "0-9: type a name"});
+        keys.push_back({SDLK_BACKSPACE, "NameDeleteKey", "Backspace: delete"});
+        keys.push_back({SDLK_RETURN, "NameDoneButton", "Enter: done"});
+        keys.push_back({SDLK_KP_ENTER, "NameDoneButton", "Enter: done"});
         return keys;
     }();
     return bindings;

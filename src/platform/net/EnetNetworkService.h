@@ -44,6 +44,8 @@ public:
     EnetNetworkService& operator=(const EnetNetworkService&) = delete;
 
     void SetGameVersion(const std::string& version) override { gameVersion_ = version; }
+    // The name a key proves, for the sessions connected from now on.
+    void SetUserName(std::optional<std::string> name) { settings_.userName = std::move(name); }
     void ConnectUsingSettings() override;
     [[nodiscard]] bool IsConnected() const override;
     void JoinLobby() override;

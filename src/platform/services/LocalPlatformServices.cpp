@@ -17,9 +17,14 @@ LocalPlatformServices::LocalPlatformServices(Scene& scene, std::string configure
       userName_(configuredUser.empty() ? OsLoginName() : std::move(configuredUser)) {}
 
 std::string LocalPlatformServices::OsLoginName() {
+#ifdef __EMSCRIPTEN__
+    // Emscripten's USER is a stand-in ("web_user"), the same for every browser: no one's name.
+    return {};
+#else
     if (const char* user = std::getenv("USER"); user && *user) return user;
     if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) return entry->pw_name;
     return {};
+#endif
 }
 
 void LocalPlatformServices::SetLeaderboardBackend(std::unique_ptr<LeaderboardBackend> backend) {

@@ -52,6 +52,7 @@ public:
 
     [[nodiscard]] bool Initialized() const { return initialized_; }
     [[nodiscard]] const std::string& UserName() const { return userName_; }
+    void SetUserName(const std::string& name) override { userName_ = name; }
     // The operating system's login name, or empty when none can be found.
     [[nodiscard]] static std::string OsLoginName();
 

@@ -185,6 +185,15 @@ void OnlinePlatformServices::Issue(Request request) {
     }
 }
 
+void OnlinePlatformServices::SetUserName(const std::string& name) {
+    userName_ = name;
+    identityProblem_ = IdentityProblem(userName_, settings_.credentials);
+    // The session speaks for the name it was opened with: an idle one is closed, and the next
+    // request opens one for the new name.
+    if (requests_.empty() && client_->GetState() != net::NetClient::State::Disconnected)
+        client_->Disconnect();
+}
+
 void OnlinePlatformServices::Connect() {
     net::ConnectSettings connect;
     connect.host = settings_.host;

@@ -59,6 +59,7 @@ public:
 
     [[nodiscard]] bool Initialized() const { return initialized_; }
     [[nodiscard]] const std::string& UserName() const { return userName_; }
+    void SetUserName(const std::string& name) override;
     // Requests issued and not yet completed, failed or timed out.
     [[nodiscard]] std::size_t PendingRequests() const { return requests_.size(); }
 

@@ -64,6 +64,8 @@ public:
     // The application identity comes from configuration when none is passed.
     virtual void InitializeAsync(std::optional<std::string> applicationId) = 0;
     virtual void GetLoggedInUser(PlatformCallback<PlatformUser> done) = 0;
+    // The player chose another name: the logged-in user from now on.
+    virtual void SetUserName(const std::string& name) { (void)name; }
 
     virtual void GetLeaderboardEntries(const std::string& board, int limit,
                                        LeaderboardFilter filter, LeaderboardStart start,

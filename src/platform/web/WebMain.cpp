@@ -393,7 +393,8 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
     for (const char* name :
          {SceneNames::kMenuScreen, SceneNames::kPlacementScreen, SceneNames::kEnemyScreen,
           SceneNames::kWonScreen, SceneNames::kLostScreen, SceneNames::kLeaderboardScreen,
-          SceneNames::kMultiplayerMenuScreen, "MultiplayerWonScreen", "MultiplayerLostScreen"}) {
+          SceneNames::kMultiplayerMenuScreen, "MultiplayerWonScreen", "MultiplayerLostScreen",
+          SceneNames::kNameScreen}) {
         const SceneObject* screen = FindSceneObject(*g.scene, name);
         if (screen != nullptr && screen->activeInHierarchy())
             screens += (screens.empty() ? "" : ",") + Json(name);
