@@ -221,6 +221,9 @@ class PageTest(unittest.TestCase):
                 "Promise.race([navigator.serviceWorker.ready.then(r => !!r.active), "
                 "new Promise(done => setTimeout(() => done(false), 30000))])", await_promise=True),
                 "no service worker took the page within 30 s")
+            # What the browser's "install" needs is all there.
+            self.assertEqual(self.page.call("Page.getInstallabilityErrors")["installabilityErrors"],
+                             [])
 
             # No server, no network: the page comes from the worker, and a game is played.
             self.server.close()

@@ -191,7 +191,9 @@ mergeInto(LibraryManager.library, {
       button.textContent = 'No VR in this browser';
       return;
     }
-    navigator.xr.isSessionSupported('immersive-vr').then(function(supported) {
+    // The page asked before the downloads; a page without that question asks now.
+    var asked = Module['salvoXrSupported'] || navigator.xr.isSessionSupported('immersive-vr');
+    asked.then(function(supported) {
       if (!supported) {
         button.textContent = 'No headset found';
         return;
