@@ -7,6 +7,7 @@
 #include "control/GlobalController.h"
 #include "multiplayer/MultiplayerCubeManager.h"
 #include "multiplayer/MultiplayerGameManager.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkService.h"
 #include "presentation/ScreenController.h"
@@ -24,6 +25,11 @@ void BackButtonPress::BeckToMenuPressed() {
     global->boardController->ClearBoards();
     global->isMultiplayer = false;
     ScreenController::Instance->BackToMain();
+    // What the multiplayer screens last said ("Connected to multiplayer", a join) is not the
+    // menu's to show once the player has left them.
+    if (MultiplayerGameManager::instance != nullptr &&
+        MultiplayerGameManager::instance->feedbackText != nullptr)
+        MultiplayerGameManager::instance->feedbackText->text.clear();
 }
 
 }  // namespace salvo

@@ -27,6 +27,8 @@ std::string FirstLine(const std::string& body) {
     return end == std::string::npos ? body : body.substr(0, end);
 }
 
+constexpr const char* kChecking = "Checking the connection...";
+
 }  // namespace
 
 bool ProbeHasInternet(HttpClient* http, const std::string& url) {
@@ -77,7 +79,7 @@ void ConnectivityProbe::ConnectToMultiplayer() {
     probing_ = true;
     JoinWorker();
     if (MultiplayerGameManager::instance && MultiplayerGameManager::instance->feedbackText)
-        MultiplayerGameManager::instance->feedbackText->text = "Checking the connection...";
+        MultiplayerGameManager::instance->feedbackText->text = kChecking;
     // The worker is joined before the subscription ends, so it may post under it.
     worker_ = std::thread([&scene = scene(), http, url = probeUrl, this] {
         const bool online = ProbeHasInternet(http, url);
@@ -87,6 +89,11 @@ void ConnectivityProbe::ConnectToMultiplayer() {
 
 void ConnectivityProbe::Answer(bool online, bool checkMenu) {
     probing_ = false;
+    // The check is over whatever it found: its line must not outlive it (on the no-connection
+    // screen, or on the menu and into the next game).
+    if (MultiplayerGameManager::instance && MultiplayerGameManager::instance->feedbackText &&
+        MultiplayerGameManager::instance->feedbackText->text == kChecking)
+        MultiplayerGameManager::instance->feedbackText->text.clear();
     // The player may have left the multiplayer menu while the request was out.
     ScreenController* screens = ScreenController::Instance;
     if (checkMenu && screens && screens->multiplayer && !screens->multiplayer->activeSelf()) {

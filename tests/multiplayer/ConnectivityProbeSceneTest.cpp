@@ -34,7 +34,12 @@ public:
         std::unique_lock lock(mutex_);
         ++requests_;
         opened_.wait(lock, [this] { return open_; });
-        return {true, 200, "", "<!doctype html>\n"};
+        return {true, 200, "", offline_ ? "" : "<!doctype html>\n"};
+    }
+    // The page then answers with nothing: the probe finds the device offline.
+    void GoOffline() {
+        std::lock_guard lock(mutex_);
+        offline_ = true;
     }
     void Open() {
         std::lock_guard lock(mutex_);
@@ -50,6 +55,7 @@ private:
     std::mutex mutex_;
     std::condition_variable opened_;
     bool open_ = false;
+    bool offline_ = false;
     int requests_ = 0;
 };
 
@@ -138,6 +144,26 @@ TEST_F(ConnectivityProbeSceneTest, AnAnswerAfterThePlayerLeftTheMenuIsNotActedOn
     EXPECT_TRUE(
         log.Contains("ConnectivityProbe::ConnectToMultiplayer: the multiplayer menu was left; "
                      "the answer is not acted on"));
+}
+
+// The multiplayer feedback line says what is going on now: not a check that has answered, nor,
+// once the player is back on the menu, what the multiplayer screens last said.
+TEST_F(ConnectivityProbeSceneTest, TheFeedbackLineOutlivesNeitherTheCheckNorTheMultiplayerMenu) {
+    http.GoOffline();
+    Click(SceneNames::kMultiplayerButton);
+    EXPECT_EQ(Feedback(), "Checking the connection...");
+    http.Open();
+    ASSERT_TRUE(RunUntilAnswered());
+    EXPECT_TRUE(ScreenController::Instance->noConnection->activeSelf());
+    EXPECT_EQ(Feedback(), "");
+
+    ScreenController::Instance->ShowMultiplayer();
+    Run(2 * kFrame);
+    network.Fire([](NetworkCallbacks& t) { t.OnConnectedToMaster(); });
+    EXPECT_EQ(Feedback(), "Connected to multiplayer");
+    Click(SceneNames::kBackButton);
+    EXPECT_TRUE(ScreenController::Instance->main->activeSelf());
+    EXPECT_EQ(Feedback(), "");
 }
 
 }  // namespace
