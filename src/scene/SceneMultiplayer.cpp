@@ -28,6 +28,9 @@ TextMesh& BuildPinPad(SceneParts& parts, const std::string& name, SceneObject* s
                       const glm::vec3& position) {
     SceneObject& pad = MakeObject(parts, name, screen, position);
     TextMesh& pin = MakeText(parts, name + "Pin", &pad, glm::vec3(0.0f, 0.22f, 0.0f), "", 0.07f);
+    // The typed PIN sits in a field of its own above the keys.
+    MakeMesh(parts, name + "Field", &pin.gameObject(), PrimitiveMesh::Quad,
+             parts.materials.textBand, glm::vec3(0.0f, 0.0f, 0.01f), glm::vec3(0.4f, 0.1f, 1.0f));
     auto& enter = pad.AddComponent<EnterPinCode>();
     enter.pinText = &pin;
     for (int digit = 0; digit <= 9; ++digit) {
@@ -164,7 +167,8 @@ void BuildMultiplayer(SceneParts& parts) {
                std::move(createRoom));
     parts.multiplayerCreateGame->SetActive(false);
 
-    TextMesh& joinPin = BuildPinPad(parts, "JoinPinPad", joinScreen, glm::vec3(0.0f, 0.15f, 0.0f));
+    // Below the panel's title, clear of it.
+    TextMesh& joinPin = BuildPinPad(parts, "JoinPinPad", joinScreen, glm::vec3(0.0f, 0.04f, 0.0f));
     std::function<void()> joinRoom;
     joinRoom = [launcher] { launcher->ConnectToPasswordGame(); };
     MakeButton(parts, "ConfirmJoinButton", joinScreen, glm::vec3(0.0f, -0.38f, kInFront),
