@@ -168,6 +168,28 @@ TEST_F(DesktopInputTest, ADigitPressesTheKeyOfThePinPadOnScreen) {
     EXPECT_EQ(joined, 1);
 }
 
+// Enter confirms a placed fleet whatever Tab chose last; with no ready button on screen it
+// presses the chosen button.
+TEST_F(DesktopInputTest, EnterPressesReadyWhereItShowsElseWhatTabChose) {
+    int readies = 0;
+    SceneObject& ready = AddButton("ReadyButton", {-1.0f, 0.0f, 0.0f}, readies);
+    input.HandleEvent(Key(SDLK_TAB));
+    Frame();
+    ASSERT_NE(scene.Pointer().Hovered(), nullptr);
+    const std::string chosen = scene.Pointer().Hovered()->gameObject().name;
+    ASSERT_NE(chosen, "ReadyButton") << "the first Tab chose the ready button; move it";
+    input.HandleEvent(Key(SDLK_RETURN));
+    Frame();
+    EXPECT_EQ(readies, 1);
+    EXPECT_EQ(aheadClicks + upRightClicks, 0);
+
+    ready.SetActive(false);
+    input.HandleEvent(Key(SDLK_RETURN));
+    Frame();
+    EXPECT_EQ(readies, 1);
+    EXPECT_EQ(aheadClicks + upRightClicks, 1) << chosen << " was chosen by Tab";
+}
+
 TEST_F(DesktopInputTest, F3ShowsAndHidesTheFrameRateReadout) {
     SceneObject& readout = scene.CreateObject(kFrameRateReadout);
     readout.SetActive(false);

@@ -303,11 +303,6 @@ void DesktopInput::Apply(Scene& scene, int width, int height) {
         const int key = pressedKeys_.front();
         pressedKeys_.erase(pressedKeys_.begin());
         const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
-        // Enter presses the button Tab has chosen, before the one the key stands for.
-        if (enter && aim_ == Aim::Button && keyboardTarget != nullptr) {
-            pressTarget();
-            return;
-        }
         // A key may stand for several buttons that are never on screen together: the first
         // that shows is pressed.
         const std::string* first = nullptr;
@@ -321,6 +316,9 @@ void DesktopInput::Apply(Scene& scene, int width, int height) {
                 return;
             }
         }
+        // Enter's own buttons (ready, the name's done) go first, whatever Tab chose: after a Tab
+        // to "Random fleet", Enter on a placed fleet would deal a new one. Elsewhere it presses
+        // what Tab chose, as Space does.
         if (enter && keyboardTarget != nullptr) {
             pressTarget();
             return;
