@@ -173,10 +173,11 @@ void BuildPlacementControls(SceneParts& parts) {
                  0.5f);
         panels[i]->SetActive(false);
     }
-    // On a panel of its own: over the open sea floor the lines would not read.
+    // On a panel of its own: over the open sea floor the lines would not read. No taller than
+    // its lines, so that it stays clear of the ready button above it.
     SceneObject& help =
         MakeScreen(parts, "PlacementHelpPanel", parts.placement, RightColumnInGrid(0.3f, 0.0f),
-                   {kColumnWidth * kUnits, 2.3f}, "");
+                   {kColumnWidth * kUnits, 1.75f}, "");
     MakeText(parts, "PlacementHelp", &help, glm::vec3(0.0f, 0.0f, -0.2f),
              "Point at a square to preview,\npull the trigger to place.\nRotate turns the "
              "ship;\nRandom fleet places all five.",
