@@ -16,6 +16,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/vr/VrRuntime.h"
 #include "presentation/ButtonController.h"
+#include "presentation/MissedMissile.h"
 #include "presentation/ScreenController.h"
 #include "presentation/SoundController.h"
 #include "rules/GameRules.h"
@@ -184,6 +185,11 @@ void PlayController::ComputerWins() {
     }
     SetShown(globalController->boardController->enemyScreen, true);
     for (auto& square : *EnemySquares()) square.BoardSquare->DisplayFromLost();
+    // The game is over: the incoming missile's view goes with it, and the revealed enemy grid
+    // is for looking at, not a target as if the battle went on.
+    if (missedSam != nullptr && missedSam->cameraScreen != nullptr)
+        SetShown(missedSam->cameraScreen, false);
+    globalController->boardController->UpdatePlayerEventTriggers(false);
 }
 
 void PlayController::ScheduleStep(const std::string& name, double seconds) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BattleFixture.h"
+#include "platform/engine/Pointer.h"
 
 namespace salvo {
 namespace {
@@ -210,7 +211,15 @@ TEST_F(PlayControllerTurnLoopTest, ComputerWinRevealsTheEnemyFleet) {
     Enemy(1, 1)->rend = Enemy(1, 1)->gameObject().GetComponent<MeshRenderer>();
     Enemy(1, 1)->rend->enabled = false;
     MarkAllPartsBut(board->playerSquares, nullptr);
+    // The computer's last missile is still on the incoming view, the enemy grid still live.
+    play->missedSam->cameraScreen->SetActive(true);
+    board->UpdatePlayerEventTriggers(true);
     play->CheckForEnemyWin(true);
+
+    EXPECT_FALSE(play->missedSam->cameraScreen->activeSelf()) << "the incoming view stays up";
+    for (auto& record : board->enemnySquares)
+        if (const auto* trigger = record.GO->GetComponent<PointerTrigger>())
+            EXPECT_FALSE(trigger->enabled) << "an enemy square still takes shots";
 
     EXPECT_TRUE(lostScreen->activeSelf());
     EXPECT_TRUE(board->enemyScreen->activeSelf());
