@@ -317,6 +317,7 @@ void Server::ProbePeersAfterStall() {
     // the stall is pinged now with a short time-out: a live one answers within its round trip,
     // a gone one is timed out by ENet itself, its session ended as any time-out.
     constexpr enet_uint32 kProbeTimeoutMs = 1000;
+    int probed = 0;
     for (std::size_t i = 0; i < host_->peerCount; ++i) {
         ENetPeer* peer = &host_->peers[i];
         if (peer->state != ENET_PEER_STATE_CONNECTED ||
@@ -327,7 +328,12 @@ void Server::ProbePeersAfterStall() {
                                   host_->serviceTime};
         enet_peer_timeout(peer, peer->timeoutLimit, kProbeTimeoutMs, kProbeTimeoutMs);
         enet_peer_ping(peer);
+        ++probed;
     }
+    if (probed > 0)
+        spdlog::info("resumed after a stall: {} peers not heard from since are asked to answer "
+                     "within {} ms",
+                     probed, kProbeTimeoutMs);
 }
 
 void Server::EndProbes() {

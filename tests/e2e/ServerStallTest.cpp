@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,6 +40,20 @@ ENetEventType Service(ENetHost* client, enet_uint32 waitMs) {
     return event.type;
 }
 
+// The time of day of the first log line holding `text`, in milliseconds, from spdlog's
+// "[YYYY-MM-DD HH:MM:SS.mmm]" prefix.
+std::optional<long long> LoggedAt(const std::string& log, const std::string& text) {
+    const auto at = log.find(text);
+    if (at == std::string::npos) return std::nullopt;
+    const auto line = log.rfind('\n', at);
+    const std::size_t start = line == std::string::npos ? 0 : line + 1;
+    int hours = 0, minutes = 0, seconds = 0, millis = 0;
+    if (std::sscanf(log.c_str() + start, "[%*d-%*d-%*d %d:%d:%d.%d]", &hours, &minutes, &seconds,
+                    &millis) != 4)
+        return std::nullopt;
+    return ((hours * 60LL + minutes) * 60 + seconds) * 1000 + millis;
+}
+
 // A server held up (stopped, swapped out) for longer than its peers' time-out, whose peers went
 // away meanwhile without a word, ends their sessions when it resumes: ENet alone would only
 // notice once a ping of its own went unanswered for a time-out more.
@@ -46,8 +62,8 @@ TEST(ServerStallTest, PeersThatWentQuietDuringAStallAreEndedOnResuming) {
     const fs::path dir = fs::temp_directory_path() / ("salvo-stall-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    // Long enough that the probe, given two thirds of it after the stall on a busy machine, is told
-    // apart from ENet's own time-out, which comes a whole one after the resumption.
+    // Long enough that the probe's second is told apart from ENet's own time-out, which comes a
+    // whole one after the resumption.
     constexpr int kTimeoutMs = 6000;
     SalvoServerProcess server(dir, {"--peer-timeout-ms", std::to_string(kTimeoutMs)});
     ASSERT_TRUE(server.Start()) << server.Log();
@@ -95,9 +111,15 @@ TEST(ServerStallTest, PeersThatWentQuietDuringAStallAreEndedOnResuming) {
     enet_host_destroy(gone);
     std::this_thread::sleep_for(std::chrono::milliseconds(kTimeoutMs + 1000));
     server.Signal(SIGCONT);
-    EXPECT_TRUE(WaitFor([&] { return count("disconnected: time-out") >= 1; },
-                        std::chrono::milliseconds(kTimeoutMs * 2 / 3)))
+    // However slowly a busy machine lets the server come back, the probe's answer is told apart
+    // from ENet's own time-out by the server's own clock: a second's probe, not a whole time-out.
+    ASSERT_TRUE(WaitFor([&] { return count("disconnected: time-out") >= 1; }, 60s))
         << server.Log();
+    const std::string log = server.Log();
+    const auto probedAt = LoggedAt(log, "resumed after a stall: ");
+    const auto endedAt = LoggedAt(log, "disconnected: time-out");
+    ASSERT_TRUE(probedAt && endedAt) << log;
+    EXPECT_LT(*endedAt - *probedAt, kTimeoutMs / 2) << log;
     // Well past the probe's second, the live one is still there.
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(count("disconnected: "), 1) << server.Log();
