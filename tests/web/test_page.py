@@ -202,6 +202,19 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.call("salvo_web_text", "LostConnectionScreenText"),
                          "Could not reach the game server")
 
+    def test_a_browser_without_webgl2_is_told_so_before_the_game_is_downloaded(self):
+        self.page = browser.Browser(flags=["--disable-webgl"])
+        self.page.open(self.server.url("index.html"))
+        status = ""
+        deadline = time.time() + 60
+        while status != "salvo: this browser has no WebGL 2":
+            self.assertLess(time.time(), deadline, status)
+            self.page.pump(0.25)
+            status = self.page.evaluate("document.getElementById('status').textContent")
+        self.page.pump(1.0)
+        # The page itself and its icon, not the game's megabyte.
+        self.assertLess(self.server.sent(), 64 * 1024)
+
     def test_a_page_loaded_once_is_installable_and_plays_a_game_offline(self):
         profile = tempfile.mkdtemp(prefix="salvo-profile-")
         try:
