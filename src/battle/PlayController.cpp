@@ -154,6 +154,8 @@ void PlayController::CheckForEnemyWin(bool hit) {
 void PlayController::PlayerWins() {
     endedGame_ = CurrentGame();
     HideBattleScreens();
+    // Each ending has a sound of its own; self-play runs silent.
+    if (!IsTestMode() && globalController->sound) globalController->sound->Victory();
     if (IsOnline()) {
         if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayerWon();
         ResetLocalMatchState();
@@ -175,6 +177,7 @@ void PlayController::ComputerWins() {
         FinishTestGame();
         return;
     }
+    if (globalController->sound) globalController->sound->Defeat();
     if (IsOnline()) {
         if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayerLost();
         ResetLocalMatchState();

@@ -22,5 +22,7 @@ void SoundController::SubmarineDestroyed() { PlayCue(submarineDestroyed); }
 void SoundController::DestroyerDestroyed() { PlayCue(destroyerDestroyed); }
 void SoundController::Alarm() { PlayCue(alarm); }
 void SoundController::MiniExplosion() { PlayCue(miniExplosion); }
+void SoundController::Victory() { PlayCue(victory); }
+void SoundController::Defeat() { PlayCue(defeat); }
 
 }  // namespace salvo

@@ -24,6 +24,9 @@ public:
     AudioClip* destroyerDestroyed = nullptr;
     AudioClip* alarm = nullptr;
     AudioClip* miniExplosion = nullptr;
+    // The end of a battle, won or lost.
+    AudioClip* victory = nullptr;
+    AudioClip* defeat = nullptr;
 
     void FireWhenReady();
     void Firing();
@@ -35,6 +38,8 @@ public:
     void DestroyerDestroyed();
     void Alarm();
     void MiniExplosion();
+    void Victory();
+    void Defeat();
 
 private:
     void PlayCue(const AudioClip* clip);

@@ -32,6 +32,8 @@ void BuildSounds(SceneParts& parts) {
         spoken("destroyerDestroyed", "destroyer_destroyed.wav", "Destroyer destroyed.");
     AudioClip* alarm = clip("alarm", "alarm.wav");
     AudioClip* miniExplosion = clip("miniExplosion", "mini_explosion.wav");
+    AudioClip* victory = clip("victory", "victory.wav");
+    AudioClip* defeat = clip("defeat", "defeat.wav");
     auto* sound = parts.sound->GetComponent<SoundController>();
     sound->source = parts.sound->GetComponent<AudioSource>();
     sound->fireWhenReady = fireWhenReady;
@@ -44,6 +46,8 @@ void BuildSounds(SceneParts& parts) {
     sound->destroyerDestroyed = destroyer;
     sound->alarm = alarm;
     sound->miniExplosion = miniExplosion;
+    sound->victory = victory;
+    sound->defeat = defeat;
 
     if (parts.options.captions) {
         using namespace SceneLayout;

@@ -188,6 +188,8 @@ private:
         sound->battleshipDestroyed = clip("battleshipDestroyed");
         sound->cruiserDestroyed = clip("cruiserDestroyed");
         sound->submarineDestroyed = clip("submarineDestroyed");
+        sound->victory = clip("victory");
+        sound->defeat = clip("defeat");
         sound->destroyerDestroyed = clip("destroyerDestroyed");
         sound->alarm = clip("alarm");
         sound->miniExplosion = clip("miniExplosion");

@@ -145,6 +145,12 @@ protected:
         PlaceFleet(board->playerSquares);
         StepFrames(1);
     }
+    // Whether the sound controller's source was given the clip since the last look.
+    bool Played(const std::string& clip) {
+        for (const AudioPlay& play : source->TakePending())
+            if (play.clip != nullptr && play.clip->name == clip) return true;
+        return false;
+    }
 };
 
 TEST_F(PlayControllerTurnLoopTest, StreakBooksHundredsAndAMissResetsIt) {
@@ -214,7 +220,10 @@ TEST_F(PlayControllerTurnLoopTest, ComputerWinRevealsTheEnemyFleet) {
     // The computer's last missile is still on the incoming view, the enemy grid still live.
     play->missedSam->cameraScreen->SetActive(true);
     board->UpdatePlayerEventTriggers(true);
+    source->TakePending();
     play->CheckForEnemyWin(true);
+    EXPECT_TRUE(Played("defeat")) << "the loss has no sound of its own";
+    EXPECT_FALSE(Played("victory"));
 
     EXPECT_FALSE(play->missedSam->cameraScreen->activeSelf()) << "the incoming view stays up";
     for (auto& record : board->enemnySquares)
@@ -237,8 +246,10 @@ TEST_F(PlayControllerTurnLoopTest, PlayerWinShowsFinalScoreAfterFlightTime) {
     play->CheckForPlayerWin(true);
     EXPECT_EQ(score->score, 100);
     EXPECT_FALSE(wonScreen->activeSelf());
+    source->TakePending();
     StepSeconds(2.13);
     EXPECT_TRUE(wonScreen->activeSelf());
+    EXPECT_TRUE(Played("victory")) << "the win has no sound of its own";
     EXPECT_EQ(score->finalScore, 200);
     EXPECT_TRUE(log.Contains("Submitting Highscore"));
     EXPECT_FALSE(board->enemyScreen->activeSelf());

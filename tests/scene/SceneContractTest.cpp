@@ -97,7 +97,8 @@ TEST_F(SceneContractTest, SoundCuesReferenceClipsThatExist) {
     for (AudioClip* clip :
          {sound->fireWhenReady, sound->firing, sound->enemyFiring, sound->transportDestroyed,
           sound->battleshipDestroyed, sound->cruiserDestroyed, sound->submarineDestroyed,
-          sound->destroyerDestroyed, sound->alarm, sound->miniExplosion}) {
+          sound->destroyerDestroyed, sound->alarm, sound->miniExplosion, sound->victory,
+          sound->defeat}) {
         ASSERT_NE(clip, nullptr);
         const std::filesystem::path assets =
             std::filesystem::path(testing::TestSourceDir()) / "assets";
