@@ -224,6 +224,7 @@ void BM_Screen(benchmark::State& state) {
         state.counters["textures"] = view.textureBinds;
         state.counters["triangles"] = static_cast<double>(view.triangles);
     }
+    state.counters["culled"] = display.renderer.Stats().culled;
     session.reset();
     SetLogToStderr(true);
 }
