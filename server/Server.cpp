@@ -331,9 +331,10 @@ void Server::ProbePeersAfterStall() {
         ++probed;
     }
     if (probed > 0)
-        spdlog::info("resumed after a stall: {} peers not heard from since are asked to answer "
-                     "within {} ms",
-                     probed, kProbeTimeoutMs);
+        spdlog::info(
+            "resumed after a stall: {} peers not heard from since are asked to answer "
+            "within {} ms",
+            probed, kProbeTimeoutMs);
 }
 
 void Server::EndProbes() {

@@ -79,7 +79,9 @@ EnetNetworkSettings NetworkSettings(const Settings& settings,
 
 }  // namespace
 
-std::filesystem::path PlayerNameFile() { return std::filesystem::path(Config::ConfigDir()) / "player-name"; }
+std::filesystem::path PlayerNameFile() {
+    return std::filesystem::path(Config::ConfigDir()) / "player-name";
+}
 
 std::optional<std::string> LoadPlayerName() {
     std::ifstream in(PlayerNameFile());
@@ -190,7 +192,8 @@ GameSession::GameSession(const Settings& given) : scene_(std::make_unique<Scene>
     onlineServices_ = settings.serverConfigured;
     const net::ClientCredentials credentials = LoadCredentials();
     services_ = MakePlatformServices(*scene_, settings, credentials);
-    auto network = std::make_unique<EnetNetworkService>(*scene_, NetworkSettings(settings, credentials));
+    auto network =
+        std::make_unique<EnetNetworkService>(*scene_, NetworkSettings(settings, credentials));
     EnetNetworkService* enet = network.get();
     network_ = std::move(network);
 #ifdef __EMSCRIPTEN__
@@ -213,7 +216,8 @@ GameSession::GameSession(const Settings& given) : scene_(std::make_unique<Scene>
         entry->SetCurrentName(IdentityName(settings).value_or(""));
         entry->askOnStart = askName;
         const bool keyed = credentials.userKey != nullptr;
-        entry->onChosen = [this, enet, keyed](const std::string& name) -> std::optional<std::string> {
+        entry->onChosen = [this, enet,
+                           keyed](const std::string& name) -> std::optional<std::string> {
             if (std::optional<std::string> error = SavePlayerName(name)) return error;
             services_->SetUserName(name);
             network_->SetNickName(name);

@@ -4,6 +4,7 @@
 #include "board/BoardSquare.h"
 
 #include <string>
+#include <utility>
 
 #include "battle/PlayController.h"
 #include "board/BoardController.h"
@@ -17,8 +18,6 @@
 #include "presentation/MoveSamToLocation.h"
 #include "presentation/SoundController.h"
 #include "rules/GameRules.h"
-
-#include <utility>
 
 namespace salvo {
 namespace {

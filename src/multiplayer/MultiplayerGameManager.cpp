@@ -83,8 +83,7 @@ void MultiplayerGameManager::Update() {
         // be placing for the rematch while the loser still shows the finished match's fleet:
         // taken, it would be the wrong fleet. A fleet is the next match's once the peer has
         // shown none since, or when it differs from the last one.
-        const bool fresh =
-            peerUnplacedSince_ || enemyCubeManager->shipPositions != lastPeerFleet_;
+        const bool fresh = peerUnplacedSince_ || enemyCubeManager->shipPositions != lastPeerFleet_;
         if (enemyCubeManager->placedShips && fresh) {
             havePlacedShips = true;
             lastPeerFleet_ = enemyCubeManager->shipPositions;

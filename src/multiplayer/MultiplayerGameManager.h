@@ -3,9 +3,8 @@
 
 #pragma once
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneSlot.h"

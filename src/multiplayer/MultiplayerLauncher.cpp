@@ -3,6 +3,8 @@
 
 #include "multiplayer/MultiplayerLauncher.h"
 
+#include <utility>
+
 #include "control/GlobalController.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MultiplayerRoomListObject.h"
@@ -12,8 +14,6 @@
 #include "platform/engine/SceneObject.h"
 #include "presentation/ButtonController.h"
 #include "presentation/ScreenController.h"
-
-#include <utility>
 
 namespace salvo {
 
@@ -171,7 +171,8 @@ void MultiplayerLauncher::OnDisconnected(DisconnectCause cause) {
 void MultiplayerLauncher::ShowLostConnection(bool everConnected) {
     // A server that never answered is not a connection that dropped: the player's next step
     // differs (is the server running, is its address right).
-    SetFeedback(everConnected ? "Disconnected from multiplayer" : "Could not reach the game server");
+    SetFeedback(everConnected ? "Disconnected from multiplayer"
+                              : "Could not reach the game server");
     ScreenController* screens = ScreenController::Instance;
     if (!screens) return;
     if (screens->lostConnection) {

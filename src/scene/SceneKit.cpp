@@ -46,8 +46,7 @@ std::optional<double> OggSeconds(const std::filesystem::path& path) {
     // version, channels, rate.
     if (bytes.size() < 27 || bytes.compare(0, 4, "OggS") != 0) return std::nullopt;
     const std::size_t identification = 27 + static_cast<unsigned char>(bytes[26]);
-    if (bytes.size() < identification + 16 ||
-        bytes.compare(identification, 7, "\x01vorbis") != 0)
+    if (bytes.size() < identification + 16 || bytes.compare(identification, 7, "\x01vorbis") != 0)
         return std::nullopt;
     const std::uint64_t rate = at(identification + 12, 4);
     const std::size_t last = bytes.rfind("OggS");

@@ -48,10 +48,10 @@ void BuildNameEntry(SceneParts& parts) {
     auto& entry = parts.scene.CreateObject("PlayerNameEntry").AddComponent<PlayerNameEntry>();
     entry.screen = &screen;
     entry.menuBackdrop = parts.menu;
-    entry.nameText = &MakeText(parts, "NameText", &screen, glm::vec3(0.0f, 0.38f, -0.02f), "_",
-                               0.1f);
-    entry.hintText = &MakeText(parts, "NameHintText", &screen, glm::vec3(0.0f, 0.28f, -0.02f),
-                               "", 0.045f, glm::vec4(0.8f, 0.88f, 0.95f, 1.0f));
+    entry.nameText =
+        &MakeText(parts, "NameText", &screen, glm::vec3(0.0f, 0.38f, -0.02f), "_", 0.1f);
+    entry.hintText = &MakeText(parts, "NameHintText", &screen, glm::vec3(0.0f, 0.28f, -0.02f), "",
+                               0.045f, glm::vec4(0.8f, 0.88f, 0.95f, 1.0f));
     const glm::vec3 key(0.12f, 0.1f, 0.04f);
     constexpr float kStep = 0.14f;
     static constexpr const char* kRows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -62,10 +62,10 @@ void BuildNameEntry(SceneParts& parts) {
         for (std::size_t i = 0; i < keys.size(); ++i) {
             const char c = keys[i];
             std::function<void()> type = [&entry, c] { entry.Type(c); };
-            SceneObject& button = MakeButton(
-                parts, std::string(kNameKeyPrefix) + c, &screen,
-                glm::vec3(left + kStep * static_cast<float>(i), y, kButtonsInFront), key,
-                std::string(1, c), std::move(type));
+            SceneObject& button =
+                MakeButton(parts, std::string(kNameKeyPrefix) + c, &screen,
+                           glm::vec3(left + kStep * static_cast<float>(i), y, kButtonsInFront), key,
+                           std::string(1, c), std::move(type));
             if (c >= 'a' && c <= 'z') {
                 if (SceneObject* label = parts.scene.FindByName(button.name + "Label"))
                     entry.letterLabels.push_back(label->GetComponent<TextMesh>());
@@ -78,18 +78,19 @@ void BuildNameEntry(SceneParts& parts) {
                glm::vec3(0.2f, 0.1f, 0.04f), "Aa", [&entry] { entry.ToggleCase(); });
     MakeButton(parts, kNameSpaceKey, &screen, glm::vec3(-0.14f, bottom, kButtonsInFront),
                glm::vec3(0.5f, 0.1f, 0.04f), "Space", [&entry] { entry.Type(' '); });
-    MakeButton(parts, kNameDeleteKey, &screen, glm::vec3(0.24f, bottom, kButtonsInFront),
-               glm::vec3(0.2f, 0.1f, 0.04f), "Del", [&entry] { entry.Erase(); },
-               parts.materials.buttonDanger);
+    MakeButton(
+        parts, kNameDeleteKey, &screen, glm::vec3(0.24f, bottom, kButtonsInFront),
+        glm::vec3(0.2f, 0.1f, 0.04f), "Del", [&entry] { entry.Erase(); },
+        parts.materials.buttonDanger);
     MakeButton(parts, kNameDoneButton, &screen, glm::vec3(0.52f, bottom, kButtonsInFront),
                glm::vec3(0.28f, 0.1f, 0.04f), "Done", [&entry] { entry.Done(); });
     screen.SetActive(false);
     parts.nameScreen = &screen;
 
     // The menu says who is playing, under its title; the name is changed from beside Exit.
-    entry.menuNameText = &MakeText(parts, "PlayerNameText", parts.mainMenu,
-                                   glm::vec3(0.0f, 0.45f, -0.02f), "", 0.05f,
-                                   glm::vec4(0.85f, 0.92f, 1.0f, 1.0f));
+    entry.menuNameText =
+        &MakeText(parts, "PlayerNameText", parts.mainMenu, glm::vec3(0.0f, 0.45f, -0.02f), "",
+                  0.05f, glm::vec4(0.85f, 0.92f, 1.0f, 1.0f));
     MakeButton(parts, kChangeNameButton, parts.mainMenu, glm::vec3(0.49f, -0.52f, kButtonsInFront),
                glm::vec3(0.36f, 0.12f, 0.04f), "Change name", [&entry] { entry.Open(); });
 }

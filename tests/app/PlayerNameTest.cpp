@@ -84,8 +84,9 @@ protected:
         StepFrames(1);
     }
     void Type(const std::string& keys) {
-        for (char c : keys) Press(c == ' ' ? SceneNames::kNameSpaceKey
-                                           : std::string(SceneNames::kNameKeyPrefix) + c);
+        for (char c : keys)
+            Press(c == ' ' ? SceneNames::kNameSpaceKey
+                           : std::string(SceneNames::kNameKeyPrefix) + c);
     }
     std::string LoggedInUser() {
         std::string user = "(no answer)";

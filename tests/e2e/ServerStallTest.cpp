@@ -113,8 +113,7 @@ TEST(ServerStallTest, PeersThatWentQuietDuringAStallAreEndedOnResuming) {
     server.Signal(SIGCONT);
     // However slowly a busy machine lets the server come back, the probe's answer is told apart
     // from ENet's own time-out by the server's own clock: a second's probe, not a whole time-out.
-    ASSERT_TRUE(WaitFor([&] { return count("disconnected: time-out") >= 1; }, 60s))
-        << server.Log();
+    ASSERT_TRUE(WaitFor([&] { return count("disconnected: time-out") >= 1; }, 60s)) << server.Log();
     const std::string log = server.Log();
     const auto probedAt = LoggedAt(log, "resumed after a stall: ");
     const auto endedAt = LoggedAt(log, "disconnected: time-out");

@@ -19,8 +19,8 @@
 #include "presentation/SoundController.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
-#include "support/SessionFixture.h"
 #include "store/TempDir.h"
+#include "support/SessionFixture.h"
 #include "support/TestPaths.h"
 
 namespace salvo {

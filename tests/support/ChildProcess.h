@@ -62,7 +62,8 @@ inline std::uint16_t FreeRestartableUdpPort() {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(static_cast<std::uint16_t>(port(pick)));
-        const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        const bool free =
+            ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
         ::close(probe);
         if (free) return ntohs(address.sin_port);
     }
