@@ -386,14 +386,15 @@ TEST(RedisTlsTest, CommandsGoOverTlsOnlyToATrustedCertificate) {
     ASSERT_TRUE(trusted) << error;
     EXPECT_TRUE(trusted->tls);
     {
-        // Seconds of patience: a handshake on a busy machine under the sanitizers takes a while.
-        RedisClient client(*trusted, 10s);
+        // Patience for a handshake under the sanitizers on two busy cores: a time-out here is
+        // only ever a failure, never the outcome looked for.
+        RedisClient client(*trusted, 30s);
         EXPECT_EQ(client.Command({"SET", "salvo:tls", "over tls"}).type, RedisReply::Type::Status);
         const RedisReply got = client.Command({"GET", "salvo:tls"});
         EXPECT_EQ(got.text, "over tls");
     }
     // The system's CAs never signed the test's own.
-    RedisClient stranger(*RedisAddress::Parse(redis.Url(), error), 2s);
+    RedisClient stranger(*RedisAddress::Parse(redis.Url(), error), 30s);
     const RedisReply refused = stranger.Command({"PING"});
     EXPECT_TRUE(refused.IsError());
     EXPECT_NE(refused.text.find("not trusted"), std::string::npos) << refused.text;
