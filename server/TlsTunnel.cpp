@@ -121,6 +121,11 @@ std::unique_ptr<TlsTunnel> TlsTunnel::Open(const std::string& host, int port,
                                       : TlsError("TLS handshake with " + host + " failed");
         return nullptr;
     }
+    // A TLS 1.3 server sends its session tickets after the handshake. On a blocking socket
+    // OpenSSL would read one, then wait on in SSL_read for application data that Redis sends
+    // only once it has our command, which the same thread would never pass on. Without auto
+    // retry, SSL_read hands back such a record as "want read" and the pump polls again.
+    SSL_clear_mode(session.ssl, SSL_MODE_AUTO_RETRY);
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         error = "no socket pair for the TLS tunnel";
