@@ -48,17 +48,11 @@ ServerAddress SplitAddress(const std::string& address) {
             static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)))};
 }
 
-// A browser has no login name; a desktop's may not be a name the server takes.
-bool LoginNameUsable() {
-    const std::string login = LocalPlatformServices::OsLoginName();
-    return !login.empty() && !net::NameProblem(login);
-}
-
 // The name the player is known by: the configured one, else the login name; nothing when it is
 // not a name the server takes.
 std::optional<std::string> IdentityName(const Settings& settings) {
-    std::string name = settings.playerName;
-    if (name.empty() && LoginNameUsable()) name = LocalPlatformServices::OsLoginName();
+    std::string name =
+        settings.playerName.empty() ? LocalPlatformServices::OsLoginName() : settings.playerName;
     if (name.empty() || net::NameProblem(name)) return std::nullopt;
     return name;
 }
@@ -183,7 +177,8 @@ GameSession::GameSession(const Settings& given) : scene_(std::make_unique<Scene>
         if (const std::optional<std::string> kept = LoadPlayerName())
             settings.playerName = *kept;
         else
-            askName = !LoginNameUsable();
+            // A browser has no login name; a desktop's may not be one the server takes.
+            askName = !IdentityName(settings).has_value();
     }
     Random::Seed(settings.seed ? *settings.seed : std::random_device{}());
     // The multiplayer menu always tries the server (the local salvo-server unless another is

@@ -14,15 +14,12 @@ namespace salvo {
 
 namespace {
 constexpr const char* kHint = "Letters, digits and spaces; up to 32";
+
+char InCase(char c, bool upper) {
+    const auto byte = static_cast<unsigned char>(c);
+    return static_cast<char>(upper ? std::toupper(byte) : std::tolower(byte));
+}
 }  // namespace
-
-void PlayerNameEntry::Awake() {
-    if (!Instance) Instance = this;
-}
-
-void PlayerNameEntry::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-}
 
 void PlayerNameEntry::Update() {
     // Not in Start: the screens open the main menu there, which would hide the panel again.
@@ -44,10 +41,7 @@ void PlayerNameEntry::Type(char key) {
     if (typed_.size() >= kMaxLength) return;
     // A name does not start with a space, nor has two in a row.
     if (key == ' ' && (typed_.empty() || typed_.back() == ' ')) return;
-    const bool letter = std::isalpha(static_cast<unsigned char>(key)) != 0;
-    typed_ += letter ? static_cast<char>(upper_ ? std::toupper(static_cast<unsigned char>(key))
-                                                : std::tolower(static_cast<unsigned char>(key)))
-                     : key;
+    typed_ += InCase(key, upper_);
     Show();
 }
 
@@ -60,9 +54,7 @@ void PlayerNameEntry::ToggleCase() {
     upper_ = !upper_;
     for (TextMesh* label : letterLabels) {
         if (!label) continue;
-        for (char& c : label->text)
-            c = static_cast<char>(upper_ ? std::toupper(static_cast<unsigned char>(c))
-                                         : std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : label->text) c = InCase(c, upper_);
     }
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/SceneSlot.h"
 
 namespace salvo {
 
@@ -21,7 +20,6 @@ class TextMesh;
 // "Change name". The program keeps the name and hands it to the online services.
 class PlayerNameEntry : public Component {
 public:
-    static inline SceneSlot<PlayerNameEntry> Instance;
     static constexpr std::size_t kMaxLength = 32;
 
     SceneObject* screen = nullptr;
@@ -37,9 +35,7 @@ public:
     // Keeps and applies a chosen name; an error text when it could not be kept.
     std::function<std::optional<std::string>(const std::string&)> onChosen;
 
-    void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
     void Open();
     // `key` is the key's character; letters follow the case key.
