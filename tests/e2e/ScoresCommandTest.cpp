@@ -143,9 +143,13 @@ TEST(ScoresCommandTest, AServerWhoseKeyChangedIsRefusedNamingTheFileToEdit) {
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_TRUE(refused.out.empty()) << refused.out;
     ASSERT_EQ(refused.ErrLines().size(), 2u) << refused.err;
-    EXPECT_THAT(refused.ErrLines()[0], ::testing::HasSubstr("shows another key"));
-    EXPECT_THAT(refused.ErrLines()[0], ::testing::HasSubstr(pins.string()));
-    EXPECT_THAT(refused.ErrLines()[0], ::testing::HasSubstr("delete its line there"));
+    // Both keys as ssh shows them, and the line to delete.
+    EXPECT_THAT(refused.ErrLines()[0],
+                ::testing::ContainsRegex("identity of the server at 127.0.0.1:[0-9]+ has "
+                                         "changed: it shows SHA256:[A-Za-z0-9+/]{43}, pinned is "
+                                         "SHA256:[A-Za-z0-9+/]{43} in "));
+    EXPECT_THAT(refused.ErrLines()[0], ::testing::HasSubstr(pins.string() + " line 3"));
+    EXPECT_THAT(refused.ErrLines()[0], ::testing::HasSubstr("delete that line"));
 
     std::filesystem::remove(pins);
     const auto trusted = testing::RunSalvoBinaryIn(home.Path(), read);

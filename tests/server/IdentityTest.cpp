@@ -273,7 +273,7 @@ TEST_F(IdentityTest, AServerWithAnotherKeyAtAPinnedAddressIsRefusedUntilItsLineG
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->cause, net::DisconnectCause::UntrustedServer);
     EXPECT_NE(ended->message.find(pins->File().string()), std::string::npos) << ended->message;
-    EXPECT_NE(ended->message.find("delete its line"), std::string::npos) << ended->message;
+    EXPECT_NE(ended->message.find("delete that line"), std::string::npos) << ended->message;
     EXPECT_FALSE(refused.HasSeen<net::ConnectedEvent>());
 
     fs::remove(pins->File());

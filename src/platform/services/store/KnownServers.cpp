@@ -5,8 +5,11 @@
 
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/identity/Crypto.h"
 #include "platform/services/store/OwnFile.h"
@@ -72,10 +75,20 @@ KnownServers::Parsed KnownServers::Parse(std::string_view text) {
             skip("a second line for an address");
             continue;
         }
-        parsed.keys.emplace(std::string(address), std::move(*key));
+        parsed.keys.emplace(std::string(address), Pin{std::move(*key), number});
     }
     return parsed;
 }
+
+namespace {
+
+KnownServers::Check Only(KnownServers::Verdict verdict) {
+    KnownServers::Check check;
+    check.verdict = verdict;
+    return check;
+}
+
+}  // namespace
 
 KnownServers::Check KnownServers::Look(std::string_view address,
                                        std::span<const std::uint8_t> key) const {
@@ -83,44 +96,125 @@ KnownServers::Check KnownServers::Look(std::string_view address,
     // Others may read the pins, but one who could write them could vouch for any server.
     auto read = ReadOwnFile(file_, kMaxFileBytes, S_IWGRP | S_IWOTH, where,
                             "make it writable by you alone with chmod 644");
-    if (read.outcome == OwnFileText::Outcome::Missing) return {Verdict::New, {}};
+    if (read.outcome == OwnFileText::Outcome::Missing) return Only(Verdict::New);
     if (read.outcome == OwnFileText::Outcome::Failed) {
-        return {Verdict::Error, "the known servers file cannot be used: " + read.error};
+        Check error = Only(Verdict::Error);
+        error.message = "the known servers file cannot be used: " + read.error;
+        return error;
     }
     const Parsed parsed = Parse(read.text);
     for (const auto& skipped : parsed.skipped) {
         spdlog::warn("KnownServers: {}: skipped {}", where, skipped);
     }
     const auto it = parsed.keys.find(address);
-    if (it == parsed.keys.end()) return {Verdict::New, {}};
-    if (identity::SameBytes(it->second, key)) return {Verdict::Known, {}};
-    return {Verdict::Changed, "the server at " + std::string(address) +
-                                  " shows another key than the one pinned for it in " + where +
-                                  "; if its key changed on purpose, delete its line there"};
+    if (it == parsed.keys.end()) return Only(Verdict::New);
+    if (identity::SameBytes(it->second.key, key)) return Only(Verdict::Known);
+    Check changed = Only(Verdict::Changed);
+    changed.pinnedKey = it->second.key;
+    changed.line = it->second.line;
+    changed.message = "the identity of the server at " + std::string(address) +
+                      " has changed: it shows " + Fingerprint(key) + ", pinned is " +
+                      Fingerprint(it->second.key) + " in " + where + " line " +
+                      std::to_string(it->second.line) +
+                      "; if its key changed on purpose, delete that line";
+    return changed;
 }
 
-std::string KnownServers::Remember(std::string_view address,
-                                   std::span<const std::uint8_t> key) const {
-    const std::string where = "KnownServers::Remember: " + file_.string();
-    if (!IsAddressText(address) || key.size() != identity::kPublicKeyBytes) {
-        return where + ": not an address and a key";
-    }
+template <class Change>
+std::string KnownServers::Rewrite(std::string_view what, Change&& change) const {
+    const std::string where = "KnownServers::" + std::string(what) + ": " + file_.string();
     std::error_code folderError;
     if (file_.has_parent_path())
         std::filesystem::create_directories(file_.parent_path(), folderError);
     if (folderError) return where + ": cannot create folder: " + folderError.message();
-    FileDescriptor fd(::open(
-        file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | kNoFollow | O_NONBLOCK | O_CLOEXEC, 0644));
+    FileDescriptor fd(
+        ::open(file_.c_str(), O_RDWR | O_CREAT | kNoFollow | O_NONBLOCK | O_CLOEXEC, 0644));
     if (fd.Get() < 0) return SystemError(where);
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) return SystemError(where);
     if (!S_ISREG(info.st_mode)) return where + " is not a regular file";
-    std::string text = info.st_size == 0 ? std::string(kHeader) : std::string();
-    // One write of the whole line, so two processes pinning at once never interleave.
-    text += std::string(address) + " " + identity::ToHex(key) + "\n";
-    if (!WriteAll(fd.Get(), text)) return SystemError(where);
+    // Game processes sharing a home folder meet a server at the same moment: each reads and
+    // writes the file whole while it holds the lock, so none adds a second line for it.
+    while (::flock(fd.Get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return SystemError(where + ": lock");
+    }
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd.Get(), buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return SystemError(where);
+        if (n == 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > kMaxFileBytes)
+            return where + " is too large";
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+    const std::string changed = change(text);
+    if (changed == text) return {};
+    if (changed.size() >= text.size() && changed.compare(0, text.size(), text) == 0) {
+        // Appending only: a crash half way leaves the earlier pins whole.
+        if (::lseek(fd.Get(), 0, SEEK_END) < 0 || !WriteAll(fd.Get(), changed.substr(text.size())))
+            return SystemError(where);
+    } else if (::ftruncate(fd.Get(), 0) != 0 || ::lseek(fd.Get(), 0, SEEK_SET) < 0 ||
+               !WriteAll(fd.Get(), changed)) {
+        return SystemError(where);
+    }
     if (!fd.Close()) return SystemError(where);
     return {};
+}
+
+std::string KnownServers::Remember(std::string_view address,
+                                   std::span<const std::uint8_t> key) const {
+    if (!IsAddressText(address) || key.size() != identity::kPublicKeyBytes) {
+        return "KnownServers::Remember: " + file_.string() + ": not an address and a key";
+    }
+    return Rewrite("Remember", [&](const std::string& text) {
+        if (Parse(text).keys.count(address) != 0) return text;
+        std::string pinned = text.empty() ? std::string(kHeader) : text;
+        if (!pinned.empty() && pinned.back() != '\n') pinned += '\n';
+        return pinned + std::string(address) + " " + identity::ToHex(key) + "\n";
+    });
+}
+
+std::string KnownServers::Forget(std::string_view address) const {
+    if (!IsAddressText(address)) {
+        return "KnownServers::Forget: " + file_.string() + ": not an address";
+    }
+    return Rewrite("Forget", [&](const std::string& text) {
+        std::string kept;
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const auto end = rest.find('\n');
+            const std::string_view line =
+                rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+            rest.remove_prefix(line.size());
+            // A line is dropped when it alone, parsed, pins this address.
+            const auto parsed = Parse(line);
+            if (parsed.keys.size() == 1 && parsed.keys.begin()->first == address) continue;
+            kept += line;
+        }
+        return kept;
+    });
+}
+
+std::string Fingerprint(std::span<const std::uint8_t> key) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const identity::Digest digest = identity::Sha256(key);
+    std::string text = "SHA256:";
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const std::uint8_t byte : digest) {
+        bits = (bits << 8) | byte;
+        count += 8;
+        while (count >= 6) {
+            count -= 6;
+            text += kAlphabet[(bits >> count) & 0x3f];
+        }
+    }
+    if (count > 0) text += kAlphabet[(bits << (6 - count)) & 0x3f];
+    return text;
 }
 
 }  // namespace salvo::store

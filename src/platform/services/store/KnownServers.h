@@ -31,10 +31,19 @@ public:
         Verdict verdict = Verdict::Error;
         // For Changed and Error: one line for the player, naming the file.
         std::string message;
+        // For Changed: the key pinned and the number of its line in the file.
+        std::vector<std::uint8_t> pinnedKey;
+        std::size_t line = 0;
+    };
+
+    struct Pin {
+        std::vector<std::uint8_t> key;
+        std::size_t line = 0;
+        bool operator==(const Pin&) const = default;
     };
 
     struct Parsed {
-        std::map<std::string, std::vector<std::uint8_t>, std::less<>> keys;
+        std::map<std::string, Pin, std::less<>> keys;
         // One text per line that was skipped, with its number; never the line itself.
         std::vector<std::string> skipped;
     };
@@ -45,15 +54,27 @@ public:
 
     // Reads the file afresh, so that a line removed by hand counts at once.
     [[nodiscard]] Check Look(std::string_view address, std::span<const std::uint8_t> key) const;
-    // Pins `key` for `address`; "" on success, else the reason.
+    // Pins `key` for `address` unless the file holds a pin for it already (another process
+    // met the server at the same moment); "" on success, else the reason.
     [[nodiscard]] std::string Remember(std::string_view address,
                                        std::span<const std::uint8_t> key) const;
+    // Removes every line pinning `address`, keeping the rest of the file as it was; "" on
+    // success (also when there was none), else the reason.
+    [[nodiscard]] std::string Forget(std::string_view address) const;
 
     // The first line for an address holds; later ones for it are skipped.
     [[nodiscard]] static Parsed Parse(std::string_view text);
 
 private:
+    // Runs `change` on the file's text under an exclusive lock and writes back what it returns
+    // (nothing when it returns the text unchanged); "" on success, else the reason.
+    template <class Change>
+    [[nodiscard]] std::string Rewrite(std::string_view what, Change&& change) const;
+
     std::filesystem::path file_;
 };
+
+// A key as ssh shows one: "SHA256:" and the unpadded base64 of its SHA-256 digest.
+[[nodiscard]] std::string Fingerprint(std::span<const std::uint8_t> key);
 
 }  // namespace salvo::store
