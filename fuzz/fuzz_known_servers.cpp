@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto parsed = store::KnownServers::Parse(text);
     std::string written;
-    for (const auto& [address, key] : parsed.keys) {
+    std::size_t lastLine = 0;
+    for (const auto& [address, pin] : parsed.keys) {
+        const auto& key = pin.key;
         if (address.empty() || key.size() != identity::kPublicKeyBytes) std::abort();
+        if (pin.line == 0) std::abort();
         if (address.find_first_of(" \t\r\n#") != std::string::npos) std::abort();
         written += address + " " + identity::ToHex(key) + "\n";
     }
@@ -26,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (skipped.rfind("line ", 0) != 0 || skipped.find('\n') != std::string::npos) std::abort();
     }
     const auto again = store::KnownServers::Parse(written);
-    if (again.keys != parsed.keys || !again.skipped.empty()) std::abort();
+    // Written one per line in address order: the same keys, on lines 1, 2, ...
+    if (again.keys.size() != parsed.keys.size() || !again.skipped.empty()) std::abort();
+    for (auto it = again.keys.begin(), was = parsed.keys.begin(); it != again.keys.end();
+         ++it, ++was) {
+        if (it->first != was->first || it->second.key != was->second.key) std::abort();
+        if (it->second.line != ++lastLine) std::abort();
+    }
     return 0;
 }

@@ -165,10 +165,44 @@ void MultiplayerLauncher::OnDisconnected(DisconnectCause cause) {
     if (cause == DisconnectCause::ClientRequest) return;
     SetButtonActive(&ButtonController::leaveGame, false);
     SetButtonActive(&ButtonController::surrender, false);
-    ShowLostConnection(everConnected);
+    const DisconnectReport report = scene().seams.network->LastDisconnect();
+    if (cause == DisconnectCause::UntrustedServer && report.identityChange) {
+        ShowServerIdentity(*report.identityChange);
+        return;
+    }
+    ShowLostConnection(everConnected, cause);
 }
 
-void MultiplayerLauncher::ShowLostConnection(bool everConnected) {
+void MultiplayerLauncher::ForgetServerAndReconnect() {
+    if (changedServer_.empty()) return;
+    if (!scene().seams.network->ForgetServer(std::exchange(changedServer_, {}))) {
+        SetFeedback("Could not forget the server: see the log");
+        return;
+    }
+    if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayer();
+    Connect();
+}
+
+void MultiplayerLauncher::SetScreenText(const std::string& object, const std::string& text) {
+    if (SceneObject* found = scene().FindByName(object))
+        if (auto* mesh = found->GetComponent<TextMesh>()) mesh->text = text;
+}
+
+void MultiplayerLauncher::ShowServerIdentity(const ServerIdentityChange& change) {
+    changedServer_ = change.address;
+    SetFeedback("The server's identity has changed");
+    ScreenController* screens = ScreenController::Instance;
+    if (!screens || !screens->serverIdentity) return;
+    // A headset player cannot read the log: everything needed to decide is on the panel.
+    SetScreenText(screens->serverIdentity->name + "Text",
+                  "Server " + change.address + "\nShows   " + change.shownFingerprint +
+                      "\nPinned  " + change.pinnedFingerprint +
+                      "\nIf its key changed on purpose, forget it here,\nor delete line " +
+                      std::to_string(change.line) + " of " + change.file);
+    screens->ShowServerIdentity();
+}
+
+void MultiplayerLauncher::ShowLostConnection(bool everConnected, DisconnectCause cause) {
     // A server that never answered is not a connection that dropped: the player's next step
     // differs (is the server running, is its address right).
     SetFeedback(everConnected ? "Disconnected from multiplayer"
@@ -176,14 +210,34 @@ void MultiplayerLauncher::ShowLostConnection(bool everConnected) {
     ScreenController* screens = ScreenController::Instance;
     if (!screens) return;
     if (screens->lostConnection) {
+        // The server's own reasons, where the player can do something about them.
+        const char* reason = everConnected ? "The connection to the game server dropped"
+                                           : "Could not reach the game server";
+        switch (cause) {
+            case DisconnectCause::TooManyFromAddress:
+                reason = "Too many players from your address";
+                break;
+            case DisconnectCause::RateLimited:
+                reason = "The server refused our message rate";
+                break;
+            case DisconnectCause::TooSlow:
+                reason = "This device fell behind the server";
+                break;
+            case DisconnectCause::Idle:
+                reason = "Ended after a long time without play";
+                break;
+            case DisconnectCause::ServerShutdown:
+                reason = "The game server shut down";
+                break;
+            case DisconnectCause::UntrustedServer:
+                reason = "The server did not prove its identity";
+                break;
+            default:
+                break;
+        }
         const std::string name = screens->lostConnection->name;
-        const auto say = [this](const std::string& object, const char* text) {
-            if (SceneObject* found = scene().FindByName(object))
-                if (auto* mesh = found->GetComponent<TextMesh>()) mesh->text = text;
-        };
-        say(name + "Title", everConnected ? "Connection lost" : "No connection");
-        say(name + "Text", everConnected ? "The connection to the game server dropped"
-                                         : "Could not reach the game server");
+        SetScreenText(name + "Title", everConnected ? "Connection lost" : "No connection");
+        SetScreenText(name + "Text", reason);
     }
     screens->ShowLostConnection();
 }

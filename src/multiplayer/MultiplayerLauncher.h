@@ -39,6 +39,8 @@ public:
     void ConnectToSetGame();
     void ConnectToPasswordGame();
     void ConnectToLobbyGame(const std::string& _roomname);
+    // The identity screen's button: trusts the key the server showed and connects again.
+    void ForgetServerAndReconnect();
 
     void OnConnectedToMaster() override;
     void OnJoinedLobby() override;
@@ -57,11 +59,15 @@ private:
     void JoinByName(const std::string& roomName);
     void SetFeedback(const std::string& text);
     // The lost-connection screen says whether a session dropped or none was ever made.
-    void ShowLostConnection(bool everConnected);
+    void ShowLostConnection(bool everConnected, DisconnectCause cause);
+    void ShowServerIdentity(const ServerIdentityChange& change);
+    void SetScreenText(const std::string& object, const std::string& text);
     [[nodiscard]] std::string PinText(bool newGamePin) const;
 
     NetworkService* registeredWith_ = nullptr;
     bool connected_ = false;
+    // The address the identity screen shows, which its button forgets.
+    std::string changedServer_;
 };
 
 }  // namespace salvo

@@ -45,13 +45,14 @@ void ScreenController::ShowMultiplayerWon() { ShowWithMenu(multiplayerWon); }
 void ScreenController::ShowMultiplayerLost() { ShowWithMenu(multiplayerLost); }
 void ScreenController::ShowNoConnection() { ShowWithMenu(noConnection); }
 void ScreenController::ShowLostConnection() { ShowWithMenu(lostConnection); }
+void ScreenController::ShowServerIdentity() { ShowWithMenu(serverIdentity); }
 
 void ScreenController::TurnOffAllScreens() {
     Log("Calling Turn Off all screens " + std::to_string(scene().Clock().time));
     for (SceneObject* screen :
          {menu, main, multiplayer, multiplayerCreateGame, newGame, credits, testGame, highScores,
           lost, won, placement, player, enemy, multiplayerLost, multiplayerWon, noConnection,
-          lostConnection, backButtonPressed, nameScreen})
+          lostConnection, serverIdentity, backButtonPressed, nameScreen})
         if (screen != nullptr) screen->SetActive(false);
 }
 

@@ -32,6 +32,8 @@ public:
     SceneObject* multiplayerLost = nullptr;
     SceneObject* noConnection = nullptr;
     SceneObject* lostConnection = nullptr;
+    // A server whose key is not the one pinned for its address.
+    SceneObject* serverIdentity = nullptr;
     SceneObject* backButtonPressed = nullptr;
     SceneObject* nameScreen = nullptr;
 
@@ -50,6 +52,7 @@ public:
     void ShowMultiplayerLost();
     void ShowNoConnection();
     void ShowLostConnection();
+    void ShowServerIdentity();
     void TurnOffAllScreens();
 
 private:

@@ -97,13 +97,15 @@ void WireControllers(SceneParts& parts) {
     screens->multiplayerLost = parts.multiplayerLost;
     screens->noConnection = parts.noConnection;
     screens->lostConnection = parts.lostConnection;
+    screens->serverIdentity = parts.serverIdentity;
     screens->backButtonPressed = parts.backButtonPanel;
     screens->nameScreen = parts.nameScreen;
 
     // Screens with a back button of their own show no second one.
     // The name panel's Done keeps the name it opened with: it needs no way back besides.
     parts.backButtonHud->hiddenWith = {parts.mainMenu, parts.highScores, parts.noConnection,
-                                       parts.lostConnection, parts.nameScreen};
+                                       parts.lostConnection, parts.serverIdentity,
+                                       parts.nameScreen};
     auto& turn = parts.scene.CreateObject("TurnIndicator").AddComponent<TurnIndicator>();
     turn.text = parts.turnText;
     turn.enemyScreen = parts.enemy;

@@ -90,6 +90,7 @@ struct SceneParts {
     SceneObject* multiplayerLost = nullptr;
     SceneObject* noConnection = nullptr;
     SceneObject* lostConnection = nullptr;
+    SceneObject* serverIdentity = nullptr;
     SceneObject* backButtonPanel = nullptr;
     SceneObject* nameScreen = nullptr;
 

@@ -87,6 +87,28 @@ void BuildBackButtonPanel(SceneParts& parts) {
     parts.backButtonPanel->SetActive(false);
 }
 
+// A server that shows another key than the one pinned for it: both fingerprints, where the pin
+// is kept, and a way to trust the new key that a slip of the pointer cannot take.
+void BuildServerIdentityScreen(SceneParts& parts) {
+    SceneObject& screen = MakeCentreScreen(parts, "ServerIdentityScreen", {1.8f, 0.95f},
+                                           "This server's identity has changed");
+    MakeText(parts, "ServerIdentityScreenText", &screen, glm::vec3(0.0f, 0.07f, -0.01f), "",
+             0.042f);
+    auto* launcher = parts.launcher->GetComponent<MultiplayerLauncher>();
+    SceneObject& forget = MakeButton(
+        parts, "ForgetServerButton", &screen, glm::vec3(-0.32f, -0.33f, -0.03f),
+        glm::vec3(0.56f, 0.12f, 0.04f), "Forget this server", {}, parts.materials.buttonDanger);
+    auto& confirm = forget.AddComponent<ConfirmPress>();
+    confirm.label = forget.FindChild(forget.name + "Label")->GetComponent<TextMesh>();
+    confirm.prompt = "Again to forget";
+    confirm.action = [launcher] { launcher->ForgetServerAndReconnect(); };
+    forget.GetComponent<PointerTrigger>()->onPointerClick = [&confirm] { confirm.Press(); };
+    MakeBackToMenuButton(parts, "ServerIdentityBackButton", &screen,
+                         glm::vec3(0.32f, -0.33f, -0.03f), glm::vec3(0.5f, 0.12f, 0.04f));
+    screen.SetActive(false);
+    parts.serverIdentity = &screen;
+}
+
 }  // namespace
 
 void BuildScreens(SceneParts& parts) {
@@ -141,6 +163,7 @@ void BuildScreens(SceneParts& parts) {
                          glm::vec3(0.0f, -0.2f, -0.03f), kBackButtonSize);
     MakeBackToMenuButton(parts, "LostConnectionBackButton", parts.lostConnection,
                          glm::vec3(0.0f, -0.2f, -0.03f), kBackButtonSize);
+    BuildServerIdentityScreen(parts);
 }
 
 // Defined here so the menu can carry the same exit button as the back panel.

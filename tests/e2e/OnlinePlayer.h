@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,11 +36,15 @@ namespace salvo::testing {
 // the pointer on buttons and squares, the controller's back button. The player's key is its
 // name's, as a real player's is its own.
 struct OnlinePlayer {
-    OnlinePlayer(const std::string& nick, std::uint16_t port, std::uint32_t timeoutMs = 0)
-        : network(
-              scene,
-              EnetNetworkSettings{
-                  "127.0.0.1", port, nick, {TestKey(nick), {}, nullptr}, timeoutMs, timeoutMs}) {
+    // With `pins`, the player pins the servers' keys there, as the game does in its config folder.
+    OnlinePlayer(const std::string& nick, std::uint16_t port, std::uint32_t timeoutMs = 0,
+                 std::shared_ptr<const store::KnownServers> pins = nullptr)
+        : network(scene, EnetNetworkSettings{"127.0.0.1",
+                                             port,
+                                             nick,
+                                             {TestKey(nick), {}, std::move(pins)},
+                                             timeoutMs,
+                                             timeoutMs}) {
         scene.seams.vr = &vr;
         scene.seams.network = &network;
         network.SetNickName(nick);

@@ -247,14 +247,26 @@ TEST_F(MultiplayerLauncherTest, DisconnectResetsTheMatchAndEveryCauseButOurOwnSh
     TextMesh& line =
         scene.CreateObject("LostConnectionText", &screensController->lostConnection->transform())
             .AddComponent<TextMesh>();
+    // The server's own reasons get a line of their own; the rest say whether a session dropped
+    // or none was made.
     struct Case {
         DisconnectCause cause;
         bool showsLostConnection;
+        const char* reason;
     };
     const Case cases[] = {
-        {DisconnectCause::ClientTimeout, true},     {DisconnectCause::ServerTimeout, true},
-        {DisconnectCause::ClientRequest, false},    {DisconnectCause::ServerShutdown, true},
-        {DisconnectCause::ServerUnreachable, true}, {DisconnectCause::ProtocolError, true},
+        {DisconnectCause::ClientTimeout, true, nullptr},
+        {DisconnectCause::ServerTimeout, true, nullptr},
+        {DisconnectCause::ClientRequest, false, nullptr},
+        {DisconnectCause::ServerShutdown, true, "The game server shut down"},
+        {DisconnectCause::ServerUnreachable, true, nullptr},
+        {DisconnectCause::ProtocolError, true, nullptr},
+        {DisconnectCause::TooManyFromAddress, true, "Too many players from your address"},
+        {DisconnectCause::RateLimited, true, "The server refused our message rate"},
+        {DisconnectCause::TooSlow, true, "This device fell behind the server"},
+        {DisconnectCause::Idle, true, "Ended after a long time without play"},
+        // Without the pin's details (the file could not be read): no identity screen.
+        {DisconnectCause::UntrustedServer, true, "The server did not prove its identity"},
     };
     for (const bool connectedFirst : {true, false}) {
         for (const Case& c : cases) {
@@ -281,11 +293,12 @@ TEST_F(MultiplayerLauncherTest, DisconnectResetsTheMatchAndEveryCauseButOurOwnSh
             } else if (connectedFirst) {
                 EXPECT_EQ(Feedback(), "Disconnected from multiplayer");
                 EXPECT_EQ(title.text, "Connection lost");
-                EXPECT_EQ(line.text, "The connection to the game server dropped");
+                EXPECT_EQ(line.text,
+                          c.reason ? c.reason : "The connection to the game server dropped");
             } else {
                 EXPECT_EQ(Feedback(), "Could not reach the game server");
                 EXPECT_EQ(title.text, "No connection");
-                EXPECT_EQ(line.text, "Could not reach the game server");
+                EXPECT_EQ(line.text, c.reason ? c.reason : "Could not reach the game server");
             }
             // The match reset hides both buttons whatever the cause.
             EXPECT_FALSE(buttonController->surrender->activeSelf());

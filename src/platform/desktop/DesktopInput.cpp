@@ -33,6 +33,7 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
             {SDLK_BACKSPACE, "LeaderboardBackButton", "Backspace: back to the menu"},
             {SDLK_BACKSPACE, "NoConnectionBackButton", "Backspace: back to the menu"},
             {SDLK_BACKSPACE, "LostConnectionBackButton", "Backspace: back to the menu"},
+            {SDLK_BACKSPACE, "ServerIdentityBackButton", "Backspace: back to the menu"},
         };
         // The PIN pads of the create and join screens; one shows at a time.
         for (const std::string pad : {"NewGamePinPad", "JoinPinPad"}) {

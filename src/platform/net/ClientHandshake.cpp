@@ -40,7 +40,14 @@ ClientHandshake::Step ClientHandshake::OnChallenge(const Challenge& challenge) {
         using Verdict = store::KnownServers::Verdict;
         if (pin.verdict == Verdict::Changed || pin.verdict == Verdict::Error) {
             done_ = true;
-            return {Outcome::Refused, std::nullopt, pin.message};
+            Step refused{Outcome::Refused, std::nullopt, pin.message, std::nullopt};
+            if (pin.verdict == Verdict::Changed) {
+                refused.changedIdentity =
+                    ChangedServerIdentity{serverAddress_, challenge.serverKey,
+                                          Bytes(pin.pinnedKey.begin(), pin.pinnedKey.end()),
+                                          credentials_.knownServers->File().string(), pin.line};
+            }
+            return refused;
         }
         pinIsNew_ = pin.verdict == Verdict::New;
     }

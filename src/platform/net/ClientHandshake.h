@@ -13,6 +13,17 @@
 
 namespace salvo::net {
 
+// A server at a known address that shows another key than the one pinned for it: what the
+// player needs to decide whether to trust it again.
+struct ChangedServerIdentity {
+    std::string address;
+    Bytes shownKey;
+    Bytes pinnedKey;
+    std::string file;
+    std::size_t line = 0;
+    bool operator==(const ChangedServerIdentity&) const = default;
+};
+
 // What a client proves and trusts, beside the name it gives.
 struct ClientCredentials {
     // Signs the server's challenge; nothing of it that could be used again crosses the wire.
@@ -40,6 +51,8 @@ public:
         Outcome outcome = Outcome::Ignored;
         std::optional<ClientMessage> reply;
         std::string message;
+        // For a refusal of a server whose key changed.
+        std::optional<ChangedServerIdentity> changedIdentity{};
     };
 
     // `userName` and the credentials' key come together or not at all. A session a server

@@ -45,6 +45,16 @@ DisconnectCause FromWire(net::DisconnectCause cause) {
             return DisconnectCause::ClientRequest;
         case net::DisconnectCause::ServerShutdown:
             return DisconnectCause::ServerShutdown;
+        case net::DisconnectCause::UntrustedServer:
+            return DisconnectCause::UntrustedServer;
+        case net::DisconnectCause::TooManyFromAddress:
+            return DisconnectCause::TooManyFromAddress;
+        case net::DisconnectCause::RateLimited:
+            return DisconnectCause::RateLimited;
+        case net::DisconnectCause::TooSlow:
+            return DisconnectCause::TooSlow;
+        case net::DisconnectCause::Idle:
+            return DisconnectCause::Idle;
         default:
             return DisconnectCause::ProtocolError;
     }
@@ -68,6 +78,7 @@ EnetNetworkService::~EnetNetworkService() {
 
 void EnetNetworkService::ConnectUsingSettings() {
     if (client_->GetState() != net::NetClient::State::Disconnected) return;
+    lastDisconnect_ = {};
     net::ConnectSettings connect;
     connect.host = settings_.host;
     connect.port = settings_.port;
@@ -86,6 +97,18 @@ void EnetNetworkService::ConnectUsingSettings() {
     scene_.Post(subscription_, [this] {
         Notify([](NetworkCallbacks& t) { t.OnDisconnected(DisconnectCause::ServerUnreachable); });
     });
+}
+
+bool EnetNetworkService::ForgetServer(const std::string& address) {
+    const auto& pins = settings_.credentials.knownServers;
+    if (!pins) return false;
+    const std::string error = pins->Forget(address);
+    if (!error.empty()) {
+        Log("EnetNetworkService::ForgetServer: " + error);
+        return false;
+    }
+    Log("EnetNetworkService: forgot the key pinned for " + address);
+    return true;
 }
 
 bool EnetNetworkService::IsConnected() const { return client_->IsConnected(); }
@@ -263,6 +286,12 @@ void EnetNetworkService::OnObjectState(const net::ObjectState& state) {
 void EnetNetworkService::OnDisconnected(const net::DisconnectedEvent& event) {
     const DisconnectCause cause = FromWire(event.cause);
     if (!event.message.empty()) Log("EnetNetworkService: disconnected: " + event.message);
+    lastDisconnect_ = DisconnectReport{event.message, std::nullopt};
+    if (const auto& changed = event.changedIdentity) {
+        lastDisconnect_.identityChange = ServerIdentityChange{
+            changed->address, store::Fingerprint(changed->shownKey),
+            store::Fingerprint(changed->pinnedKey), changed->file, changed->line};
+    }
     RemoveAllObjects();
     Notify([&](NetworkCallbacks& t) { t.OnDisconnected(cause); });
 }

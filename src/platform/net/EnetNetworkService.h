@@ -60,6 +60,8 @@ public:
     void SetAutomaticallySyncScene(bool enabled) override { syncScene_ = enabled; }
     SceneObject* Instantiate(const std::string& templateName, const glm::vec3& position,
                              const glm::quat& rotation) override;
+    [[nodiscard]] DisconnectReport LastDisconnect() const override { return lastDisconnect_; }
+    bool ForgetServer(const std::string& address) override;
     void AddCallbackTarget(NetworkCallbacks* target) override;
     void RemoveCallbackTarget(NetworkCallbacks* target) override;
 
@@ -97,6 +99,7 @@ private:
 
     Scene& scene_;
     EnetNetworkSettings settings_;
+    DisconnectReport lastDisconnect_;
     std::unique_ptr<net::NetClient> client_;
     std::string gameVersion_;
     std::string nickName_;

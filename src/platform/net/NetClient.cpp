@@ -189,8 +189,9 @@ void NetClient::OnHandshake(const ServerMessage& message, std::vector<NetEvent>&
         case ClientHandshake::Outcome::Refused:
             transport_->Drop(static_cast<std::uint32_t>(DisconnectCause::ClientRequest));
             Close();
-            events.push_back(
-                DisconnectedEvent{DisconnectCause::UntrustedServer, std::move(step.message)});
+            events.push_back(DisconnectedEvent{DisconnectCause::UntrustedServer,
+                                               std::move(step.message),
+                                               std::move(step.changedIdentity)});
             return;
         case ClientHandshake::Outcome::Ignored:
             events.push_back(MessageRejectedEvent{"a handshake message out of turn"});

@@ -47,6 +47,8 @@ struct ConnectedEvent {};
 struct DisconnectedEvent {
     DisconnectCause cause = DisconnectCause::Timeout;
     std::string message;
+    // Set when the session was refused because the server's key is not the pinned one.
+    std::optional<ChangedServerIdentity> changedIdentity{};
 };
 
 // A packet from the server that did not decode; it was dropped.

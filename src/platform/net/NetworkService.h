@@ -7,6 +7,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ enum class DisconnectCause {
     ServerShutdown,
     ServerUnreachable,
     ProtocolError,
+    // The server's key is not the one pinned for its address, or it did not prove it.
+    UntrustedServer,
+    // The server's own refusals that the player can act on.
+    TooManyFromAddress,
+    RateLimited,
+    TooSlow,
+    Idle,
 };
 
 [[nodiscard]] inline bool IsTimeout(DisconnectCause cause) {
@@ -38,6 +46,23 @@ struct RoomInfo {
     std::string name;
     int playerCount = 0;
     int maxPlayers = 0;
+};
+
+// A server whose key differs from the one pinned for its address, in the form a player checks:
+// fingerprints as ssh shows them, and the pin's file and line.
+struct ServerIdentityChange {
+    std::string address;
+    std::string shownFingerprint;
+    std::string pinnedFingerprint;
+    std::string file;
+    std::size_t line = 0;
+};
+
+// What the service knows of the last disconnect beyond its cause.
+struct DisconnectReport {
+    // The service's own words, for the log.
+    std::string message;
+    std::optional<ServerIdentityChange> identityChange;
 };
 
 struct NetPlayer {
@@ -87,6 +112,12 @@ public:
     // returns nullptr outside a room or for an unknown template.
     virtual SceneObject* Instantiate(const std::string& templateName, const glm::vec3& position,
                                      const glm::quat& rotation) = 0;
+
+    // Kept until the next connect; OnDisconnected may read it.
+    [[nodiscard]] virtual DisconnectReport LastDisconnect() const { return {}; }
+    // Drops the pinned key of the server at `address`, so that the next connect pins the key it
+    // shows; false, logged, when that could not be done.
+    virtual bool ForgetServer(const std::string& address) { return false; }
 
     virtual void AddCallbackTarget(NetworkCallbacks* target) = 0;
     virtual void RemoveCallbackTarget(NetworkCallbacks* target) = 0;
