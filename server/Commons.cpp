@@ -17,7 +17,7 @@ void SortListing(std::vector<ListedRoom>& rooms) {
         if (a.Joinable() != b.Joinable()) return a.Joinable();
         return a.sequence < b.sequence;
     });
-    if (rooms.size() > net::kMaxListedRooms) rooms.resize(net::kMaxListedRooms);
+    if (rooms.size() > kMaxLobbyRooms) rooms.resize(kMaxLobbyRooms);
 }
 
 Commons::Commons(const ServerOptions& options, std::size_t workers)

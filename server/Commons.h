@@ -33,8 +33,11 @@ struct ListedRoom {
     bool operator==(const ListedRoom&) const = default;
 };
 
+// The rooms the lobby lists over all its pages; past them a room is found by its name only.
+inline constexpr std::size_t kMaxLobbyRooms = net::kRoomsPerPage * net::kMaxRoomListPages;
+
 // Joinable rooms first, the longest waiting first, then the rest in creation order, at most
-// what one room list holds.
+// what the lobby's pages hold.
 void SortListing(std::vector<ListedRoom>& rooms);
 
 // Whose budgets a failed join spends: an address and the networks around it, or, for a trusted

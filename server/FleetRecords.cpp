@@ -21,7 +21,8 @@ std::string EncodeListings(const std::map<std::string, std::vector<ListedRoom>>&
             text += gameVersion + '\t' + room.info.name + '\t' +
                     std::to_string(room.info.playerCount) + '\t' +
                     std::to_string(room.info.maxPlayers) + '\t' + (room.info.open ? "1" : "0") +
-                    '\t' + std::to_string(room.sequence) + '\n';
+                    '\t' + std::to_string(room.sequence) + '\t' +
+                    (room.info.ownerVerified ? "1" : "0") + '\n';
     return text;
 }
 
@@ -44,7 +45,14 @@ void DecodeListings(const std::string& text,
         for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
         ListedRoom room;
         int open = 0;
-        if (fields.size() != 6 || fields[0].size() > net::kMaxGameVersionBytes ||
+        int verified = 0;
+        // A seventh field, the owner's proof, came later: a server of the fleet not yet
+        // upgraded lists its rooms without it.
+        if (fields.size() == 7 && (!Number(fields[6], verified) || verified < 0 || verified > 1)) {
+            ++skipped;
+            continue;
+        }
+        if ((fields.size() != 6 && fields.size() != 7) || fields[0].size() > net::kMaxGameVersionBytes ||
             net::NameProblem(fields[0]).has_value() || fields[1].empty() ||
             fields[1].size() > net::kMaxRoomNameBytes || net::NameProblem(fields[1]).has_value() ||
             !Number(fields[2], room.info.playerCount) || !Number(fields[3], room.info.maxPlayers) ||
@@ -56,6 +64,7 @@ void DecodeListings(const std::string& text,
         }
         room.info.name = fields[1];
         room.info.open = open == 1;
+        room.info.ownerVerified = verified == 1;
         listings[fields[0]].push_back(std::move(room));
     }
 }

@@ -103,6 +103,12 @@ net::RoomJoined Room::JoinedMessage(std::int32_t actor, bool created) const {
     return joined;
 }
 
-net::RoomInfo Room::Info() const { return net::RoomInfo{name_, PlayerCount(), maxPlayers_, open_}; }
+net::RoomInfo Room::Info() const {
+    // Named after a member whose key proved that name: an open room's owner, as players see it.
+    const bool ownerVerified =
+        std::any_of(occupants_.begin(), occupants_.end(),
+                    [&](const Occupant& o) { return o.verified && o.nickname == name_; });
+    return net::RoomInfo{name_, PlayerCount(), maxPlayers_, open_, ownerVerified};
+}
 
 }  // namespace salvo::server

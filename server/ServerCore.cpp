@@ -217,6 +217,8 @@ void ServerCore::Dispatch(Session& session, const net::ClientMessage& message) {
                    [&](const net::Hello& m) { OnHello(session, m); },
                    [&](const net::LegacyProof& m) { OnLegacyProof(session, m); },
                    [&](const net::JoinLobby&) { OnJoinLobby(session); },
+                   [&](const net::RoomListPage& m) { OnRoomListPage(session, m); },
+                   [&](const net::QuickChat& m) { OnQuickChat(session, m); },
                    [&](const net::CreateRoom& m) { OnCreateRoom(session, m); },
                    [&](const net::JoinRoom& m) { OnJoinRoom(session, m); },
                    [&](const net::LeaveRoom&) { OnLeaveRoom(session); },
@@ -311,7 +313,25 @@ void ServerCore::OnJoinLobby(Session& session) {
     session.inLobby = true;
     Send(session.id, net::LobbyJoined{});
     PublishDueListings();
-    Send(session.id, ListedRooms(session.gameVersion));
+    Send(session.id, PageOf(ListedRooms(session.gameVersion), session.lobbyPage));
+}
+
+void ServerCore::OnRoomListPage(Session& session, const net::RoomListPage& request) {
+    session.lobbyPage = request.page;
+    if (!session.inLobby) return;
+    PublishDueListings();
+    Send(session.id, PageOf(ListedRooms(session.gameVersion), session.lobbyPage));
+}
+
+net::RoomList ServerCore::PageOf(const net::RoomList& all, std::int32_t page) {
+    const auto perPage = static_cast<std::int32_t>(net::kRoomsPerPage);
+    const auto rooms = static_cast<std::int32_t>(all.rooms.size());
+    net::RoomList one;
+    one.pageCount = std::max(1, (rooms + perPage - 1) / perPage);
+    one.page = std::clamp(page, 0, one.pageCount - 1);
+    const auto first = all.rooms.begin() + one.page * perPage;
+    one.rooms.assign(first, all.rooms.begin() + std::min(rooms, (one.page + 1) * perPage));
+    return one;
 }
 
 void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create, bool claimed) {
@@ -584,6 +604,21 @@ void ServerCore::OnState(Session& session, const net::ObjectState& state) {
     Relay(room, state, session.id);
 }
 
+void ServerCore::OnQuickChat(Session& session, const net::QuickChat& chat) {
+    if (session.room == nullptr) {
+        if (metrics_ != nullptr) metrics_->Dropped("quick chat outside a room");
+        return;
+    }
+    // A line a second is a conversation; more is a flood the others would only have to read.
+    constexpr auto kChatInterval = std::chrono::seconds(1);
+    if (session.lastChatAt && now_ - *session.lastChatAt < kChatInterval) {
+        if (metrics_ != nullptr) metrics_->Dropped("quick chat over one a second");
+        return;
+    }
+    session.lastChatAt = now_;
+    SendToRoom(*session.room, net::QuickChatFrom{session.actor, chat.phrase}, session.id);
+}
+
 void ServerCore::OnLeaderboard(Session& session, const net::ClientMessage& message) {
     auto refuse = [&](const std::string& why) {
         net::LeaderboardAnswer answer;
@@ -728,11 +763,19 @@ void ServerCore::SendRoomList(const std::string& gameVersion) {
     net::RoomList list = ListedRooms(gameVersion);
     auto published = publishedLists_.find(gameVersion);
     if (published != publishedLists_.end() && published->second == list) return;
-    auto bytes = std::make_shared<const net::Bytes>(net::EncodeServerMessage(list));
+    const net::RoomList before =
+        published != publishedLists_.end() ? published->second : net::RoomList{};
+    // Each page that changed is encoded once, whoever watches it; an unchanged one goes to no one.
+    std::map<std::int32_t, std::shared_ptr<const net::Bytes>> pages;
     for (const auto& [id, session] : sessions_) {
-        if (session.inLobby && session.gameVersion == gameVersion) {
-            outgoing_.push_back(Outgoing{id, bytes});
+        if (!session.inLobby || session.gameVersion != gameVersion) continue;
+        auto [page, added] = pages.try_emplace(session.lobbyPage);
+        if (added) {
+            net::RoomList now = PageOf(list, session.lobbyPage);
+            if (now != PageOf(before, session.lobbyPage))
+                page->second = std::make_shared<const net::Bytes>(net::EncodeServerMessage(now));
         }
+        if (page->second) outgoing_.push_back(Outgoing{id, page->second});
     }
     if (list.rooms.empty()) {
         publishedLists_.erase(gameVersion);

@@ -141,6 +141,10 @@ private:
         net::Bytes userKey;
         net::Bytes clientNonce;
         bool inLobby = false;
+        // The page of the room list it asked for; it gets the last one when there are fewer.
+        std::int32_t lobbyPage = 0;
+        // When its last quick-chat line went to the room.
+        std::optional<Clock::time_point> lastChatAt;
         // A room request waiting for the fleet's directory; held apart, as sessions are many
         // and such requests few.
         std::unique_ptr<const net::ClientMessage> fleetRequest;
@@ -196,6 +200,10 @@ private:
     void SendRoomList(const std::string& gameVersion);
     void Forget(const Session& session);
     net::RoomList ListedRooms(const std::string& gameVersion) const;
+    // One page of a whole listing, the last one for a page past it.
+    static net::RoomList PageOf(const net::RoomList& all, std::int32_t page);
+    void OnRoomListPage(Session& session, const net::RoomListPage& request);
+    void OnQuickChat(Session& session, const net::QuickChat& chat);
     std::vector<ListedRoom> LocalListing(const std::string& gameVersion) const;
 
     void Send(SessionId to, const net::ServerMessage& message);

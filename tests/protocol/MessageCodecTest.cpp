@@ -44,6 +44,8 @@ std::vector<ClientMessage> EveryClientMessage() {
         LeaderboardWrite{9, "Easy", std::numeric_limits<std::int64_t>::min(), true},
         LegacyProof{Filled(kProofBytes, 4)},
         LegacyProof{},
+        RoomListPage{3},
+        QuickChat{7},
     };
 }
 
@@ -51,7 +53,7 @@ std::vector<ServerMessage> EveryServerMessage() {
     return {
         Welcome{true, Filled(kSignatureBytes, 5)},
         LobbyJoined{},
-        RoomList{{{"ann", 1, 2, true}, {"bob", 2, 2, false}}},
+        RoomList{{{"ann", 1, 2, true, true}, {"bob", 2, 2, false, false}}, 1, 3},
         RoomJoined{
             "ann", true, 1, 1, {{1, "ann", true}}, {Instantiate{1001, 1, "MultiplayerCube", {}}}},
         CreateRoomFailed{static_cast<std::int32_t>(RoomError::NameTaken), "a room exists"},
@@ -70,6 +72,7 @@ std::vector<ServerMessage> EveryServerMessage() {
         LegacyProofRequest{Filled(16, 8)},
         Redirect{"", 7778, Filled(kKeyBytes, 9)},
         Redirect{"games-2.example.net", 7777, Filled(kKeyBytes, 9)},
+        QuickChatFrom{2, 11},
     };
 }
 
@@ -98,6 +101,14 @@ std::string Hex(const Bytes& bytes) {
     return hex;
 }
 
+Bytes FromHex(std::string_view hex) {
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(
+            static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return bytes;
+}
+
 // Recorded from a build that peers already run: the codec may change inside, never on the wire.
 TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
     const std::vector<std::string> client = {
@@ -120,12 +131,14 @@ TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
         "920a9409a445617379d38000000000000000c3",
         "920b91c4200404040404040404040404040404040404040404040404040404040404040404",
         "920b91c400",
+        "920c9103",
+        "920d9107",
     };
     const std::vector<std::string> server = {
         "920092c3c44005050505050505050505050505050505050505050505050505050505050505050505"
         "050505050505050505050505050505050505050505050505050505050505",
         "920190",
-        "9202919294a3616e6e0102c394a3626f620202c2",
+        "9202939295a3616e6e0102c3c395a3626f620202c2c20103",
         "920396a3616e6ec30101919301a3616e6ec39194cd03e901af4d756c7469706c6179657243756265"
         "92930000009400000001",
         "92049201ad6120726f6f6d20657869737473",
@@ -147,6 +160,7 @@ TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
         "9",
         "921193b367616d65732d322e6578616d706c652e6e6574cd1e61c420090909090909090909090909"
         "0909090909090909090909090909090909090909",
+        "921292020b",
     };
     const std::vector<ClientMessage> clientMessages = EveryClientMessage();
     ASSERT_EQ(clientMessages.size(), client.size());
@@ -156,6 +170,22 @@ TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
     ASSERT_EQ(serverMessages.size(), server.size());
     for (std::size_t i = 0; i < server.size(); ++i)
         EXPECT_EQ(Hex(EncodeServerMessage(serverMessages[i])), server[i]) << "server message " << i;
+}
+
+// Fields are appended to a record, never inserted: what an earlier build sends still decodes,
+// with the appended fields at their defaults, and a record missing more than those is refused.
+TEST(MessageCodecTest, AnEarlierBuildsRecordsStillDecode) {
+    // A room list before the owner's proof and the pages.
+    const Bytes earlier = FromHex("9202919294a3616e6e0102c394a3626f620202c2");
+    auto decoded = DecodeServerMessage(earlier);
+    ASSERT_TRUE(decoded) << decoded.Error();
+    EXPECT_EQ(
+        decoded.Value(),
+        ServerMessage(RoomList{{{"ann", 1, 2, true, false}, {"bob", 2, 2, false, false}}, 0, 1}));
+    // Three fields of a room are too few: only the owner's proof was appended.
+    EXPECT_FALSE(DecodeServerMessage(FromHex("9202919193a3616e6e0102")));
+    // A page past the page count is no page.
+    EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(RoomList{{}, 3, 3})));
 }
 
 TEST(MessageCodecTest, EveryShortenedMessageIsRefused) {

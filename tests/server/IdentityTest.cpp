@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <map>
 #include <string>
 
 #include "LoopbackFixture.h"
@@ -134,6 +135,28 @@ TEST_F(IdentityTest, AVerifiedPlayerIsKnownInRoomsByItsNameAndAnImpostorIsMarked
         mallory.Send(net::LeaveRoom{});
         ASSERT_TRUE(mallory.Next<net::RoomLeft>());
     }
+}
+
+// Anyone may name an open room after a proven player; the lobby shows whose proof stands behind
+// each name before anybody joins.
+TEST_F(IdentityTest, TheLobbyMarksWhichOpenRoomsTheirNamesOwnerHolds) {
+    Start(dataDir_);
+    TestClient ann("ann");
+    ASSERT_TRUE(ann.Connect(As(ann, "ann", "ann-key")));
+    ASSERT_TRUE(ann.Create("ann"));
+    TestClient spoof("bea");
+    ASSERT_TRUE(spoof.Connect(As(spoof, std::nullopt)));
+    ASSERT_TRUE(spoof.Create("bea"));
+    TestClient watcher("watcher");
+    ASSERT_TRUE(watcher.Connect(As(watcher, std::nullopt)));
+    watcher.Send(net::JoinLobby{});
+    std::map<std::string, bool> proven;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         proven.size() < 2 && std::chrono::steady_clock::now() < deadline;) {
+        if (auto list = watcher.Next<net::RoomList>(std::chrono::milliseconds(100)))
+            for (const net::RoomInfo& room : list->rooms) proven[room.name] = room.ownerVerified;
+    }
+    EXPECT_EQ(proven, (std::map<std::string, bool>{{"ann", true}, {"bea", false}}));
 }
 
 // The hello's signature covers the session's own challenge: taken off the wire and sent in

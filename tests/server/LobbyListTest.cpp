@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
+#include <map>
 #include <string>
 #include <variant>
 
@@ -40,16 +41,18 @@ protected:
     void Send(SessionId id, const net::ClientMessage& message) {
         core_.Received(id, net::EncodeClientMessage(message), Clock::now());
     }
-    // The last room list sent to `watcher` since the previous call.
+    // The last room list sent to `watcher` since the previous call for it.
     std::optional<net::RoomList> LastList(SessionId watcher) {
-        std::optional<net::RoomList> last;
         core_.CheckDeadlines(Clock::now());
         for (const ServerCore::Outgoing& out : core_.TakeOutgoing()) {
-            if (out.to != watcher) continue;
             auto decoded = net::DecodeServerMessage(*out.bytes);
             if (!decoded.Ok()) continue;
-            if (auto* list = std::get_if<net::RoomList>(&decoded.Value())) last = *list;
+            if (auto* list = std::get_if<net::RoomList>(&decoded.Value())) lists_[out.to] = *list;
         }
+        const auto it = lists_.find(watcher);
+        if (it == lists_.end()) return std::nullopt;
+        const net::RoomList last = it->second;
+        lists_.erase(it);
         return last;
     }
     // A visible room with both seats taken.
@@ -61,44 +64,68 @@ protected:
 
     ServerCore core_;
     SessionId next_ = 1;
+    std::map<SessionId, net::RoomList> lists_;
 };
 
 TEST_F(LobbyListTest, AWaitingRoomIsListedFirstHoweverManyFullRoomsAreOlder) {
     const SessionId watcher = Player("watcher");
     Send(watcher, net::JoinLobby{});
-    for (int n = 0; n < static_cast<int>(net::kMaxListedRooms) + 6; ++n) FullRoom(n);
+    for (int n = 0; n < 70; ++n) FullRoom(n);
     (void)LastList(watcher);
 
     Send(Player("newcomer"), net::CreateRoom{"newcomer", true, true, 2});
     const auto list = LastList(watcher);
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->rooms.size(), net::kMaxListedRooms);
-    EXPECT_EQ(list->rooms.front(), (net::RoomInfo{"newcomer", 1, 2, true}));
+    ASSERT_EQ(list->rooms.size(), net::kRoomsPerPage);
+    EXPECT_EQ(list->rooms.front(), (net::RoomInfo{"newcomer", 1, 2, true, false}));
     for (std::size_t i = 1; i < list->rooms.size(); ++i)
         EXPECT_EQ(list->rooms[i].playerCount, 2) << list->rooms[i].name;
+    EXPECT_EQ(list->page, 0);
+    EXPECT_EQ(list->pageCount, 9) << "71 rooms, 8 a page";
 }
 
-TEST_F(LobbyListTest, WaitingRoomsAreOfferedLongestWaitingFirst) {
+// However many wait, each is on a page a lobby client can ask for, the longest waiting first.
+TEST_F(LobbyListTest, EveryWaitingRoomIsOnAPageLongestWaitingFirst) {
     const SessionId watcher = Player("watcher");
+    const SessionId last = Player("last-page watcher");
     Send(watcher, net::JoinLobby{});
-    const int waiting = static_cast<int>(net::kMaxListedRooms) + 3;
-    for (int n = 0; n < waiting; ++n) {
+    Send(last, net::JoinLobby{});
+    constexpr int kWaiting = 200;
+    for (int n = 0; n < kWaiting; ++n) {
         const std::string name = "room" + std::to_string(n);
         Send(Player(name), net::CreateRoom{name, true, true, 2});
     }
     auto list = LastList(watcher);
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->rooms.size(), net::kMaxListedRooms);
-    EXPECT_EQ(list->rooms.front().name, "room0");
-    EXPECT_EQ(list->rooms.back().name, "room" + std::to_string(net::kMaxListedRooms - 1));
+    EXPECT_EQ(list->pageCount, 25);
+    std::vector<std::string> seen;
+    for (std::int32_t page = 0; page < 25; ++page) {
+        Send(watcher, net::RoomListPage{page});
+        list = LastList(watcher);
+        ASSERT_TRUE(list) << "page " << page << " is sent at once";
+        EXPECT_EQ(list->page, page);
+        for (const net::RoomInfo& room : list->rooms) seen.push_back(room.name);
+    }
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kWaiting));
+    for (int n = 0; n < kWaiting; ++n) EXPECT_EQ(seen[n], "room" + std::to_string(n));
 
-    // Once the oldest fills, the next waiting room moves into the list and the full one drops
-    // behind every waiting room.
+    // A page past the last shows the last; once the oldest fills, every page moves up one room
+    // and the full one drops behind every waiting room.
+    Send(last, net::RoomListPage{90});
+    list = LastList(last);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->page, 24);
     Send(Player("guest"), net::JoinRoom{"room0"});
+    Send(watcher, net::RoomListPage{0});
     list = LastList(watcher);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->rooms.front().name, "room1");
-    EXPECT_EQ(list->rooms.back().name, "room" + std::to_string(net::kMaxListedRooms));
+    EXPECT_EQ(list->rooms.back().name, "room8");
+    list = LastList(last);
+    ASSERT_TRUE(list) << "the last page changed too";
+    EXPECT_EQ(list->rooms.front().name, "room193");
+    EXPECT_EQ(list->rooms.back().name, "room0");
+    EXPECT_EQ(list->rooms.back().playerCount, 2);
 }
 
 }  // namespace

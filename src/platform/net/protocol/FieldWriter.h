@@ -36,10 +36,12 @@ class FieldWriter {
 public:
     explicit FieldWriter(BytePacker& packer) : packer_(&packer) {}
 
-    FieldWriter Struct(std::uint32_t fields, const char*) {
+    FieldWriter Struct(std::uint32_t fields, const char*, std::uint32_t /*appended*/ = 0) {
         packer_->pack_array(fields);
         return *this;
     }
+    // Everything is written, appended fields included.
+    [[nodiscard]] bool More() const { return true; }
     void Finish() {}
     void Require(bool, std::string_view) {}
 

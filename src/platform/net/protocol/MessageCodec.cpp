@@ -70,11 +70,12 @@ void Fields(Io& io, Member& m) {
 
 template <class Io>
 void Fields(Io& io, RoomInfo& room) {
-    auto f = io.Struct(4, "room");
+    auto f = io.Struct(5, "room", 1);
     f.String(room.name, kMaxRoomNameBytes, kName, "room name");
     f.Integer(room.playerCount, 0, kMaxPlayersPerRoom, "player count");
     f.Integer(room.maxPlayers, 1, kMaxPlayersPerRoom, "max players");
     f.Bool(room.open, "open");
+    if (f.More()) f.Bool(room.ownerVerified, "owner verified");
     f.Finish();
 }
 
@@ -216,6 +217,28 @@ void Fields(Io& io, LeaderboardReadNext& m) {
 }
 
 template <class Io>
+void Fields(Io& io, RoomListPage& m) {
+    auto f = io.Struct(1, "room list page");
+    f.Integer(m.page, 0, kMaxRoomListPages - 1, "page");
+    f.Finish();
+}
+
+template <class Io>
+void Fields(Io& io, QuickChat& m) {
+    auto f = io.Struct(1, "quick chat");
+    f.Integer(m.phrase, 0, kQuickChatLines - 1, "phrase");
+    f.Finish();
+}
+
+template <class Io>
+void Fields(Io& io, QuickChatFrom& m) {
+    auto f = io.Struct(2, "quick chat from");
+    f.Integer(m.actor, 1, INT32_MAX, "actor");
+    f.Integer(m.phrase, 0, kQuickChatLines - 1, "phrase");
+    f.Finish();
+}
+
+template <class Io>
 void Fields(Io& io, LeaderboardWrite& m) {
     auto f = io.Struct(4, "leaderboard write");
     f.Integer(m.requestId, 0, UINT32_MAX, "request id");
@@ -227,9 +250,12 @@ void Fields(Io& io, LeaderboardWrite& m) {
 
 template <class Io>
 void Fields(Io& io, RoomList& m) {
-    auto f = io.Struct(1, "room list");
+    auto f = io.Struct(3, "room list", 2);
     f.List(m.rooms, kMaxListedRooms, "rooms", kRecord);
+    if (f.More()) f.Integer(m.page, 0, kMaxRoomListPages - 1, "page");
+    if (f.More()) f.Integer(m.pageCount, 1, kMaxRoomListPages, "page count");
     f.Finish();
+    f.Require(m.page < m.pageCount, "room list: page past the page count");
 }
 
 template <class Io>

@@ -156,6 +156,20 @@ struct LeaderboardReadNext {
     bool operator==(const LeaderboardReadNext&) const = default;
 };
 
+// The page of the lobby's room list this client wants from now on (0 is the first); a server
+// that lists more rooms than a page holds says how many pages there are.
+struct RoomListPage {
+    std::int32_t page = 0;
+    bool operator==(const RoomListPage&) const = default;
+};
+
+// One of the game's fixed quick-chat lines, by number: no free text crosses the wire, so there
+// is nothing to moderate and nothing to inject. The server passes it to the rest of the room.
+struct QuickChat {
+    std::uint8_t phrase = 0;
+    bool operator==(const QuickChat&) const = default;
+};
+
 struct LeaderboardWrite {
     std::uint32_t requestId = 0;
     std::string board;
@@ -167,7 +181,8 @@ struct LeaderboardWrite {
 // The wire tag of a message is its index in the variant: append, never reorder.
 using ClientMessage =
     std::variant<Hello, JoinLobby, CreateRoom, JoinRoom, LeaveRoom, Instantiate, DestroyObject,
-                 ObjectState, LeaderboardRead, LeaderboardReadNext, LeaderboardWrite, LegacyProof>;
+                 ObjectState, LeaderboardRead, LeaderboardReadNext, LeaderboardWrite, LegacyProof,
+                 RoomListPage, QuickChat>;
 
 // --- server to client ---
 
@@ -203,12 +218,18 @@ struct RoomInfo {
     std::int32_t playerCount = 0;
     std::int32_t maxPlayers = 0;
     bool open = true;
+    // Appended: the room is named by its creator's user name, which the creator's key proved.
+    // Anyone may name an open room after somebody; only the owner of the name gets this.
+    bool ownerVerified = false;
     bool operator==(const RoomInfo&) const = default;
 };
 
-// Every listed room of the lobby, oldest first.
+// One page of the lobby's rooms, those a player can join first, the longest waiting first.
 struct RoomList {
     std::vector<RoomInfo> rooms;
+    // Appended: which page this is (0 is the first) and how many there are.
+    std::int32_t page = 0;
+    std::int32_t pageCount = 1;
     bool operator==(const RoomList&) const = default;
 };
 
@@ -281,6 +302,13 @@ struct Redirect {
     bool operator==(const Redirect&) const = default;
 };
 
+// A room member's quick-chat line, as the server passed it on.
+struct QuickChatFrom {
+    std::int32_t actor = 0;
+    std::uint8_t phrase = 0;
+    bool operator==(const QuickChatFrom&) const = default;
+};
+
 using LeaderboardEntry = store::LeaderboardEntry;
 
 // The answer to every leaderboard request; a write answers with no entries.
@@ -299,6 +327,6 @@ using ServerMessage =
     std::variant<Welcome, LobbyJoined, RoomList, RoomJoined, CreateRoomFailed, JoinRoomFailed,
                  RoomLeft, PlayerEntered, PlayerLeft, MasterClientChanged, Instantiate,
                  DestroyObject, ObjectState, Disconnect, LeaderboardAnswer, Challenge,
-                 LegacyProofRequest, Redirect>;
+                 LegacyProofRequest, Redirect, QuickChatFrom>;
 
 }  // namespace salvo::net

@@ -34,6 +34,11 @@ inline constexpr std::size_t kMaxMessageTextBytes = 256;
 inline constexpr std::size_t kMaxStringValueBytes = 512;
 inline constexpr std::size_t kMaxStreamValues = 16;
 inline constexpr std::size_t kMaxListedRooms = 64;
+// The lobby's rooms go out a page at a time, as many as the room-list screen shows.
+inline constexpr std::size_t kRoomsPerPage = 8;
+inline constexpr std::int32_t kMaxRoomListPages = 128;
+// Quick-chat lines are numbered 0 to this less one.
+inline constexpr std::uint8_t kQuickChatLines = 12;
 inline constexpr std::size_t kMaxLeaderboardEntries = 32;
 inline constexpr std::int32_t kMaxPlayersPerRoom = 16;
 inline constexpr std::size_t kMaxObjectsPerRoom = 16;
