@@ -116,14 +116,46 @@ void MultiplayerLauncher::OnRoomListUpdate(const std::vector<RoomInfo>& rooms) {
         if (room.playerCount != 1) continue;
         SceneObject& entry = scene().Instantiate(
             roomListTemplate, roomListParent ? &roomListParent->transform() : nullptr);
-        if (auto* listObject = entry.GetComponentInChildren<MultiplayerRoomListObject>();
-            listObject && listObject->roomName)
-            listObject->roomName->text = room.name;
+        if (auto* listObject = entry.GetComponentInChildren<MultiplayerRoomListObject>())
+            listObject->Show(room.name, room.ownerVerified);
         glm::vec3& position = entry.transform().localPosition;
         position = glm::vec3(position.x, y, position.z);
         roomListGOs.push_back(&entry);
         if (roomListGOs.size() == kMaxListedEntries) break;
         y -= kEntrySpacing;
+    }
+    ShowRoomListPages();
+}
+
+void MultiplayerLauncher::ShowRoomListPages() {
+    const RoomListPages pages = scene().seams.network->RoomListPage();
+    const bool paged = pages.pageCount > 1;
+    if (roomListPageText)
+        roomListPageText->text = paged ? "Page " + std::to_string(pages.page + 1) + " of " +
+                                             std::to_string(pages.pageCount)
+                                       : std::string();
+    if (previousPageButton) previousPageButton->SetActive(paged && pages.page > 0);
+    if (nextPageButton) nextPageButton->SetActive(paged && pages.page + 1 < pages.pageCount);
+}
+
+void MultiplayerLauncher::NextRoomListPage() {
+    NetworkService* network = scene().seams.network;
+    const RoomListPages pages = network->RoomListPage();
+    if (pages.page + 1 < pages.pageCount) network->RequestRoomListPage(pages.page + 1);
+}
+
+void MultiplayerLauncher::PreviousRoomListPage() {
+    NetworkService* network = scene().seams.network;
+    const RoomListPages pages = network->RoomListPage();
+    if (pages.page > 0) network->RequestRoomListPage(pages.page - 1);
+}
+
+void MultiplayerLauncher::ShowOpponent() {
+    const std::vector<NetPlayer> others = scene().seams.network->OtherPlayers();
+    for (const OpponentLabel& label : opponentLabels) {
+        if (label.text)
+            label.text->text = others.empty() ? "" : label.prefix + others.front().nickName;
+        if (label.checkMark) label.checkMark->SetActive(!others.empty() && others.front().verified);
     }
 }
 
@@ -131,7 +163,9 @@ void MultiplayerLauncher::OnCreatedRoom() {
     if (isPrivateGame)
         SetFeedback("Created room with code " + PinText(true));
     else
-        SetFeedback("Created room with name " + scene().seams.network->NickName());
+        SetFeedback("Created room with name " +
+                    ShownPlayerName(scene().seams.network->NickName(),
+                                    scene().seams.network->IsVerified()));
 }
 
 void MultiplayerLauncher::OnCreateRoomFailed(int code, const std::string& message) {
@@ -144,10 +178,12 @@ void MultiplayerLauncher::OnJoinedRoom() {
     SetButtonActive(&ButtonController::leaveGame, true);
     multiplayerGameManager->CreateMultiplayerNetworkCube();
     GlobalController::Instance->StartNewGame(0);
+    ShowOpponent();
 }
 
 void MultiplayerLauncher::OnPlayerEnteredRoom(const NetPlayer& player) {
     SetFeedback(player.nickName + " joined the game");
+    ShowOpponent();
 }
 
 void MultiplayerLauncher::OnPlayerLeftRoom(const NetPlayer& player) {
@@ -158,6 +194,10 @@ void MultiplayerLauncher::OnPlayerLeftRoom(const NetPlayer& player) {
 
 void MultiplayerLauncher::OnDisconnected(DisconnectCause cause) {
     if (MultiplayerGameManager::instance) MultiplayerGameManager::instance->SetToDefaults();
+    for (const OpponentLabel& label : opponentLabels) {
+        if (label.text) label.text->text.clear();
+        if (label.checkMark) label.checkMark->SetActive(false);
+    }
     // Only a disconnect this player asked for (leaving, the back button, the peer's departure)
     // has already moved the screens on; a shutdown, a kick or an unreachable server would
     // otherwise leave a match screen that no longer does anything.

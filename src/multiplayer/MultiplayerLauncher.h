@@ -14,6 +14,7 @@ namespace salvo {
 
 class MultiplayerGameManager;
 class SceneObject;
+class TextMesh;
 struct Template;
 
 // The game's contact with the networking service outside a running match: connects, joins the
@@ -28,6 +29,17 @@ public:
     const Template* roomListTemplate = nullptr;
     std::vector<SceneObject*> roomListGOs;
     SceneObject* roomListParent = nullptr;
+    // The lobby's pages: "Page 2 of 3" and the buttons to the neighbouring pages.
+    TextMesh* roomListPageText = nullptr;
+    SceneObject* previousPageButton = nullptr;
+    SceneObject* nextPageButton = nullptr;
+    // Where the opponent's name shows in a two-player game.
+    struct OpponentLabel {
+        TextMesh* text = nullptr;
+        SceneObject* checkMark = nullptr;
+        std::string prefix;
+    };
+    std::vector<OpponentLabel> opponentLabels;
 
     void Awake() override;
     void OnDestroy() override;
@@ -41,6 +53,8 @@ public:
     void ConnectToLobbyGame(const std::string& _roomname);
     // The identity screen's button: trusts the key the server showed and connects again.
     void ForgetServerAndReconnect();
+    void NextRoomListPage();
+    void PreviousRoomListPage();
 
     void OnConnectedToMaster() override;
     void OnJoinedLobby() override;
@@ -62,6 +76,9 @@ private:
     void ShowLostConnection(bool everConnected, DisconnectCause cause);
     void ShowServerIdentity(const ServerIdentityChange& change);
     void SetScreenText(const std::string& object, const std::string& text);
+    void ShowRoomListPages();
+    // Shows the room's other member on every opponent label; none clears them.
+    void ShowOpponent();
     [[nodiscard]] std::string PinText(bool newGamePin) const;
 
     NetworkService* registeredWith_ = nullptr;

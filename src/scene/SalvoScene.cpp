@@ -30,6 +30,7 @@ SceneMaterials MakeMaterials(Scene& scene) {
     m.indicatorHit = scene.CreateMaterial("IndicatorHit", "Unlit", {0.9f, 0.1f, 0.1f, 1.0f});
     m.indicatorHit->crossMark = true;
     m.tick = scene.CreateMaterial("Tick", "Unlit", {0.95f, 0.95f, 0.2f, 1.0f});
+    m.proven = scene.CreateMaterial("Proven", "Unlit", {0.35f, 0.95f, 0.45f, 1.0f});
     m.textBand = scene.CreateMaterial("TextBand", "Unlit", {0.0f, 0.04f, 0.08f, 0.75f});
     m.model = scene.CreateMaterial("Model", "Standard", {1.0f, 1.0f, 1.0f, 1.0f});
     m.nameBand = scene.CreateMaterial("NameBand", "Unlit", {0.0f, 0.0f, 0.0f, 1.0f});

@@ -74,6 +74,32 @@ SceneObject& MakeMesh(SceneParts& parts, const std::string& name, SceneObject* p
     return object;
 }
 
+SceneObject& MakeCheckMark(Scene& scene, const std::string& name, Transform* parent,
+                           const glm::vec3& localPosition, float size, Material* material) {
+    SceneObject& mark = scene.CreateObject(name, parent);
+    mark.transform().localPosition = localPosition;
+    struct Stroke {
+        glm::vec2 centre, length;
+        float degrees;
+    };
+    // The short stroke down to the right, the long one up from its foot.
+    const Stroke strokes[] = {{{-0.22f, -0.05f}, {0.45f, 0.14f}, -50.0f},
+                              {{0.16f, 0.08f}, {0.85f, 0.14f}, 55.0f}};
+    int n = 0;
+    for (const Stroke& stroke : strokes) {
+        SceneObject& part =
+            scene.CreateObject(name + "Stroke" + std::to_string(++n), &mark.transform());
+        part.transform().localPosition = glm::vec3(stroke.centre * size, 0.0f);
+        part.transform().localScale = glm::vec3(stroke.length * size, 0.01f);
+        part.transform().localRotation =
+            glm::angleAxis(glm::radians(stroke.degrees), glm::vec3(0.0f, 0.0f, 1.0f));
+        auto& renderer = part.AddComponent<MeshRenderer>();
+        renderer.mesh = PrimitiveMesh::Cube;
+        renderer.material = material;
+    }
+    return mark;
+}
+
 SceneObject& MakeModel(SceneParts& parts, const std::string& name, SceneObject* parent,
                        const std::string& model, PrimitiveMesh fallback, Material* material,
                        const glm::vec3& localPosition, const glm::vec3& localScale) {

@@ -41,6 +41,8 @@ struct SceneMaterials {
     Material* indicatorBase = nullptr;
     Material* indicatorHit = nullptr;
     Material* tick = nullptr;
+    // The check mark beside a name its owner's key proved.
+    Material* proven = nullptr;
     Material* water = nullptr;
     Material* caustics = nullptr;
     Material* ground = nullptr;
@@ -178,6 +180,16 @@ SceneObject& MakeCentreScreen(SceneParts& parts, const std::string& name, const 
 AudioClip* MakeClip(SceneParts& parts, const std::string& name, const std::string& file,
                     float lengthSeconds, AudioCategory category = AudioCategory::Effects,
                     const std::string& caption = {});
+
+// A check mark `size` high, of two strokes, centred at `localPosition`: the font has no glyph
+// for one.
+SceneObject& MakeCheckMark(Scene& scene, const std::string& name, Transform* parent,
+                           const glm::vec3& localPosition, float size, Material* material);
+
+// A name shown as players see it, the opponent's in a two-player game: "<prefix><name>", with a
+// check mark before it when the name is proven. Left-aligned at `localPosition`.
+void MakeOpponentLabel(SceneParts& parts, const std::string& name, SceneObject* parent,
+                       const glm::vec3& localPosition, const std::string& prefix, float size);
 
 // The exit button of the main menu (the back panel carries another).
 SceneObject& MakeMenuExitButton(SceneParts& parts, SceneObject* parent, const glm::vec3& position);

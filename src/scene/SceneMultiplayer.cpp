@@ -49,26 +49,41 @@ TextMesh& BuildPinPad(SceneParts& parts, const std::string& name, SceneObject* s
     return pin;
 }
 
+// The launcher stacks entries 1.5 apart in the list's own units; the list is scaled so that
+// they stand an entry's height and a gap apart, and each entry scales itself back.
+constexpr float kRoomListScale = 0.07f;
+
 const Template* RegisterRoomListEntry(SceneParts& parts) {
     Material* face = parts.materials.button;
-    return parts.scene.RegisterTemplate("RoomListEntry", [face](Scene& scene) -> SceneObject& {
-        SceneObject& entry = scene.CreateObject("RoomListEntry");
-        const glm::vec3 size(0.7f, 0.09f, 0.03f);
-        SceneObject& look = scene.CreateObject("RoomListEntryFace", &entry.transform());
-        look.transform().localScale = size;
-        auto& renderer = look.AddComponent<MeshRenderer>();
-        renderer.material = face;
-        entry.AddComponent<BoxCollider>().size = size;
-        auto& trigger = entry.AddComponent<PointerTrigger>();
-        SceneObject& label = scene.CreateObject("RoomName", &entry.transform());
-        label.transform().localPosition = glm::vec3(0.0f, 0.0f, -0.02f);
-        auto& name = label.AddComponent<TextMesh>();
-        name.characterSize = 0.04f;
-        auto& room = entry.AddComponent<MultiplayerRoomListObject>();
-        room.roomName = &name;
-        trigger.onPointerClick = [&room] { room.CallConectToLobbyGame(); };
-        return entry;
-    });
+    Material* proven = parts.materials.proven;
+    return parts.scene.RegisterTemplate(
+        "RoomListEntry", [face, proven](Scene& scene) -> SceneObject& {
+            SceneObject& entry = scene.CreateObject("RoomListEntry");
+            entry.transform().localScale = glm::vec3(1.0f / kRoomListScale);
+            const glm::vec3 size(0.7f, 0.09f, 0.03f);
+            SceneObject& look = scene.CreateObject("RoomListEntryFace", &entry.transform());
+            look.transform().localScale = size;
+            auto& renderer = look.AddComponent<MeshRenderer>();
+            renderer.material = face;
+            entry.AddComponent<BoxCollider>().size = size;
+            auto& trigger = entry.AddComponent<PointerTrigger>();
+            // The name a join asks for, kept apart from the one shown, which may carry a mark.
+            SceneObject& data = scene.CreateObject("RoomName", &entry.transform());
+            auto& name = data.AddComponent<TextMesh>();
+            data.SetActive(false);
+            SceneObject& label = scene.CreateObject("RoomLabel", &entry.transform());
+            label.transform().localPosition = glm::vec3(0.0f, 0.0f, -0.02f);
+            auto& shown = label.AddComponent<TextMesh>();
+            shown.characterSize = 0.04f;
+            auto& room = entry.AddComponent<MultiplayerRoomListObject>();
+            room.roomName = &name;
+            room.shownName = &shown;
+            room.checkMark = &MakeCheckMark(scene, "RoomProven", &entry.transform(),
+                                            glm::vec3(-0.3f, 0.0f, -0.02f), 0.05f, proven);
+            room.checkMark->SetActive(false);
+            trigger.onPointerClick = [&room] { room.CallConectToLobbyGame(); };
+            return entry;
+        });
 }
 
 const Template* RegisterNetworkCube(SceneParts& parts) {
@@ -113,8 +128,20 @@ void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {
         &MakeCentreScreen(parts, SceneNames::kMultiplayerMenuScreen, {1.6f, 1.3f}, "Play online");
     SceneObject* screen = parts.multiplayerMenu;
     MakeText(parts, "OpenGamesTitle", screen, glm::vec3(-0.4f, 0.42f, -0.01f), "Open games", 0.05f);
-    SceneObject& roomList =
-        MakeObject(parts, "RoomListParent", screen, glm::vec3(-0.4f, 0.3f, kInFront));
+    SceneObject& roomList = MakeObject(parts, "RoomListParent", screen,
+                                       glm::vec3(-0.4f, 0.3f, kInFront), glm::vec3(kRoomListScale));
+    // Below the eighth entry: where the list stands among the lobby's pages.
+    auto* lobby = parts.launcher->GetComponent<MultiplayerLauncher>();
+    lobby->roomListPageText =
+        &MakeText(parts, "RoomListPageText", screen, glm::vec3(-0.4f, -0.52f, -0.01f), "", 0.04f);
+    lobby->previousPageButton = &MakeButton(
+        parts, "PreviousRoomsButton", screen, glm::vec3(-0.68f, -0.52f, kInFront),
+        glm::vec3(0.14f, 0.09f, 0.04f), "<", [lobby] { lobby->PreviousRoomListPage(); });
+    lobby->nextPageButton =
+        &MakeButton(parts, "NextRoomsButton", screen, glm::vec3(-0.12f, -0.52f, kInFront),
+                    glm::vec3(0.14f, 0.09f, 0.04f), ">", [lobby] { lobby->NextRoomListPage(); });
+    lobby->previousPageButton->SetActive(false);
+    lobby->nextPageButton->SetActive(false);
 
     SceneObject& tickBox =
         MakeButton(parts, "PrivateTickBox", screen, glm::vec3(0.25f, 0.3f, kInFront),
@@ -150,6 +177,18 @@ void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {
 }
 
 }  // namespace
+
+void MakeOpponentLabel(SceneParts& parts, const std::string& name, SceneObject* parent,
+                       const glm::vec3& localPosition, const std::string& prefix, float size) {
+    TextMesh& text = MakeText(parts, name, parent, localPosition, "", size, glm::vec4(1.0f),
+                              TextAnchor::MiddleLeft);
+    SceneObject& mark = MakeCheckMark(
+        parts.scene, name + "Proven", parent ? &parent->transform() : nullptr,
+        localPosition + glm::vec3(-0.6f * size, 0.0f, 0.0f), size, parts.materials.proven);
+    mark.SetActive(false);
+    parts.launcher->GetComponent<MultiplayerLauncher>()->opponentLabels.push_back(
+        {&text, &mark, prefix});
+}
 
 void BuildMultiplayer(SceneParts& parts) {
     SceneObject* joinScreen = nullptr;
@@ -220,6 +259,13 @@ void BuildMultiplayer(SceneParts& parts) {
     parts.multiplayerLost =
         &MakeScreen(parts, "MultiplayerLostScreen", nullptr, kSideResultPosition,
                     {kColumnWidth, 0.6f}, "You lost the match");
+    // Under the fleet panel's ship names: whom the player is fighting.
+    MakeOpponentLabel(parts, "FleetPanelOpponent", parts.scene.FindByName("FleetIndicatorPanel"),
+                      glm::vec3(-0.42f, -0.47f, -0.01f), "Against ", 0.05f);
+    MakeOpponentLabel(parts, "MultiplayerWonOpponent", parts.multiplayerWon,
+                      glm::vec3(-0.3f, 0.08f, -0.01f), "against ", 0.05f);
+    MakeOpponentLabel(parts, "MultiplayerLostOpponent", parts.multiplayerLost,
+                      glm::vec3(-0.35f, 0.08f, -0.01f), "against ", 0.05f);
     for (SceneObject* result : {parts.multiplayerWon, parts.multiplayerLost}) {
         std::function<void()> rematch;
         auto* board = parts.board->GetComponent<BoardController>();

@@ -129,7 +129,7 @@ TEST_F(IdentityTest, AVerifiedPlayerIsKnownInRoomsByItsNameAndAnImpostorIsMarked
         const auto entered = ann.Next<net::PlayerEntered>();
         ASSERT_TRUE(entered);
         EXPECT_EQ(net::ShownNickname(entered->player), "ann (unverified)");
-        EXPECT_EQ(mallory.net.Members().at(1), "ann");
+        EXPECT_EQ(mallory.net.Members().at(1), (net::Member{1, "ann", true}));
         ann.Send(net::LeaveRoom{});
         ASSERT_TRUE(ann.Next<net::RoomLeft>());
         mallory.Send(net::LeaveRoom{});

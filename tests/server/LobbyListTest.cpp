@@ -62,6 +62,27 @@ protected:
         Send(Player(name + "guest"), net::JoinRoom{name});
     }
 
+    // A guest of its own for each name gets into that room.
+    bool EveryRoomJoins(const std::vector<std::string>& names) {
+        (void)core_.TakeOutgoing();
+        for (const std::string& name : names) {
+            const SessionId guest = Player("guest of " + name);
+            Send(guest, net::JoinRoom{name});
+            bool joined = false;
+            for (const ServerCore::Outgoing& out : core_.TakeOutgoing()) {
+                auto decoded = net::DecodeServerMessage(*out.bytes);
+                if (out.to == guest && decoded.Ok())
+                    if (auto* room = std::get_if<net::RoomJoined>(&decoded.Value()))
+                        joined = room->roomName == name;
+            }
+            if (!joined) {
+                ADD_FAILURE() << name << " did not let its guest in";
+                return false;
+            }
+        }
+        return true;
+    }
+
     ServerCore core_;
     SessionId next_ = 1;
     std::map<SessionId, net::RoomList> lists_;
@@ -126,6 +147,10 @@ TEST_F(LobbyListTest, EveryWaitingRoomIsOnAPageLongestWaitingFirst) {
     EXPECT_EQ(list->rooms.front().name, "room193");
     EXPECT_EQ(list->rooms.back().name, "room0");
     EXPECT_EQ(list->rooms.back().playerCount, 2);
+
+    // Every room a page listed lets a player in (room0 is full already).
+    seen.erase(seen.begin());
+    EXPECT_TRUE(EveryRoomJoins(seen));
 }
 
 }  // namespace

@@ -111,6 +111,29 @@ bool EnetNetworkService::ForgetServer(const std::string& address) {
     return true;
 }
 
+std::vector<NetPlayer> EnetNetworkService::OtherPlayers() const {
+    std::vector<NetPlayer> others;
+    for (const auto& [actor, member] : client_->Members())
+        if (actor != client_->LocalActor())
+            others.push_back(NetPlayer{actor, net::ShownNickname(member), member.verified});
+    return others;
+}
+
+bool EnetNetworkService::IsVerified() const { return client_->IsVerified(); }
+
+void EnetNetworkService::RequestRoomListPage(int page) {
+    std::string error;
+    if (!client_->Send(net::RoomListPage{std::max(0, page)}, &error))
+        Log("EnetNetworkService::RequestRoomListPage: " + error);
+}
+
+void EnetNetworkService::SendQuickChat(int phrase) {
+    std::string error;
+    if (phrase < 0 || phrase >= net::kQuickChatLines) return;
+    if (!client_->Send(net::QuickChat{static_cast<std::uint8_t>(phrase)}, &error))
+        Log("EnetNetworkService::SendQuickChat: " + error);
+}
+
 bool EnetNetworkService::IsConnected() const { return client_->IsConnected(); }
 
 bool EnetNetworkService::InRoom() const { return client_->InRoom(); }
@@ -212,7 +235,9 @@ void EnetNetworkService::OnServerMessage(net::ServerMessage& message) {
     } else if (auto* list = std::get_if<net::RoomList>(&message)) {
         std::vector<RoomInfo> rooms;
         for (const net::RoomInfo& room : list->rooms)
-            rooms.push_back(RoomInfo{room.name, room.playerCount, room.maxPlayers});
+            rooms.push_back(
+                RoomInfo{room.name, room.playerCount, room.maxPlayers, room.ownerVerified});
+        roomListPages_ = RoomListPages{list->page, list->pageCount};
         Notify([&](NetworkCallbacks& t) { t.OnRoomListUpdate(rooms); });
     } else if (auto* joined = std::get_if<net::RoomJoined>(&message)) {
         OnRoomJoined(*joined);
@@ -227,15 +252,25 @@ void EnetNetworkService::OnServerMessage(net::ServerMessage& message) {
     } else if (std::holds_alternative<net::RoomLeft>(message)) {
         RemoveAllObjects();
     } else if (auto* entered = std::get_if<net::PlayerEntered>(&message)) {
-        const NetPlayer player{entered->player.actor, ShownNickname(entered->player)};
+        const NetPlayer player{entered->player.actor, ShownNickname(entered->player),
+                               entered->player.verified};
         Notify([&](NetworkCallbacks& t) { t.OnPlayerEnteredRoom(player); });
     } else if (auto* left = std::get_if<net::PlayerLeft>(&message)) {
         OnPlayerLeft(*left);
     } else if (auto* master = std::get_if<net::MasterClientChanged>(&message)) {
         const auto& members = client_->Members();
         const auto it = members.find(master->masterActor);
-        const NetPlayer player{master->masterActor, it != members.end() ? it->second : ""};
+        const NetPlayer player =
+            it != members.end()
+                ? NetPlayer{it->first, ShownNickname(it->second), it->second.verified}
+                : NetPlayer{master->masterActor, "", false};
         Notify([&](NetworkCallbacks& t) { t.OnMasterClientSwitched(player); });
+    } else if (auto* chat = std::get_if<net::QuickChatFrom>(&message)) {
+        const auto& members = client_->Members();
+        const auto it = members.find(chat->actor);
+        if (it == members.end()) return;
+        const NetPlayer from{it->first, ShownNickname(it->second), it->second.verified};
+        Notify([&](NetworkCallbacks& t) { t.OnQuickChat(from, chat->phrase); });
     } else if (auto* instantiate = std::get_if<net::Instantiate>(&message)) {
         OnRemoteInstantiate(*instantiate);
     } else if (auto* destroy = std::get_if<net::DestroyObject>(&message)) {
@@ -255,7 +290,7 @@ void EnetNetworkService::OnRoomJoined(net::RoomJoined& joined) {
 
 void EnetNetworkService::OnPlayerLeft(const net::PlayerLeft& left) {
     RemoveObjectsOf(left.player.actor);
-    const NetPlayer player{left.player.actor, ShownNickname(left.player)};
+    const NetPlayer player{left.player.actor, ShownNickname(left.player), left.player.verified};
     Notify([&](NetworkCallbacks& t) { t.OnPlayerLeftRoom(player); });
 }
 

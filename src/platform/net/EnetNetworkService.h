@@ -60,6 +60,11 @@ public:
     void SetAutomaticallySyncScene(bool enabled) override { syncScene_ = enabled; }
     SceneObject* Instantiate(const std::string& templateName, const glm::vec3& position,
                              const glm::quat& rotation) override;
+    [[nodiscard]] std::vector<NetPlayer> OtherPlayers() const override;
+    [[nodiscard]] bool IsVerified() const override;
+    [[nodiscard]] RoomListPages RoomListPage() const override { return roomListPages_; }
+    void RequestRoomListPage(int page) override;
+    void SendQuickChat(int phrase) override;
     [[nodiscard]] DisconnectReport LastDisconnect() const override { return lastDisconnect_; }
     bool ForgetServer(const std::string& address) override;
     void AddCallbackTarget(NetworkCallbacks* target) override;
@@ -100,6 +105,7 @@ private:
     Scene& scene_;
     EnetNetworkSettings settings_;
     DisconnectReport lastDisconnect_;
+    RoomListPages roomListPages_;
     std::unique_ptr<net::NetClient> client_;
     std::string gameVersion_;
     std::string nickName_;

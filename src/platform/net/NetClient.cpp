@@ -288,10 +288,10 @@ void NetClient::Track(const ServerMessage& message) {
         localActor_ = joined->localActor;
         masterActor_ = joined->masterActor;
         for (const Member& member : joined->members) {
-            members_[member.actor] = ShownNickname(member);
+            members_[member.actor] = member;
         }
     } else if (const auto* entered = std::get_if<PlayerEntered>(&message)) {
-        members_[entered->player.actor] = ShownNickname(entered->player);
+        members_[entered->player.actor] = entered->player;
     } else if (const auto* left = std::get_if<PlayerLeft>(&message)) {
         members_.erase(left->player.actor);
     } else if (const auto* master = std::get_if<MasterClientChanged>(&message)) {

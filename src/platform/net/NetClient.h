@@ -111,7 +111,7 @@ public:
     std::int32_t MasterActor() const { return masterActor_; }
     bool IsMasterClient() const { return InRoom() && localActor_ == masterActor_; }
     // Members of the room by actor number, this client included.
-    const std::map<std::int32_t, std::string>& Members() const { return members_; }
+    const std::map<std::int32_t, Member>& Members() const { return members_; }
     // A fresh id for a networked object this client creates in its room; 0 when not in a room
     // or when its range is used up.
     std::uint32_t AllocateObjectId();
@@ -150,7 +150,7 @@ private:
     std::string roomName_;
     std::int32_t localActor_ = 0;
     std::int32_t masterActor_ = 0;
-    std::map<std::int32_t, std::string> members_;
+    std::map<std::int32_t, Member> members_;
     std::uint32_t nextObjectIndex_ = 1;
 };
 

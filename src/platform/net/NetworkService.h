@@ -46,7 +46,20 @@ struct RoomInfo {
     std::string name;
     int playerCount = 0;
     int maxPlayers = 0;
+    // The room's name is its owner's, proven by the owner's key.
+    bool ownerVerified = false;
 };
+
+// Where the room list last shown stands among the lobby's pages; page counts from 0.
+struct RoomListPages {
+    int page = 0;
+    int pageCount = 1;
+};
+
+// A player's or an open room's name as players see it: one its owner has not proven says so.
+[[nodiscard]] inline std::string ShownPlayerName(const std::string& name, bool verified) {
+    return verified ? name : name + " (unverified)";
+}
 
 // A server whose key differs from the one pinned for its address, in the form a player checks:
 // fingerprints as ssh shows them, and the pin's file and line.
@@ -67,7 +80,10 @@ struct DisconnectReport {
 
 struct NetPlayer {
     int actorNumber = 0;
+    // As players see it: an unproven name says so.
     std::string nickName;
+    // The name is proven by the player's key.
+    bool verified = false;
 };
 
 // Events of the networking service; a component implements the ones it cares about and registers
@@ -85,6 +101,7 @@ public:
     virtual void OnPlayerEnteredRoom(const NetPlayer& player) {}
     virtual void OnPlayerLeftRoom(const NetPlayer& player) {}
     virtual void OnMasterClientSwitched(const NetPlayer& master) {}
+    virtual void OnQuickChat(const NetPlayer& from, int phrase) {}
     virtual void OnDisconnected(DisconnectCause cause) {}
 };
 
@@ -112,6 +129,16 @@ public:
     // returns nullptr outside a room or for an unknown template.
     virtual SceneObject* Instantiate(const std::string& templateName, const glm::vec3& position,
                                      const glm::quat& rotation) = 0;
+
+    // The room's other members, in the order they joined.
+    [[nodiscard]] virtual std::vector<NetPlayer> OtherPlayers() const { return {}; }
+    // Whether this client's own name is proven on the server it is connected to.
+    [[nodiscard]] virtual bool IsVerified() const { return false; }
+    [[nodiscard]] virtual RoomListPages RoomListPage() const { return {}; }
+    // Asks for another page of the lobby's rooms; it arrives as a room-list update.
+    virtual void RequestRoomListPage(int page) {}
+    // Sends one of the quick-chat lines to the others in the room.
+    virtual void SendQuickChat(int phrase) {}
 
     // Kept until the next connect; OnDisconnected may read it.
     [[nodiscard]] virtual DisconnectReport LastDisconnect() const { return {}; }
