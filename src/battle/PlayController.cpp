@@ -226,6 +226,10 @@ PlayController::GameToken PlayController::CurrentGame() const {
     return {firstObject(board->enemnySquares), firstObject(board->playerSquares)};
 }
 
+bool PlayController::GameEnded() const {
+    return endedGame_ != GameToken{} && endedGame_ == CurrentGame();
+}
+
 bool PlayController::IsOnline() const { return globalController->isMultiplayer; }
 
 bool PlayController::OnlineMatchOver(const char* step) const {

@@ -69,6 +69,9 @@ public:
     void CheckForEnemyWin(bool hit);
     void PlayerWins();
     void ComputerWins();
+    // The game on the grids has ended in a win or a loss (a surrender included): a missile still
+    // in flight lands on nothing.
+    [[nodiscard]] bool GameEnded() const;
     // Small explosions over the squares of a sunk ship, one every half second.
     void PlayMiniExplosionsForDestroyedShip(const std::string& initial, bool playerShip);
     Routine SetOffExplosion(Transform& transform, float delayTime);

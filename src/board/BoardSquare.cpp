@@ -67,6 +67,11 @@ void BoardSquare::ContinueCheckHit() {
             std::to_string(row) + ") was removed by a new game; its shot is dropped");
         return;
     }
+    if (globalController->playController && globalController->playController->GameEnded()) {
+        Log("BoardSquare::ContinueCheckHit: square (" + std::to_string(col) + ", " +
+            std::to_string(row) + ") was fired at in a game that has ended; its shot is dropped");
+        return;
+    }
     if (hasPart)
         setAsHit();
     else

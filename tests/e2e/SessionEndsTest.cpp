@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -305,6 +306,26 @@ protected:
         return false;
     }
 
+    // Every square of both grids, by object, with what it shows.
+    static std::map<unsigned long long, int> Squares(OnlinePlayer& player) {
+        std::map<unsigned long long, int> squares;
+        for (const auto* grid : {&player.Board().enemnySquares, &player.Board().playerSquares})
+            for (const auto& record : *grid)
+                if (record.GO && record.BoardSquare)
+                    squares[record.GO->Id()] = record.BoardSquare->currentStatus;
+        return squares;
+    }
+    // Lets a missile still in flight land, and sees that it changed nothing on either side.
+    void ExpectNoSquareChanges() {
+        const auto aliceBefore = Squares(*alice);
+        const auto bobBefore = bob && !bobFrozen_ ? Squares(*bob) : decltype(aliceBefore){};
+        StepSeconds(3.0);
+        EXPECT_EQ(Squares(*alice), aliceBefore) << "a square changed after alice's result";
+        if (bob && !bobFrozen_) {
+            EXPECT_EQ(Squares(*bob), bobBefore) << "a square changed after bob's result";
+        }
+    }
+
     // The server is back (restarted when it was stopped or killed) and the peer is a new player.
     void RestoreServerAndPeer(Ending ending) {
         bob.reset();
@@ -348,8 +369,13 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
             << "feedback: \"" << alice->Feedback() << "\"";
     }
 
-    // A missile still on its way lands; it opens no grid and sends no shot after the end.
-    StepSeconds(3.0);
+    // A missile still on its way lands on nothing once a result shows; it opens no grid and
+    // sends no shot after the end.
+    if (seen == Seen::Won) {
+        ExpectNoSquareChanges();
+    } else {
+        StepSeconds(3.0);
+    }
     if (seen != Seen::Unchanged) {
         EXPECT_TRUE(alice->OpenEnemySquares().empty());
         if (MultiplayerCubeManager* cube = alice->LocalCube()) {
@@ -392,6 +418,21 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
         },
         10.0))
         << "the shot of the fresh game never landed on the other side";
+}
+
+// The player who surrenders with a missile of their own on its way sees it land on nothing, and
+// so does the winner, whose grid it was fired at.
+TEST_F(SessionEndsTest, TheSurrenderersOwnMissileLandsOnNothing) {
+    ReachPhase(Phase::MissileInFlight);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(alice->PressConfirmed(SceneNames::kSurrenderButton));
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return alice->Screens().multiplayerLost->activeSelf() &&
+                   bob->Screens().multiplayerWon->activeSelf();
+        },
+        20.0));
+    ExpectNoSquareChanges();
 }
 
 // It says the server was never reached, not that a connection dropped.

@@ -35,6 +35,7 @@ public:
     bool inRoom = false;
     bool master = false;
     bool autoSync = false;
+    bool verified = true;
     std::string gameVersion;
     std::string nickName;
     int connectCalls = 0;
@@ -56,6 +57,7 @@ public:
     void Disconnect() override { ++disconnectCalls; }
     bool InRoom() const override { return inRoom; }
     bool IsMasterClient() const override { return master; }
+    bool IsVerified() const override { return verified; }
     std::string NickName() const override { return nickName; }
     void SetNickName(const std::string& name) override { nickName = name; }
     void SetAutomaticallySyncScene(bool enabled) override { autoSync = enabled; }

@@ -151,6 +151,12 @@ TEST_F(MultiplayerLauncherTest, CreatedRoomFeedbackFollowsTheRoomKind) {
     launcher->CreateRoom();
     network.Fire([](NetworkCallbacks& t) { t.OnCreatedRoom(); });
     EXPECT_EQ(Feedback(), "Created room with name alice");
+
+    // A name the server does not own to says so, as everyone else sees it.
+    network.verified = false;
+    launcher->CreateRoom();
+    network.Fire([](NetworkCallbacks& t) { t.OnCreatedRoom(); });
+    EXPECT_EQ(Feedback(), "Created room with name alice (unverified)");
 }
 
 TEST_F(MultiplayerLauncherTest, RoomOperationsWhileDisconnectedOnlyConnect) {

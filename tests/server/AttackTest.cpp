@@ -229,17 +229,20 @@ TEST_F(AttackTest, LobbyChurnReachesTheLobbyAtMostTwiceASecond) {
     }
     auto churner = Client("127.0.0.5", "churner");
     const auto start = std::chrono::steady_clock::now();
+    // Each room stands most of the time, so that the lists have a change to carry whenever they
+    // go out (one made and removed at once would change nothing a list shows).
     while (std::chrono::steady_clock::now() < start + 3s) {
         churner->Send(net::CreateRoom{"churn", true, true, 2});
+        churner->Settle(150ms);
         churner->Send(net::LeaveRoom{});
-        churner->Settle(50ms);
+        churner->Settle(10ms);
         for (auto& watcher : lobby) watcher->Settle(1ms);
     }
     for (auto& watcher : lobby) watcher->Settle(600ms);
     int lists = 0;
     while (lobby.front()->Next<net::RoomList>(10ms)) ++lists;
     EXPECT_GE(lists, 1);
-    EXPECT_LE(lists, 9) << "about 70 changes in 3 s, at most one list every 0.5 s";
+    EXPECT_LE(lists, 9) << "about 35 changes in 3 s, at most one list every 0.5 s";
     load_->ExpectAllHeld();
 }
 
