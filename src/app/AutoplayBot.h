@@ -77,6 +77,8 @@ private:
     [[nodiscard]] bool Visible(const std::string& name) const;
     [[nodiscard]] SceneObject* Find(const std::string& name) const;
     void Press(const std::string& name);
+    // Opens the quick-chat panel, then presses the pending line's button: true while busy.
+    bool SayPendingLine();
     void PressObject(const SceneObject& object);
     void Wait(int frames) { waitFrames_ = frames; }
 
@@ -156,6 +158,10 @@ private:
     std::chrono::steady_clock::time_point lingerUntil_{};
     // The peer's cube stood on a square during this match: its return home is its match end.
     bool peerCubeAway_ = false;
+    // A quick-chat line to say through the panel ("1" to "8"), empty when none; it greets the
+    // peer when a battle starts and says "Good game." at its end.
+    std::string chatLine_;
+    bool greeted_ = false;
     bool leftRoom_ = false;
 };
 

@@ -76,6 +76,7 @@ void AutoplayBot::GiveUp(const std::string& why) {
 
 void AutoplayBot::TickOnline() {
     const double now = scene_.Clock().time;
+    if (SayPendingLine()) return;
     if (leaveAt_ >= 0.0) {
         if (now >= leaveAt_ && (PeerSettled() || std::chrono::steady_clock::now() >= lingerUntil_))
             Leave();
@@ -89,6 +90,8 @@ void AutoplayBot::TickOnline() {
     const bool won = Visible(kOnlineWonScreen);
     if (won || Visible(kOnlineLostScreen)) {
         if (inGame_) {
+            chatLine_ = "8";
+            greeted_ = false;
             RecordResult(won, "");
             LogNotice("Online match " + std::to_string(results_.size()) + ": " +
                       (won ? "won" : "lost"));
@@ -116,6 +119,11 @@ void AutoplayBot::TickOnline() {
         return;
     }
     battleSeen_ = battleSeen_ || Visible(kSurrenderButton);
+    if (battleSeen_ && !greeted_) {
+        greeted_ = true;
+        chatLine_ = "1";
+        return;
+    }
     if (!battleSeen_ && now - matchWaitStart_ > options_.maxWaitForMatchSeconds) {
         GiveUp("no match started after " +
                std::to_string(static_cast<long long>(options_.maxWaitForMatchSeconds)) + " s");
@@ -133,6 +141,22 @@ void AutoplayBot::TickOnline() {
     // The enemy grid is up before the peer's fleet is known; the surrender button tells that
     // the battle is on.
     if (battleSeen_ && Visible(kEnemyScreen)) Fire();
+}
+
+bool AutoplayBot::SayPendingLine() {
+    if (chatLine_.empty()) return false;
+    if (!Visible("QuickChatButton")) {
+        // Out of the room already: the line goes unsaid.
+        chatLine_.clear();
+        return false;
+    }
+    if (!Visible("QuickChatPanel")) {
+        Press("QuickChatButton");
+        return true;
+    }
+    Press("QuickChatLine" + chatLine_);
+    chatLine_.clear();
+    return true;
 }
 
 void AutoplayBot::WatchPeerCube() {

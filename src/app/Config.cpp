@@ -125,6 +125,7 @@ const std::map<std::string, Reader>& Readers() {
         {"seed", ReadSeed},
         {"headless", BoolSetting(&Settings::headless)},
         {"captions", BoolSetting(&Settings::captions)},
+        {"chat", BoolSetting(&Settings::chat)},
         {"sound.speech_volume", VolumeSetting(&AudioMix::speech)},
         {"sound.effects_volume", VolumeSetting(&AudioMix::effects)},
         {"sound.music_volume", VolumeSetting(&AudioMix::music)},

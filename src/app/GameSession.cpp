@@ -204,6 +204,7 @@ GameSession::GameSession(const Settings& given) : scene_(std::make_unique<Scene>
     SceneOptions scene;
     scene.assetDir = AssetDir();
     scene.captions = settings.captions;
+    scene.chat = settings.chat;
     BuildSalvoScene(*scene_, scene);
     for (ConnectivityProbe* probe : scene_->All<ConnectivityProbe>())
         probe->probeUrl = settings.probeUrl;

@@ -39,6 +39,8 @@ struct Settings {
     AudioMix audioMix;
     // The spoken cues' words shown near the boards while they sound.
     bool captions = true;
+    // The opponent's quick-chat lines shown (the panel's toggle mutes them for a session).
+    bool chat = true;
 };
 
 // The built-in defaults: a local server, the user's data dir, the public probe page.

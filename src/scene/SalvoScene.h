@@ -21,6 +21,8 @@ struct SceneOptions {
     bool ambient = true;
     // The spoken cues' words, shown beside the grid while they sound.
     bool captions = true;
+    // The opponent's quick-chat lines shown; false mutes them from the start.
+    bool chat = true;
 };
 
 // Builds the whole undersea scene: controllers, menus, grids, ships, effects, screens,

@@ -16,12 +16,6 @@ namespace {
 
 using namespace SceneLayout;
 
-// Only one grid shows at a time, so all three stand in the middle of the view at eye height.
-constexpr float kGridCentreY = kEyeHeight;
-constexpr float kGridCentreX = 0.0f;
-// Half the distance between the first and the last square's centre, in grid units.
-constexpr float kGridHalfSpan = (kGridSize - 1) * kSquareSpacing * 0.5f;
-
 // A world position in the right column, in the units of a grid screen's frame.
 glm::vec3 RightColumnInGrid(float worldY, float inFront) {
     const glm::vec2 origin(kGridCentreX - kGridHalfSpan * kGridScale,

@@ -21,6 +21,7 @@
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MultiplayerLauncher.h"
 #include "multiplayer/MultiplayerRoomListObject.h"
+#include "multiplayer/QuickChat.h"
 #include "presentation/AnimalController.h"
 #include "presentation/ButtonController.h"
 #include "presentation/ConfirmPress.h"

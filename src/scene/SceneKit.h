@@ -125,6 +125,11 @@ inline constexpr float kColumnWidth = 1.1f;
 // Grid frames are scaled so that ten squares 1.15 apart make a grid about 2.2 m wide.
 inline constexpr float kGridScale = 0.19f;
 inline constexpr float kSquareSpacing = 1.15f;
+// Only one grid shows at a time, so all three stand in the middle of the view at eye height.
+inline constexpr float kGridCentreY = kEyeHeight;
+inline constexpr float kGridCentreX = 0.0f;
+// Half the distance between the first and the last square's centre, in grid units.
+inline constexpr float kGridHalfSpan = (kGridSize - 1) * kSquareSpacing * 0.5f;
 // The sea-floor fleet is authored at 0.1 per square and scaled up by this.
 inline constexpr float kSceneryScale = 3.0f;
 inline constexpr float kGroundHeight = -1.0f;

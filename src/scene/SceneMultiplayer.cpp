@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
 // SPDX-License-Identifier: Apache-2.0
 
+#include "platform/engine/Audio.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkService.h"
@@ -190,6 +191,66 @@ void MakeOpponentLabel(SceneParts& parts, const std::string& name, SceneObject* 
         {&text, &mark, prefix});
 }
 
+// Quick chat: a Chat button beside the leave button, the panel of lines it opens in front of
+// everything (as the back-button panel does), and the caption of the opponent's lines beside the
+// enemy grid's title.
+void BuildQuickChat(SceneParts& parts, SceneObject* gameButtons) {
+    SceneObject& holder = MakeObject(parts, "QuickChat", nullptr, glm::vec3(0.0f));
+    auto& chat = holder.AddComponent<QuickChat>();
+    chat.chatOn = parts.options.chat;
+
+    const glm::vec3 captionAt(kGridCentreX + 0.62f,
+                              kGridCentreY + (kGridHalfSpan + 1.25f) * kGridScale,
+                              kPanelDepth - 0.06f);
+    SceneObject& caption = MakeObject(parts, "QuickChatCaption", nullptr, captionAt);
+    MakeMesh(parts, "QuickChatCaptionBand", &caption, PrimitiveMesh::Quad, parts.materials.nameBand,
+             glm::vec3(0.27f, 0.0f, 0.01f), glm::vec3(0.62f, 0.13f, 1.0f));
+    chat.captionText =
+        &MakeText(parts, "QuickChatCaptionText", &caption, glm::vec3(0.0f, 0.0f, -0.01f), "",
+                  0.065f, glm::vec4(1.0f), TextAnchor::MiddleLeft);
+    chat.caption = &caption;
+    caption.SetActive(false);
+
+    SceneObject& panel = MakeCentreScreen(parts, "QuickChatPanel", {1.3f, 0.9f}, "Quick chat");
+    // In front of the battle, as the back-button panel stands: while it shows, the pointer
+    // reaches only its buttons.
+    panel.transform().localPosition.z -= 0.4f;
+    chat.sentText =
+        &MakeText(parts, "QuickChatSentText", &panel, glm::vec3(0.0f, 0.26f, -0.01f), "", 0.04f);
+    for (int line = 0; line < static_cast<int>(kQuickChatLines.size()); ++line) {
+        // The phrases in two columns of four, keys 1 to 8 down the left then the right; the
+        // reactions in a row below them.
+        const bool phrase = line < kQuickChatPhrases;
+        const glm::vec3 at =
+            phrase ? glm::vec3(line < 4 ? -0.3f : 0.3f, 0.16f - (line % 4) * 0.1f, -0.03f)
+                   : glm::vec3(-0.45f + (line - kQuickChatPhrases) * 0.3f, -0.26f, -0.03f);
+        const glm::vec3 size =
+            phrase ? glm::vec3(0.56f, 0.085f, 0.04f) : glm::vec3(0.27f, 0.085f, 0.04f);
+        const std::string label =
+            phrase ? std::to_string(line + 1) + "  " + std::string(kQuickChatLines[line])
+                   : std::string(kQuickChatLines[line]);
+        MakeButton(parts, "QuickChatLine" + std::to_string(line + 1), &panel, at, size, label,
+                   [&chat, line] { chat.Say(line); });
+    }
+    SceneObject& mute =
+        MakeButton(parts, "QuickChatMuteButton", &panel, glm::vec3(-0.3f, -0.37f, -0.03f),
+                   glm::vec3(0.56f, 0.085f, 0.04f), "", [&chat] { chat.ToggleMute(); });
+    chat.muteLabel = mute.FindChild(mute.name + "Label")->GetComponent<TextMesh>();
+    MakeButton(parts, "QuickChatCloseButton", &panel, glm::vec3(0.3f, -0.37f, -0.03f),
+               glm::vec3(0.56f, 0.085f, 0.04f), "Close", [&chat] { chat.TogglePanel(); });
+    panel.SetActive(false);
+    chat.panel = &panel;
+
+    // Beside the leave button, between the column and the grid.
+    chat.openButton =
+        &MakeButton(parts, "QuickChatButton", gameButtons,
+                    kLeaveButtonPosition + glm::vec3(kGameButtonSize.x * 0.5f + 0.2f, 0.0f, 0.0f),
+                    glm::vec3(0.3f, 0.16f, 0.04f), "Chat", [&chat] { chat.TogglePanel(); });
+    chat.openButton->SetActive(false);
+    chat.source = parts.sound->GetComponent<AudioSource>();
+    chat.tick = MakeClip(parts, "chatTick", "sounds/chat_tick.wav", 0.12f);
+}
+
 void BuildMultiplayer(SceneParts& parts) {
     SceneObject* joinScreen = nullptr;
     BuildMultiplayerMenu(parts, joinScreen);
@@ -227,6 +288,7 @@ void BuildMultiplayer(SceneParts& parts) {
     band.band->SetActive(false);
 
     SceneObject* gameButtons = parts.scene.FindByName("GameButtons");
+    BuildQuickChat(parts, gameButtons);
     SceneObject& leave = MakeButton(parts, "LeaveGameButton", gameButtons, kLeaveButtonPosition,
                                     kGameButtonSize, "Leave game", {});
     std::function<void()> leaveRoom;

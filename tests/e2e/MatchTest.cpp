@@ -19,6 +19,7 @@
 #include "multiplayer/MultiplayerCubeManager.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MultiplayerLauncher.h"
+#include "multiplayer/QuickChat.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
@@ -183,6 +184,58 @@ TEST_F(MatchTest, TwoClientsPlayAMatchRematchAndSurrender) {
     EXPECT_EQ(quitter.network.NetworkedObjectCount(), 0u);
     EXPECT_EQ(winner.network.NetworkedObjectCount(), 0u);
     EXPECT_TRUE(winner.Screens().main->activeSelf());
+}
+
+// Quick chat through the pointer in a match: a line said shows on the other side beside the
+// enemy grid for a few seconds, the panel's toggle mutes the other's lines, and a line said
+// too soon after the last is not sent.
+TEST_F(MatchTest, QuickChatLinesReachTheOtherSideUnlessMuted) {
+    JoinPrivateRoom();
+    PlaceFleets();
+    if (HasFatalFailure()) return;
+    auto caption = [](Side& side) {
+        side.scene.MakeCurrent();
+        return side.scene.FindByName("QuickChat")->GetComponent<salvo::QuickChat>()->Caption();
+    };
+    auto shown = [](Side& side, const char* name) {
+        const SceneObject* object = FindSceneObject(side.scene, name);
+        return object != nullptr && object->activeInHierarchy();
+    };
+    ASSERT_TRUE(shown(*alice, "QuickChatButton"));
+    ASSERT_TRUE(alice->Press("QuickChatButton"));
+    StepSeconds(0.1);
+    ASSERT_TRUE(shown(*alice, "QuickChatPanel"));
+    ASSERT_TRUE(alice->Press("QuickChatLine2"));
+    ASSERT_TRUE(StepUntil([&] { return caption(*bob) == "alice: Nice shot!"; }, 10.0))
+        << caption(*bob);
+    EXPECT_FALSE(shown(*alice, "QuickChatPanel")) << "saying a line closes the panel";
+    EXPECT_EQ(FindSceneObject(alice->scene, "QuickChatSentText")->GetComponent<TextMesh>()->text,
+              "You said: Nice shot!");
+    // Three seconds later the caption has gone.
+    ASSERT_TRUE(StepUntil([&] { return caption(*bob).empty(); }, 10.0));
+
+    // Bob mutes alice; her next line shows nowhere on his side.
+    ASSERT_TRUE(bob->Press("QuickChatButton"));
+    StepSeconds(0.1);
+    ASSERT_TRUE(bob->Press("QuickChatMuteButton"));
+    StepSeconds(0.1);
+    EXPECT_EQ(
+        FindSceneObject(bob->scene, "QuickChatMuteButtonLabel")->GetComponent<TextMesh>()->text,
+        "Show their chat");
+    ASSERT_TRUE(alice->Press("QuickChatButton"));
+    StepSeconds(0.1);
+    ASSERT_TRUE(alice->Press("QuickChatLine9"));
+    StepSeconds(2.0);
+    EXPECT_EQ(caption(*bob), "");
+
+    // And alice hears bob, who says two lines at once: only the first goes.
+    bob->Run([&] {
+        auto* chat = bob->scene.FindByName("QuickChat")->GetComponent<salvo::QuickChat>();
+        EXPECT_TRUE(chat->Say(7));
+        EXPECT_FALSE(chat->Say(6)) << "a second line within a second waits";
+    });
+    ASSERT_TRUE(StepUntil([&] { return caption(*alice) == "bob: Good game."; }, 10.0))
+        << caption(*alice);
 }
 
 }  // namespace

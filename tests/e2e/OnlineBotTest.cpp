@@ -192,6 +192,9 @@ TEST_F(OnlineBotTest, TwoBotsPlayAPrivateMatchByPin) {
     // One made the room, the other found it taken and joined it.
     EXPECT_NE(alice.Logged("Created room with code 1234"),
               bob.Logged("Created room with code 1234"));
+    // Each greeted the other through the quick-chat panel when the battle began.
+    EXPECT_TRUE(alice.Logged("QuickChat: bob said \"Good luck!\"")) << alice.Output();
+    EXPECT_TRUE(bob.Logged("QuickChat: alice said \"Good luck!\"")) << bob.Output();
 }
 
 // One datagram in twenty lost and 150 ms each way: the winner stays until the loser has seen the

@@ -107,6 +107,38 @@ TEST_F(MetricsTest, CountersFollowWhatThePlayersDo) {
     EXPECT_EQ(http_->Get("/nothing-here")->status, 404);
 }
 
+// Quick chat goes to the room at most once a second per player: a flood past that is dropped and
+// counted, and what else the flooder sends still reaches the room.
+TEST_F(MetricsTest, QuickChatPastOneASecondIsDroppedAndCounted) {
+    TestClient owner("ann");
+    TestClient peer("bob");
+    ASSERT_TRUE(owner.Connect(port_));
+    ASSERT_TRUE(peer.Connect(port_));
+    owner.Send(net::QuickChat{1});  // in no room: nobody to say it to
+    ASSERT_TRUE(owner.Create("duel"));
+    ASSERT_TRUE(peer.Join("duel"));
+    for (std::uint8_t line = 0; line < 10; ++line) owner.Send(net::QuickChat{line});
+    const auto first = peer.Next<net::QuickChatFrom>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, (net::QuickChatFrom{owner.net.LocalActor(), 0}));
+    ExpectSoon("salvo_dropped_total{worker=\"0\",cause=\"quick chat over one a second\"}", 9);
+    ExpectSoon("salvo_dropped_total{worker=\"0\",cause=\"quick chat outside a room\"}", 1);
+    peer.Settle(300ms);
+    EXPECT_FALSE(peer.HasSeen<net::QuickChatFrom>()) << "only the first of the flood went on";
+
+    net::Instantiate cube;
+    cube.objectId = owner.net.AllocateObjectId();
+    cube.owner = owner.net.LocalActor();
+    cube.templateName = "MultiplayerCube";
+    owner.Send(cube);
+    EXPECT_TRUE(peer.Next<net::Instantiate>()) << "the flooder's session plays on";
+    std::this_thread::sleep_for(1s);
+    owner.Send(net::QuickChat{7});
+    const auto later = peer.Next<net::QuickChatFrom>();
+    ASSERT_TRUE(later) << "a second later the next line goes through";
+    EXPECT_EQ(later->phrase, 7);
+}
+
 // Slow clients from many addresses, each trickling its request a byte at a time, once held every
 // thread that read requests: the health check timed out, and a supervisor would have restarted a
 // healthy server. Its answers must come while they trickle; each address keeps a few at most.

@@ -42,6 +42,11 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
                     {SDLK_0 + digit, pad + "Key" + std::to_string(digit), "0-9: type a PIN"});
             keys.push_back({SDLK_DELETE, pad + "Delete", "Delete: remove the PIN's last digit"});
         }
+        // Quick chat in a room: T opens the panel, 1 to 8 say its phrases while it shows.
+        keys.push_back({SDLK_t, "QuickChatButton", "T: quick chat"});
+        for (int line = 1; line <= 8; ++line)
+            keys.push_back({SDLK_0 + line, "QuickChatLine" + std::to_string(line),
+                            "1-8: say a quick-chat line"});
         // The name panel's keys, last: while it shows, no other button of these keys does.
         for (char c = 'a'; c <= 'z'; ++c)
             keys.push_back({SDLK_a + (c - 'a'), std::string("NameKey") + c, "A-Z: type a name"});
@@ -165,7 +170,7 @@ void AddKeyHints(Scene& scene, Camera& head, float aspect) {
     auto& text = hints.AddComponent<TextMesh>();
     text.text =
         "Right-drag: look    Home: recentre    Arrows, Tab: move    Space: press    R: rotate    "
-        "F: random fleet    Enter: ready    Backspace: menu    0-9: PIN    F3: fps";
+        "F: random fleet    Enter: ready    Backspace: menu    0-9: PIN    T: chat    F3: fps";
     // About half a character size per character of this font: a narrow window gets smaller
     // letters rather than a line cut at its edges.
     constexpr float kCharacterWidth = 0.47f;
