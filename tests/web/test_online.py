@@ -154,7 +154,9 @@ class OnlineTest(ProcessTest):
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home)
         # --realtime keeps the desktop at the page's pace: unpaced, it spent its two minutes' wait
         # for a match (game time) in seconds while a busy machine's page was still joining.
-        desktop = self.start([DESKTOP, "--headless", "--realtime", "--autoplay", "--pin", "4321",
+        # --verbose: the quick-chat lines it hears are diagnostic lines.
+        desktop = self.start([DESKTOP, "--headless", "--verbose", "--realtime", "--autoplay",
+                              "--pin", "4321",
                               "--seed", "6", "--games", "2",
                               "--time-scale", PACE, "--server", f"127.0.0.1:{port}",
                               "--config", config],
@@ -177,6 +179,9 @@ class OnlineTest(ProcessTest):
                              desktop_log[-3000:])
             self.assertEqual(f"Online match {match}: lost" in desktop_log, browser_won,
                              desktop_log[-3000:])
+        # Each greeted the other through its quick-chat panel as their battles began.
+        self.assertRegex(console, r'QuickChat: \S+ said "Good luck!"')
+        self.assertIn('QuickChat: bot5 said "Good luck!"', desktop_log)
         # The browser came through the door, the desktop over UDP, to one room.
         self.assertTrue(re.search(r"WebSocket", self.log("server.log")), self.log("server.log"))
         # The page asked its bot for a name on its first start, and the server took it as the
