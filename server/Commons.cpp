@@ -226,7 +226,7 @@ void Commons::SetRemoteListings(std::map<std::string, std::vector<ListedRoom>> l
     ++listingGeneration_;
 }
 
-net::RoomList Commons::Listing(const std::string& gameVersion) const {
+std::vector<ListedRoom> Commons::Listing(const std::string& gameVersion) const {
     std::vector<ListedRoom> merged;
     {
         std::lock_guard lock(mutex_);
@@ -238,10 +238,7 @@ net::RoomList Commons::Listing(const std::string& gameVersion) const {
             merged.insert(merged.end(), remote->second.begin(), remote->second.end());
     }
     SortListing(merged);
-    net::RoomList list;
-    list.rooms.reserve(merged.size());
-    for (ListedRoom& room : merged) list.rooms.push_back(std::move(room.info));
-    return list;
+    return merged;
 }
 
 }  // namespace salvo::server

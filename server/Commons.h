@@ -25,6 +25,8 @@ struct ListedRoom {
     net::RoomInfo info;
     // When it was created, in the order of the whole server (or fleet): older rooms list first.
     std::uint64_t sequence = 0;
+    // Its name is its owner's, proven by the owner's key.
+    bool ownerVerified = false;
 
     // A player can join it now: those list before full or closed rooms.
     [[nodiscard]] bool Joinable() const {
@@ -111,7 +113,7 @@ public:
                         std::vector<ListedRoom> rooms);
     // Every worker's listed rooms of the game version (and the fleet's other servers'), merged
     // and cut to one room list.
-    [[nodiscard]] net::RoomList Listing(const std::string& gameVersion) const;
+    [[nodiscard]] std::vector<ListedRoom> Listing(const std::string& gameVersion) const;
     // This server's own listed rooms by game version, for the fleet.
     [[nodiscard]] std::map<std::string, std::vector<ListedRoom>> LocalListings() const;
     // The rooms the fleet's other servers list.

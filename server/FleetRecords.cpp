@@ -22,7 +22,7 @@ std::string EncodeListings(const std::map<std::string, std::vector<ListedRoom>>&
                     std::to_string(room.info.playerCount) + '\t' +
                     std::to_string(room.info.maxPlayers) + '\t' + (room.info.open ? "1" : "0") +
                     '\t' + std::to_string(room.sequence) + '\t' +
-                    (room.info.ownerVerified ? "1" : "0") + '\n';
+                    (room.ownerVerified ? "1" : "0") + '\n';
     return text;
 }
 
@@ -64,7 +64,7 @@ void DecodeListings(const std::string& text,
         }
         room.info.name = fields[1];
         room.info.open = open == 1;
-        room.info.ownerVerified = verified == 1;
+        room.ownerVerified = verified == 1;
         listings[fields[0]].push_back(std::move(room));
     }
 }

@@ -103,12 +103,11 @@ net::RoomJoined Room::JoinedMessage(std::int32_t actor, bool created) const {
     return joined;
 }
 
-net::RoomInfo Room::Info() const {
-    // Named after a member whose key proved that name: an open room's owner, as players see it.
-    const bool ownerVerified =
-        std::any_of(occupants_.begin(), occupants_.end(),
-                    [&](const Occupant& o) { return o.verified && o.nickname == name_; });
-    return net::RoomInfo{name_, PlayerCount(), maxPlayers_, open_, ownerVerified};
+net::RoomInfo Room::Info() const { return net::RoomInfo{name_, PlayerCount(), maxPlayers_, open_}; }
+
+bool Room::OwnerVerified() const {
+    return std::any_of(occupants_.begin(), occupants_.end(),
+                       [&](const Occupant& o) { return o.verified && o.nickname == name_; });
 }
 
 }  // namespace salvo::server

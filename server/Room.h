@@ -64,6 +64,8 @@ public:
 
     net::RoomJoined JoinedMessage(std::int32_t actor, bool created) const;
     net::RoomInfo Info() const;
+    // Named after a member whose key proved that name: an open room's owner, as players see it.
+    bool OwnerVerified() const;
 
 private:
     std::string gameVersion_;

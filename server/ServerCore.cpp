@@ -313,25 +313,33 @@ void ServerCore::OnJoinLobby(Session& session) {
     session.inLobby = true;
     Send(session.id, net::LobbyJoined{});
     PublishDueListings();
-    Send(session.id, PageOf(ListedRooms(session.gameVersion), session.lobbyPage));
+    SendPage(session.id, PageOf(ListedRooms(session.gameVersion), session.lobbyPage));
 }
 
 void ServerCore::OnRoomListPage(Session& session, const net::RoomListPage& request) {
     session.lobbyPage = request.page;
     if (!session.inLobby) return;
     PublishDueListings();
-    Send(session.id, PageOf(ListedRooms(session.gameVersion), session.lobbyPage));
+    SendPage(session.id, PageOf(ListedRooms(session.gameVersion), session.lobbyPage));
 }
 
-net::RoomList ServerCore::PageOf(const net::RoomList& all, std::int32_t page) {
+ServerCore::LobbyPage ServerCore::PageOf(const std::vector<ListedRoom>& all, std::int32_t page) {
     const auto perPage = static_cast<std::int32_t>(net::kRoomsPerPage);
-    const auto rooms = static_cast<std::int32_t>(all.rooms.size());
-    net::RoomList one;
-    one.pageCount = std::max(1, (rooms + perPage - 1) / perPage);
-    one.page = std::clamp(page, 0, one.pageCount - 1);
-    const auto first = all.rooms.begin() + one.page * perPage;
-    one.rooms.assign(first, all.rooms.begin() + std::min(rooms, (one.page + 1) * perPage));
+    const auto rooms = static_cast<std::int32_t>(all.size());
+    LobbyPage one;
+    one.details.pageCount = std::max(1, (rooms + perPage - 1) / perPage);
+    one.details.page = std::clamp(page, 0, one.details.pageCount - 1);
+    const std::int32_t first = one.details.page * perPage;
+    for (std::int32_t i = first; i < std::min(rooms, first + perPage); ++i) {
+        if (all[i].ownerVerified) one.details.ownerVerified |= 1u << (i - first);
+        one.list.rooms.push_back(all[i].info);
+    }
     return one;
+}
+
+void ServerCore::SendPage(SessionId to, const LobbyPage& page) {
+    Send(to, page.list);
+    Send(to, page.details);
 }
 
 void ServerCore::OnCreateRoom(Session& session, const net::CreateRoom& create, bool claimed) {
@@ -760,31 +768,38 @@ void ServerCore::EndIdleSessions(Clock::time_point now) {
 }
 
 void ServerCore::SendRoomList(const std::string& gameVersion) {
-    net::RoomList list = ListedRooms(gameVersion);
+    std::vector<ListedRoom> list = ListedRooms(gameVersion);
     auto published = publishedLists_.find(gameVersion);
     if (published != publishedLists_.end() && published->second == list) return;
-    const net::RoomList before =
-        published != publishedLists_.end() ? published->second : net::RoomList{};
+    const std::vector<ListedRoom> before =
+        published != publishedLists_.end() ? published->second : std::vector<ListedRoom>{};
     // Each page that changed is encoded once, whoever watches it; an unchanged one goes to no one.
-    std::map<std::int32_t, std::shared_ptr<const net::Bytes>> pages;
+    using Encoded = std::shared_ptr<const net::Bytes>;
+    std::map<std::int32_t, std::pair<Encoded, Encoded>> pages;
     for (const auto& [id, session] : sessions_) {
         if (!session.inLobby || session.gameVersion != gameVersion) continue;
         auto [page, added] = pages.try_emplace(session.lobbyPage);
         if (added) {
-            net::RoomList now = PageOf(list, session.lobbyPage);
-            if (now != PageOf(before, session.lobbyPage))
-                page->second = std::make_shared<const net::Bytes>(net::EncodeServerMessage(now));
+            const LobbyPage now = PageOf(list, session.lobbyPage);
+            if (now != PageOf(before, session.lobbyPage)) {
+                page->second = {std::make_shared<const net::Bytes>(net::EncodeServerMessage(now.list)),
+                                std::make_shared<const net::Bytes>(
+                                    net::EncodeServerMessage(now.details))};
+            }
         }
-        if (page->second) outgoing_.push_back(Outgoing{id, page->second});
+        if (page->second.first) {
+            outgoing_.push_back(Outgoing{id, page->second.first});
+            outgoing_.push_back(Outgoing{id, page->second.second});
+        }
     }
-    if (list.rooms.empty()) {
+    if (list.empty()) {
         publishedLists_.erase(gameVersion);
     } else {
         publishedLists_[gameVersion] = std::move(list);
     }
 }
 
-net::RoomList ServerCore::ListedRooms(const std::string& gameVersion) const {
+std::vector<ListedRoom> ServerCore::ListedRooms(const std::string& gameVersion) const {
     return commons_->Listing(gameVersion);
 }
 
@@ -793,7 +808,8 @@ std::vector<ListedRoom> ServerCore::LocalListing(const std::string& gameVersion)
     for (auto it = rooms_.lower_bound(RoomKey{gameVersion, ""});
          it != rooms_.end() && it->first.first == gameVersion; ++it) {
         if (it->second->Visible())
-            listed.push_back(ListedRoom{it->second->Info(), it->second->Sequence()});
+            listed.push_back(ListedRoom{it->second->Info(), it->second->Sequence(),
+                                        it->second->OwnerVerified()});
     }
     // Rooms a player can join come first, the longest waiting first: full or closed rooms
     // never push a waiting room out of the bounded list, and the oldest waiting room is the

@@ -199,9 +199,16 @@ private:
     void PublishRoomList(const std::string& gameVersion);
     void SendRoomList(const std::string& gameVersion);
     void Forget(const Session& session);
-    net::RoomList ListedRooms(const std::string& gameVersion) const;
-    // One page of a whole listing, the last one for a page past it.
-    static net::RoomList PageOf(const net::RoomList& all, std::int32_t page);
+    std::vector<ListedRoom> ListedRooms(const std::string& gameVersion) const;
+    // One page of a whole listing, the last one for a page past it, as the two messages that
+    // carry it.
+    struct LobbyPage {
+        net::RoomList list;
+        net::RoomListDetails details;
+        bool operator==(const LobbyPage&) const = default;
+    };
+    static LobbyPage PageOf(const std::vector<ListedRoom>& all, std::int32_t page);
+    void SendPage(SessionId to, const LobbyPage& page);
     void OnRoomListPage(Session& session, const net::RoomListPage& request);
     void OnQuickChat(Session& session, const net::QuickChat& chat);
     std::vector<ListedRoom> LocalListing(const std::string& gameVersion) const;
@@ -230,7 +237,7 @@ private:
     // ids are never reused, and greeted or ended ones are skipped when their turn comes.
     std::deque<std::pair<Clock::time_point, SessionId>> awaitingHello_;
     std::map<RoomKey, std::unique_ptr<Room>> rooms_;
-    std::map<std::string, net::RoomList> publishedLists_;
+    std::map<std::string, std::vector<ListedRoom>> publishedLists_;
     std::uint64_t relayedStates_ = 0;
     std::vector<Outgoing> outgoing_;
     std::vector<Kick> kicks_;

@@ -53,7 +53,7 @@ std::vector<ServerMessage> EveryServerMessage() {
     return {
         Welcome{true, Filled(kSignatureBytes, 5)},
         LobbyJoined{},
-        RoomList{{{"ann", 1, 2, true, true}, {"bob", 2, 2, false, false}}, 1, 3},
+        RoomList{{{"ann", 1, 2, true}, {"bob", 2, 2, false}}},
         RoomJoined{
             "ann", true, 1, 1, {{1, "ann", true}}, {Instantiate{1001, 1, "MultiplayerCube", {}}}},
         CreateRoomFailed{static_cast<std::int32_t>(RoomError::NameTaken), "a room exists"},
@@ -73,6 +73,7 @@ std::vector<ServerMessage> EveryServerMessage() {
         Redirect{"", 7778, Filled(kKeyBytes, 9)},
         Redirect{"games-2.example.net", 7777, Filled(kKeyBytes, 9)},
         QuickChatFrom{2, 11},
+        RoomListDetails{1, 3, 0b01},
     };
 }
 
@@ -99,14 +100,6 @@ std::string Hex(const Bytes& bytes) {
         hex += kDigits[byte & 15];
     }
     return hex;
-}
-
-Bytes FromHex(std::string_view hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(
-            static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return bytes;
 }
 
 // Recorded from a build that peers already run: the codec may change inside, never on the wire.
@@ -138,7 +131,7 @@ TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
         "920092c3c44005050505050505050505050505050505050505050505050505050505050505050505"
         "050505050505050505050505050505050505050505050505050505050505",
         "920190",
-        "9202939295a3616e6e0102c3c395a3626f620202c2c20103",
+        "9202919294a3616e6e0102c394a3626f620202c2",
         "920396a3616e6ec30101919301a3616e6ec39194cd03e901af4d756c7469706c6179657243756265"
         "92930000009400000001",
         "92049201ad6120726f6f6d20657869737473",
@@ -161,6 +154,7 @@ TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
         "921193b367616d65732d322e6578616d706c652e6e6574cd1e61c420090909090909090909090909"
         "0909090909090909090909090909090909090909",
         "921292020b",
+        "921393010301",
     };
     const std::vector<ClientMessage> clientMessages = EveryClientMessage();
     ASSERT_EQ(clientMessages.size(), client.size());
@@ -172,20 +166,14 @@ TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
         EXPECT_EQ(Hex(EncodeServerMessage(serverMessages[i])), server[i]) << "server message " << i;
 }
 
-// Fields are appended to a record, never inserted: what an earlier build sends still decodes,
-// with the appended fields at their defaults, and a record missing more than those is refused.
-TEST(MessageCodecTest, AnEarlierBuildsRecordsStillDecode) {
-    // A room list before the owner's proof and the pages.
-    const Bytes earlier = FromHex("9202919294a3616e6e0102c394a3626f620202c2");
-    auto decoded = DecodeServerMessage(earlier);
-    ASSERT_TRUE(decoded) << decoded.Error();
-    EXPECT_EQ(
-        decoded.Value(),
-        ServerMessage(RoomList{{{"ann", 1, 2, true, false}, {"bob", 2, 2, false, false}}, 0, 1}));
-    // Three fields of a room are too few: only the owner's proof was appended.
-    EXPECT_FALSE(DecodeServerMessage(FromHex("9202919193a3616e6e0102")));
-    // A page past the page count is no page.
-    EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(RoomList{{}, 3, 3})));
+// A client of an earlier build drops a message it does not know and reads the room list before
+// it as it always did: the details of a page come in a message of their own.
+TEST(MessageCodecTest, ARoomListsDetailsAreAMessageOfTheirOwn) {
+    const Bytes details = EncodeServerMessage(RoomListDetails{0, 2, 1});
+    EXPECT_NE(details[1], EncodeServerMessage(RoomList{})[1]) << "another tag";
+    EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(RoomListDetails{2, 2, 0})))
+        << "a page past the page count is no page";
+    EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(RoomListDetails{0, 0, 0})));
 }
 
 TEST(MessageCodecTest, EveryShortenedMessageIsRefused) {

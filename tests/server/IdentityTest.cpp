@@ -153,8 +153,12 @@ TEST_F(IdentityTest, TheLobbyMarksWhichOpenRoomsTheirNamesOwnerHolds) {
     std::map<std::string, bool> proven;
     for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
          proven.size() < 2 && std::chrono::steady_clock::now() < deadline;) {
-        if (auto list = watcher.Next<net::RoomList>(std::chrono::milliseconds(100)))
-            for (const net::RoomInfo& room : list->rooms) proven[room.name] = room.ownerVerified;
+        if (auto list = watcher.Next<net::RoomList>(std::chrono::milliseconds(100))) {
+            const auto details = watcher.Next<net::RoomListDetails>();
+            ASSERT_TRUE(details) << "a list is followed by its details";
+            for (std::size_t i = 0; i < list->rooms.size(); ++i)
+                proven[list->rooms[i].name] = (details->ownerVerified >> i) & 1u;
+        }
     }
     EXPECT_EQ(proven, (std::map<std::string, bool>{{"ann", true}, {"bea", false}}));
 }

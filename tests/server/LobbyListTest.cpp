@@ -48,12 +48,20 @@ protected:
             auto decoded = net::DecodeServerMessage(*out.bytes);
             if (!decoded.Ok()) continue;
             if (auto* list = std::get_if<net::RoomList>(&decoded.Value())) lists_[out.to] = *list;
+            if (auto* details = std::get_if<net::RoomListDetails>(&decoded.Value()))
+                details_[out.to] = *details;
         }
         const auto it = lists_.find(watcher);
         if (it == lists_.end()) return std::nullopt;
         const net::RoomList last = it->second;
         lists_.erase(it);
         return last;
+    }
+    // The details that followed the last room list LastList returned for `watcher`.
+    net::RoomListDetails Details(SessionId watcher) {
+        const auto it = details_.find(watcher);
+        EXPECT_NE(it, details_.end()) << "every list is followed by its details";
+        return it == details_.end() ? net::RoomListDetails{} : it->second;
     }
     // A visible room with both seats taken.
     void FullRoom(int n) {
@@ -86,6 +94,7 @@ protected:
     ServerCore core_;
     SessionId next_ = 1;
     std::map<SessionId, net::RoomList> lists_;
+    std::map<SessionId, net::RoomListDetails> details_;
 };
 
 TEST_F(LobbyListTest, AWaitingRoomIsListedFirstHoweverManyFullRoomsAreOlder) {
@@ -98,11 +107,10 @@ TEST_F(LobbyListTest, AWaitingRoomIsListedFirstHoweverManyFullRoomsAreOlder) {
     const auto list = LastList(watcher);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->rooms.size(), net::kRoomsPerPage);
-    EXPECT_EQ(list->rooms.front(), (net::RoomInfo{"newcomer", 1, 2, true, false}));
+    EXPECT_EQ(list->rooms.front(), (net::RoomInfo{"newcomer", 1, 2, true}));
     for (std::size_t i = 1; i < list->rooms.size(); ++i)
         EXPECT_EQ(list->rooms[i].playerCount, 2) << list->rooms[i].name;
-    EXPECT_EQ(list->page, 0);
-    EXPECT_EQ(list->pageCount, 9) << "71 rooms, 8 a page";
+    EXPECT_EQ(Details(watcher), (net::RoomListDetails{0, 9, 0})) << "71 rooms, 8 a page";
 }
 
 // However many wait, each is on a page a lobby client can ask for, the longest waiting first.
@@ -118,13 +126,13 @@ TEST_F(LobbyListTest, EveryWaitingRoomIsOnAPageLongestWaitingFirst) {
     }
     auto list = LastList(watcher);
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->pageCount, 25);
+    EXPECT_EQ(Details(watcher).pageCount, 25);
     std::vector<std::string> seen;
     for (std::int32_t page = 0; page < 25; ++page) {
         Send(watcher, net::RoomListPage{page});
         list = LastList(watcher);
         ASSERT_TRUE(list) << "page " << page << " is sent at once";
-        EXPECT_EQ(list->page, page);
+        EXPECT_EQ(Details(watcher).page, page);
         for (const net::RoomInfo& room : list->rooms) seen.push_back(room.name);
     }
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(kWaiting));
@@ -135,7 +143,7 @@ TEST_F(LobbyListTest, EveryWaitingRoomIsOnAPageLongestWaitingFirst) {
     Send(last, net::RoomListPage{90});
     list = LastList(last);
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->page, 24);
+    EXPECT_EQ(Details(last).page, 24);
     Send(Player("guest"), net::JoinRoom{"room0"});
     Send(watcher, net::RoomListPage{0});
     list = LastList(watcher);

@@ -79,6 +79,8 @@ EnetNetworkService::~EnetNetworkService() {
 void EnetNetworkService::ConnectUsingSettings() {
     if (client_->GetState() != net::NetClient::State::Disconnected) return;
     lastDisconnect_ = {};
+    serverSendsDetails_ = false;
+    listedRooms_.clear();
     net::ConnectSettings connect;
     connect.host = settings_.host;
     connect.port = settings_.port;
@@ -122,6 +124,7 @@ std::vector<NetPlayer> EnetNetworkService::OtherPlayers() const {
 bool EnetNetworkService::IsVerified() const { return client_->IsVerified(); }
 
 void EnetNetworkService::RequestRoomListPage(int page) {
+    if (!serverSendsDetails_) return;
     std::string error;
     if (!client_->Send(net::RoomListPage{std::max(0, page)}, &error))
         Log("EnetNetworkService::RequestRoomListPage: " + error);
@@ -233,12 +236,21 @@ void EnetNetworkService::OnServerMessage(net::ServerMessage& message) {
     if (std::holds_alternative<net::LobbyJoined>(message)) {
         Notify([](NetworkCallbacks& t) { t.OnJoinedLobby(); });
     } else if (auto* list = std::get_if<net::RoomList>(&message)) {
-        std::vector<RoomInfo> rooms;
+        listedRooms_.clear();
         for (const net::RoomInfo& room : list->rooms)
-            rooms.push_back(
-                RoomInfo{room.name, room.playerCount, room.maxPlayers, room.ownerVerified});
-        roomListPages_ = RoomListPages{list->page, list->pageCount};
-        Notify([&](NetworkCallbacks& t) { t.OnRoomListUpdate(rooms); });
+            listedRooms_.push_back(RoomInfo{room.name, room.playerCount, room.maxPlayers, false});
+        // A server that pages its lobby sends each list's details right behind it: the list is
+        // shown once, with them.
+        if (!serverSendsDetails_) {
+            roomListPages_ = {};
+            Notify([&](NetworkCallbacks& t) { t.OnRoomListUpdate(listedRooms_); });
+        }
+    } else if (auto* details = std::get_if<net::RoomListDetails>(&message)) {
+        serverSendsDetails_ = true;
+        roomListPages_ = RoomListPages{details->page, details->pageCount};
+        for (std::size_t i = 0; i < listedRooms_.size() && i < 32; ++i)
+            listedRooms_[i].ownerVerified = (details->ownerVerified >> i) & 1u;
+        Notify([&](NetworkCallbacks& t) { t.OnRoomListUpdate(listedRooms_); });
     } else if (auto* joined = std::get_if<net::RoomJoined>(&message)) {
         OnRoomJoined(*joined);
     } else if (auto* createFailed = std::get_if<net::CreateRoomFailed>(&message)) {

@@ -63,6 +63,7 @@ public:
     [[nodiscard]] std::vector<NetPlayer> OtherPlayers() const override;
     [[nodiscard]] bool IsVerified() const override;
     [[nodiscard]] RoomListPages RoomListPage() const override { return roomListPages_; }
+    // Asks only a server that has told of its pages.
     void RequestRoomListPage(int page) override;
     void SendQuickChat(int phrase) override;
     [[nodiscard]] DisconnectReport LastDisconnect() const override { return lastDisconnect_; }
@@ -106,6 +107,9 @@ private:
     EnetNetworkSettings settings_;
     DisconnectReport lastDisconnect_;
     RoomListPages roomListPages_;
+    // The last room list, with what its details added.
+    std::vector<RoomInfo> listedRooms_;
+    bool serverSendsDetails_ = false;
     std::unique_ptr<net::NetClient> client_;
     std::string gameVersion_;
     std::string nickName_;

@@ -20,13 +20,9 @@ void FieldReader::Finish() {
 }
 
 FieldReader FieldReader::Struct(std::uint32_t fields, const char* what) {
-    return Struct(fields, what, 0);
-}
-
-FieldReader FieldReader::Struct(std::uint32_t fields, const char* what, std::uint32_t appended) {
     const msgpack::object* object = Next(msgpack::type::ARRAY, what);
     if (object == nullptr) return FieldReader(nullptr, 0, error_);
-    if (object->via.array.size > fields || object->via.array.size + appended < fields) {
+    if (object->via.array.size != fields) {
         Fail(std::string(what) + ": expected " + std::to_string(fields) + " fields, got " +
              std::to_string(object->via.array.size));
         return FieldReader(nullptr, 0, error_);

@@ -40,11 +40,6 @@ public:
 
     // The next field as a nested record of exactly `fields` fields.
     FieldReader Struct(std::uint32_t fields, const char* what);
-    // A record whose last `appended` of its `fields` came in later versions: a peer of an
-    // earlier one sends it without them (or some of them), and they keep their defaults.
-    FieldReader Struct(std::uint32_t fields, const char* what, std::uint32_t appended);
-    // A field is left to read: an appended one the sender had.
-    [[nodiscard]] bool More() const { return items_ != nullptr && next_ < count_; }
 
     void Bool(bool& value, const char* what);
     void Int(std::int64_t& value, std::int64_t min, std::int64_t max, const char* what);

@@ -36,12 +36,10 @@ class FieldWriter {
 public:
     explicit FieldWriter(BytePacker& packer) : packer_(&packer) {}
 
-    FieldWriter Struct(std::uint32_t fields, const char*, std::uint32_t /*appended*/ = 0) {
+    FieldWriter Struct(std::uint32_t fields, const char*) {
         packer_->pack_array(fields);
         return *this;
     }
-    // Everything is written, appended fields included.
-    [[nodiscard]] bool More() const { return true; }
     void Finish() {}
     void Require(bool, std::string_view) {}
 

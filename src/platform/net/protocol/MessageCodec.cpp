@@ -70,12 +70,11 @@ void Fields(Io& io, Member& m) {
 
 template <class Io>
 void Fields(Io& io, RoomInfo& room) {
-    auto f = io.Struct(5, "room", 1);
+    auto f = io.Struct(4, "room");
     f.String(room.name, kMaxRoomNameBytes, kName, "room name");
     f.Integer(room.playerCount, 0, kMaxPlayersPerRoom, "player count");
     f.Integer(room.maxPlayers, 1, kMaxPlayersPerRoom, "max players");
     f.Bool(room.open, "open");
-    if (f.More()) f.Bool(room.ownerVerified, "owner verified");
     f.Finish();
 }
 
@@ -250,12 +249,19 @@ void Fields(Io& io, LeaderboardWrite& m) {
 
 template <class Io>
 void Fields(Io& io, RoomList& m) {
-    auto f = io.Struct(3, "room list", 2);
+    auto f = io.Struct(1, "room list");
     f.List(m.rooms, kMaxListedRooms, "rooms", kRecord);
-    if (f.More()) f.Integer(m.page, 0, kMaxRoomListPages - 1, "page");
-    if (f.More()) f.Integer(m.pageCount, 1, kMaxRoomListPages, "page count");
     f.Finish();
-    f.Require(m.page < m.pageCount, "room list: page past the page count");
+}
+
+template <class Io>
+void Fields(Io& io, RoomListDetails& m) {
+    auto f = io.Struct(3, "room list details");
+    f.Integer(m.page, 0, kMaxRoomListPages - 1, "page");
+    f.Integer(m.pageCount, 1, kMaxRoomListPages, "page count");
+    f.Integer(m.ownerVerified, 0, UINT32_MAX, "owner verified");
+    f.Finish();
+    f.Require(m.page < m.pageCount, "room list details: page past the page count");
 }
 
 template <class Io>

@@ -156,8 +156,9 @@ struct LeaderboardReadNext {
     bool operator==(const LeaderboardReadNext&) const = default;
 };
 
-// The page of the lobby's room list this client wants from now on (0 is the first); a server
-// that lists more rooms than a page holds says how many pages there are.
+// The page of the lobby's room list this client wants from now on (0 is the first); sent only to
+// a server that has told of its pages (RoomListDetails), as an earlier one would take it for a
+// violation.
 struct RoomListPage {
     std::int32_t page = 0;
     bool operator==(const RoomListPage&) const = default;
@@ -218,19 +219,26 @@ struct RoomInfo {
     std::int32_t playerCount = 0;
     std::int32_t maxPlayers = 0;
     bool open = true;
-    // Appended: the room is named by its creator's user name, which the creator's key proved.
-    // Anyone may name an open room after somebody; only the owner of the name gets this.
-    bool ownerVerified = false;
     bool operator==(const RoomInfo&) const = default;
 };
 
-// One page of the lobby's rooms, those a player can join first, the longest waiting first.
+// The lobby's rooms, those a player can join first, the longest waiting first: one page of them
+// from a server that pages the lobby (RoomListDetails follows).
 struct RoomList {
     std::vector<RoomInfo> rooms;
-    // Appended: which page this is (0 is the first) and how many there are.
+    bool operator==(const RoomList&) const = default;
+};
+
+// Sent right after each RoomList by a server that pages the lobby: where that list stands among
+// the pages, and which of its rooms are named by their owner's name, proven by the owner's key
+// (bit i for the list's room i; anyone may name an open room after somebody). A message of its
+// own, so that a client of an earlier build, which drops a message it does not know, still reads
+// the list.
+struct RoomListDetails {
     std::int32_t page = 0;
     std::int32_t pageCount = 1;
-    bool operator==(const RoomList&) const = default;
+    std::uint32_t ownerVerified = 0;
+    bool operator==(const RoomListDetails&) const = default;
 };
 
 // A verified member's nickname is its verified user name; an unverified one's is what its
@@ -327,6 +335,6 @@ using ServerMessage =
     std::variant<Welcome, LobbyJoined, RoomList, RoomJoined, CreateRoomFailed, JoinRoomFailed,
                  RoomLeft, PlayerEntered, PlayerLeft, MasterClientChanged, Instantiate,
                  DestroyObject, ObjectState, Disconnect, LeaderboardAnswer, Challenge,
-                 LegacyProofRequest, Redirect, QuickChatFrom>;
+                 LegacyProofRequest, Redirect, QuickChatFrom, RoomListDetails>;
 
 }  // namespace salvo::net

@@ -36,6 +36,7 @@ inline constexpr std::size_t kMaxStreamValues = 16;
 inline constexpr std::size_t kMaxListedRooms = 64;
 // The lobby's rooms go out a page at a time, as many as the room-list screen shows.
 inline constexpr std::size_t kRoomsPerPage = 8;
+static_assert(kRoomsPerPage <= 32, "RoomListDetails marks a page's rooms in 32 bits");
 inline constexpr std::int32_t kMaxRoomListPages = 128;
 // Quick-chat lines are numbered 0 to this less one.
 inline constexpr std::uint8_t kQuickChatLines = 12;
