@@ -16,10 +16,11 @@ void QuickChat::Awake() {
         network->AddCallbackTarget(this);
         registeredWith_ = network;
     }
-    ShowMuteLabel();
 }
 
 void QuickChat::Start() {
+    // The scene sets the label and the setting after creating the component.
+    ShowMuteLabel();
     // The program may hand the scene its networking service after building it.
     if (!registeredWith_ && scene().seams.network) {
         registeredWith_ = scene().seams.network;

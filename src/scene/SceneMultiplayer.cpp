@@ -105,7 +105,8 @@ const Template* RegisterNetworkCube(SceneParts& parts) {
     });
 }
 
-// A small grid on the lobby screen, lit like the battle grids; nothing plays on it.
+// A small grid on the lobby screen, lit like the battle grids, below the buttons and clear of the
+// room list; nothing plays on it.
 void BuildLobbyRadar(SceneParts& parts, SceneObject* screen) {
     Material* look = parts.materials.tileBase;
     const Template* tile =
@@ -117,7 +118,7 @@ void BuildLobbyRadar(SceneParts& parts, SceneObject* screen) {
             return square;
         });
     SceneObject& radar =
-        MakeObject(parts, "LobbyRadar", screen, glm::vec3(-0.7f, -0.2f, -0.01f), glm::vec3(0.03f));
+        MakeObject(parts, "LobbyRadar", screen, glm::vec3(0.25f, -0.2f, -0.01f), glm::vec3(0.03f));
     auto& board = radar.AddComponent<NetworkBoard>();
     board.square = tile;
     board.rows = kGridSize;
@@ -134,12 +135,12 @@ void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {
     // Below the eighth entry: where the list stands among the lobby's pages.
     auto* lobby = parts.launcher->GetComponent<MultiplayerLauncher>();
     lobby->roomListPageText =
-        &MakeText(parts, "RoomListPageText", screen, glm::vec3(-0.4f, -0.52f, -0.01f), "", 0.04f);
+        &MakeText(parts, "RoomListPageText", screen, glm::vec3(-0.4f, -0.575f, -0.01f), "", 0.04f);
     lobby->previousPageButton = &MakeButton(
-        parts, "PreviousRoomsButton", screen, glm::vec3(-0.68f, -0.52f, kInFront),
+        parts, "PreviousRoomsButton", screen, glm::vec3(-0.66f, -0.575f, kInFront),
         glm::vec3(0.14f, 0.09f, 0.04f), "<", [lobby] { lobby->PreviousRoomListPage(); });
     lobby->nextPageButton =
-        &MakeButton(parts, "NextRoomsButton", screen, glm::vec3(-0.12f, -0.52f, kInFront),
+        &MakeButton(parts, "NextRoomsButton", screen, glm::vec3(-0.12f, -0.575f, kInFront),
                     glm::vec3(0.14f, 0.09f, 0.04f), ">", [lobby] { lobby->NextRoomListPage(); });
     lobby->previousPageButton->SetActive(false);
     lobby->nextPageButton->SetActive(false);
@@ -323,7 +324,7 @@ void BuildMultiplayer(SceneParts& parts) {
                     {kColumnWidth, 0.6f}, "You lost the match");
     // Under the fleet panel's ship names: whom the player is fighting.
     MakeOpponentLabel(parts, "FleetPanelOpponent", parts.scene.FindByName("FleetIndicatorPanel"),
-                      glm::vec3(-0.42f, -0.47f, -0.01f), "Against ", 0.05f);
+                      glm::vec3(-0.42f, -0.515f, -0.01f), "Against ", 0.042f);
     MakeOpponentLabel(parts, "MultiplayerWonOpponent", parts.multiplayerWon,
                       glm::vec3(-0.3f, 0.08f, -0.01f), "against ", 0.05f);
     MakeOpponentLabel(parts, "MultiplayerLostOpponent", parts.multiplayerLost,

@@ -236,6 +236,27 @@ TEST_F(MatchTest, QuickChatLinesReachTheOtherSideUnlessMuted) {
     });
     ASSERT_TRUE(StepUntil([&] { return caption(*alice) == "bob: Good game."; }, 10.0))
         << caption(*alice);
+
+    // A flood straight at the service, past the panel's own limit: the server passes on one a
+    // second, and the match plays on.
+    StepSeconds(1.5);
+    LogCapture heard(bob->scene);
+    const char* muted = "QuickChat: a line from alice not shown: chat is muted";
+    for (int i = 0; i < 20; ++i) alice->network.SendQuickChat(4);
+    ASSERT_TRUE(StepUntil([&] { return heard.Count(muted) >= 1; }, 10.0));
+    StepSeconds(2.0);
+    EXPECT_EQ(heard.Count(muted), 1) << "bob still hears of each line he is sent, muted";
+    Side& shooter = FirstShooter();
+    Side& target = &shooter == alice.get() ? *bob : *alice;
+    ASSERT_TRUE(shooter.Fire(false));
+    EXPECT_TRUE(StepUntil(
+        [&] {
+            for (const auto& record : target.Board().playerSquares)
+                if (record.BoardSquare->currentStatus != 0) return true;
+            return false;
+        },
+        10.0))
+        << "the shot after the flood landed";
 }
 
 }  // namespace
