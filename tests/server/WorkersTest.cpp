@@ -231,23 +231,31 @@ TEST_F(WorkersTest, AnAddressGainsNothingBySpreadingOverTheWorkers) {
     host.Send(net::CreateRoom{real, false, true, 2});
     ASSERT_TRUE(host.Next<net::RoomJoined>());
     ASSERT_TRUE(guesser.Connect(ports_[2]));
+    // Each request sent to another worker moves the guesser's session there; the one it left
+    // counts against the address until its worker has ended it, which a busy machine takes a
+    // while to do. Only then does the next request go, so that the address's three sessions are
+    // the host's and the guesser's, never one left behind.
+    auto settled = [&] {
+        for (const auto deadline = std::chrono::steady_clock::now() + kWait;
+             MetricTotal("salvo_sessions{") > 2 && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(20ms);
+        return MetricTotal("salvo_sessions{") <= 2;
+    };
     for (std::size_t worker : {0u, 2u}) {
         guesser.Send(net::JoinRoom{NameOnWorker(worker, "guess")});
         const auto failed = guesser.Next<net::JoinRoomFailed>();
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->code, static_cast<std::int32_t>(net::RoomError::NotFound));
+        ASSERT_TRUE(settled());
     }
     // Out of guesses: even the room that is there is not found.
     guesser.Send(net::JoinRoom{real});
     const auto refused = guesser.Next<net::JoinRoomFailed>();
-    ASSERT_TRUE(refused);
+    ASSERT_TRUE(refused) << (guesser.HasSeen<net::DisconnectedEvent>() ? "disconnected" : "");
     EXPECT_EQ(refused->message, "no such room");
 
-    // host, guesser (now on worker 1) and one more are three sessions of 127.0.0.1, once the
-    // sessions the guesser left behind are gone (a worker counts its sessions after it ended one).
-    for (const auto deadline = std::chrono::steady_clock::now() + kWait;
-         MetricTotal("salvo_sessions{") > 2 && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(20ms);
+    // host, guesser (now on worker 1) and one more are three sessions of 127.0.0.1.
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(third.Connect(ports_[0]));
     TestClient fourth("fourth");
     std::string error;
