@@ -15,7 +15,8 @@ namespace salvo::store {
 
 // The keys of the servers a player has met, pinned per address on first use as ssh's
 // known_hosts does: a line "<host>:<port> <64 hex digits>" each, '#' starts a comment. A server
-// that later shows another key is refused until its line is removed by hand.
+// that later shows another key is refused until its line is removed, by hand or by Forget (the
+// identity screen's button).
 class KnownServers {
 public:
     static constexpr std::string_view kFileName = "known_servers";
