@@ -36,7 +36,8 @@ void QuickChat::Update() {
     const NetworkService* network = scene().seams.network;
     const bool inRoom = network != nullptr && network->InRoom();
     if (openButton && openButton->activeSelf() != inRoom) openButton->SetActive(inRoom);
-    if (!inRoom && panel && panel->activeSelf()) panel->SetActive(false);
+    const bool backPanelShown = backButtonPanel && backButtonPanel->activeSelf();
+    if ((!inRoom || backPanelShown) && panel && panel->activeSelf()) panel->SetActive(false);
     const double now = scene().Clock().time;
     if (caption && caption->activeSelf() && (now >= captionUntil_ || !inRoom)) {
         caption->SetActive(false);
@@ -65,6 +66,7 @@ void QuickChat::ToggleMute() {
 }
 
 void QuickChat::TogglePanel() {
+    if (backButtonPanel && backButtonPanel->activeSelf()) return;
     if (panel) panel->SetActive(!panel->activeSelf());
 }
 

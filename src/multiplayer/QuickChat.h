@@ -36,6 +36,8 @@ public:
     // Shown while this client is in a room; opens and closes the panel.
     SceneObject* openButton = nullptr;
     SceneObject* panel = nullptr;
+    // Stands where the panel does: while it shows, the panel gives way.
+    SceneObject* backButtonPanel = nullptr;
     // The other player's last line, and its backing band.
     SceneObject* caption = nullptr;
     TextMesh* captionText = nullptr;

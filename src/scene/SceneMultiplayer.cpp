@@ -241,6 +241,7 @@ void BuildQuickChat(SceneParts& parts, SceneObject* gameButtons) {
                glm::vec3(0.56f, 0.085f, 0.04f), "Close", [&chat] { chat.TogglePanel(); });
     panel.SetActive(false);
     chat.panel = &panel;
+    chat.backButtonPanel = parts.backButtonPanel;
 
     // Beside the leave button, between the column and the grid.
     chat.openButton =
