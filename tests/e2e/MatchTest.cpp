@@ -257,6 +257,15 @@ TEST_F(MatchTest, QuickChatLinesReachTheOtherSideUnlessMuted) {
         },
         10.0))
         << "the shot after the flood landed";
+
+    // The back-button panel stands where the chat panel does: the chat panel gives way.
+    ASSERT_TRUE(alice->Press("QuickChatButton"));
+    StepSeconds(0.1);
+    ASSERT_TRUE(shown(*alice, "QuickChatPanel"));
+    alice->PressControllerBack();
+    StepSeconds(0.1);
+    EXPECT_TRUE(shown(*alice, "BackButtonPanel"));
+    EXPECT_FALSE(shown(*alice, "QuickChatPanel"));
 }
 
 }  // namespace
