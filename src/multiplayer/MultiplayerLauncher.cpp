@@ -98,6 +98,14 @@ void MultiplayerLauncher::JoinByName(const std::string& roomName) {
 void MultiplayerLauncher::OnConnectedToMaster() {
     connected_ = true;
     SetFeedback("Connected to multiplayer");
+    NetworkService* network = scene().seams.network;
+    // Another player's key owns the name here (or the server could not check it): the player
+    // plays on, shown as unverified, and should know why.
+    if (identityText)
+        identityText->text = network->HasIdentity() && !network->IsVerified()
+                                 ? "This server did not accept your name's key: you play as " +
+                                       ShownPlayerName(network->NickName(), false)
+                                 : std::string();
     scene().seams.network->JoinLobby();
 }
 
@@ -202,6 +210,7 @@ void MultiplayerLauncher::OnDisconnected(DisconnectCause cause) {
     // has already moved the screens on; a shutdown, a kick or an unreachable server would
     // otherwise leave a match screen that no longer does anything.
     const bool everConnected = std::exchange(connected_, false);
+    if (identityText) identityText->text.clear();
     if (cause == DisconnectCause::ClientRequest) return;
     SetButtonActive(&ButtonController::leaveGame, false);
     SetButtonActive(&ButtonController::surrender, false);

@@ -31,6 +31,8 @@ public:
     SceneObject* roomListParent = nullptr;
     // The lobby's pages: "Page 2 of 3" and the buttons to the neighbouring pages.
     TextMesh* roomListPageText = nullptr;
+    // Says so when the server did not accept the key the player's name was claimed with.
+    TextMesh* identityText = nullptr;
     SceneObject* previousPageButton = nullptr;
     SceneObject* nextPageButton = nullptr;
     // Where the opponent's name shows in a two-player game.

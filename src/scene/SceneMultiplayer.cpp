@@ -134,6 +134,9 @@ void BuildMultiplayerMenu(SceneParts& parts, SceneObject*& joinScreen) {
                                        glm::vec3(-0.4f, 0.3f, kInFront), glm::vec3(kRoomListScale));
     // Below the eighth entry: where the list stands among the lobby's pages.
     auto* lobby = parts.launcher->GetComponent<MultiplayerLauncher>();
+    lobby->identityText =
+        &MakeText(parts, "MultiplayerIdentityText", screen, glm::vec3(0.0f, 0.485f, -0.01f), "",
+                  0.035f, glm::vec4(1.0f, 0.85f, 0.4f, 1.0f));
     lobby->roomListPageText =
         &MakeText(parts, "RoomListPageText", screen, glm::vec3(-0.4f, -0.575f, -0.01f), "", 0.04f);
     lobby->previousPageButton = &MakeButton(

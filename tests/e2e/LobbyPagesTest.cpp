@@ -156,5 +156,37 @@ TEST(LobbyPagesTest, MoreOpenRoomsThanAScreenArePagedAndEachOwnersProofIsShown) 
     SetLogToStderr(true);
 }
 
+// A name another player's key owns on the server: the player plays on, shown as unverified, and
+// the lobby says why.
+TEST(LobbyPagesTest, ANameAnotherKeyOwnsIsExplainedInTheLobby) {
+    SetLogToStderr(false);
+    store::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "server");
+    SalvoServerProcess server(dir.Path() / "server");
+    ASSERT_TRUE(server.Start()) << server.Log();
+    {
+        TestClient first("pat");
+        net::ConnectSettings settings = first.Settings(server.Port());
+        settings.userName = "pat";
+        settings.credentials.userKey = TestKey("somebody else");
+        ASSERT_TRUE(first.Connect(settings));
+        ASSERT_TRUE(first.net.IsVerified()) << "the first key to claim the name owns it";
+    }
+    OnlinePlayer player("pat", server.Port(), 3000);
+    MatchClock clock;
+    player.Step();
+    player.Run([&] {
+        player.Screens().ShowMultiplayer();
+        MultiplayerLauncher::Instance->Connect();
+    });
+    ASSERT_TRUE(clock.StepUntil(
+        {&player}, [&] { return player.network.IsConnected(); }, 20.0));
+    EXPECT_FALSE(player.network.IsVerified());
+    EXPECT_EQ(
+        FindSceneObject(player.scene, "MultiplayerIdentityText")->GetComponent<TextMesh>()->text,
+        "This server did not accept your name's key: you play as pat (unverified)");
+    SetLogToStderr(true);
+}
+
 }  // namespace
 }  // namespace salvo::testing

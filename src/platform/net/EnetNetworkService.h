@@ -62,6 +62,9 @@ public:
                              const glm::quat& rotation) override;
     [[nodiscard]] std::vector<NetPlayer> OtherPlayers() const override;
     [[nodiscard]] bool IsVerified() const override;
+    [[nodiscard]] bool HasIdentity() const override {
+        return settings_.userName.has_value() && settings_.credentials.userKey != nullptr;
+    }
     [[nodiscard]] RoomListPages RoomListPage() const override { return roomListPages_; }
     // Asks only a server that has told of its pages.
     void RequestRoomListPage(int page) override;

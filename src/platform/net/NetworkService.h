@@ -134,6 +134,8 @@ public:
     [[nodiscard]] virtual std::vector<NetPlayer> OtherPlayers() const { return {}; }
     // Whether this client's own name is proven on the server it is connected to.
     [[nodiscard]] virtual bool IsVerified() const { return false; }
+    // Whether this client claims its name with a key, which the server may accept or not.
+    [[nodiscard]] virtual bool HasIdentity() const { return false; }
     [[nodiscard]] virtual RoomListPages RoomListPage() const { return {}; }
     // Asks for another page of the lobby's rooms; it arrives as a room-list update.
     virtual void RequestRoomListPage(int page) {}
