@@ -55,7 +55,7 @@ TEST_F(SessionEndTest, RematchAfterTheSessionEndedReturnsToTheMainMenu) {
     EXPECT_FALSE(screens->multiplayerWon->activeSelf());
 }
 
-TEST_F(SessionEndTest, AMissileLandingAfterThePeerSurrenderedOpensNothingAndSendsNothing) {
+TEST_F(SessionEndTest, AMissileLandingAfterThePeerSurrenderedChangesNothingAndSendsNothing) {
     screens->multiplayerWon = &scene.CreateObject("WonScreen");
     MultiplayerCubeManager& cube = AddLocalCube();
     SceneObject& peer = scene.CreateObject("PeerCube");
@@ -79,11 +79,11 @@ TEST_F(SessionEndTest, AMissileLandingAfterThePeerSurrenderedOpensNothingAndSend
     play->PlayerWins();
     ASSERT_FALSE(manager->gameStarted);
 
+    // It lands on nothing: the result is up, and no square changes under it.
     StepSeconds(3.0);
-    EXPECT_EQ(target->currentStatus, 1) << "the missile still lands";
-    EXPECT_EQ(OpenEnemySquares(), 0) << "but no grid opens again";
-    EXPECT_TRUE(
-        log.Contains("PlayController::CheckForPlayerWin: the match is over; nothing follows"));
+    EXPECT_EQ(target->currentStatus, 0);
+    EXPECT_EQ(OpenEnemySquares(), 0) << "no grid opens again";
+    EXPECT_TRUE(log.ContainsPrefix("BoardSquare::ContinueCheckHit: square ("));
 
     // Even a click that reached a square would not reach the peer.
     const glm::vec3 before = cube.gameObject().transform().GetPosition();
