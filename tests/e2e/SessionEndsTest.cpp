@@ -422,7 +422,10 @@ TEST_P(SessionEndsTest, ThePlayerSeesWhereTheyStandAndCanPlayAgain) {
 
 // The player who surrenders with a missile of their own on its way sees it land on nothing, and
 // so does the winner, whose grid it was fired at.
-TEST_F(SessionEndsTest, TheSurrenderersOwnMissileLandsOnNothing) {
+// The table's fixture for a case outside the table.
+class SurrenderTest : public SessionEndsTest {};
+
+TEST_F(SurrenderTest, TheSurrenderersOwnMissileLandsOnNothing) {
     ReachPhase(Phase::MissileInFlight);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(alice->PressConfirmed(SceneNames::kSurrenderButton));
