@@ -5,6 +5,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
+#include "presentation/ButtonFeedback.h"
 #include "presentation/LandingSound.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
@@ -36,6 +37,8 @@ struct SquareLooks {
     Material* shipPlaced;
     Material* hitPin;
     Material* missedPin;
+    // An enemy square the player can fire at, under the pointer.
+    Material* lit = nullptr;
     // What a shot landing on the square sounds like; none where another sound tells it.
     AudioClip* hitSound = nullptr;
     AudioClip* missSound = nullptr;
@@ -101,9 +104,17 @@ SceneObject& BuildSquare(Scene& scene, const std::string& name, GridKind kind,
     boardSquare.player = kind == GridKind::Player;
     boardSquare.rend = &tile;
     switch (kind) {
-        case GridKind::Enemy:
+        case GridKind::Enemy: {
             trigger.onPointerClick = [&boardSquare] { boardSquare.CheckHit(); };
+            // Lit only while it takes a shot: a square already fired at, or out of turn, has its
+            // trigger off and shows nothing under the pointer.
+            auto& feedback = square.AddComponent<ButtonFeedback>();
+            feedback.trigger = &trigger;
+            feedback.face = &tile;
+            feedback.idle = looks.base;
+            feedback.lit = looks.lit;
             break;
+        }
         case GridKind::Placement:
             trigger.onPointerEnter = [&boardSquare] { boardSquare.CheckPosition(); };
             trigger.onPointerClick = [&boardSquare] { boardSquare.PlaceShip(); };
@@ -116,8 +127,8 @@ SceneObject& BuildSquare(Scene& scene, const std::string& name, GridKind kind,
 
 const Template* RegisterSquareTemplate(SceneParts& parts, const std::string& name, GridKind kind) {
     const SceneMaterials& m = parts.materials;
-    SquareLooks looks{m.tileBase,       m.tilePlacedOK, m.tilePlacedError,
-                      m.tileShipPlaced, m.hitPin,       m.missedPin};
+    SquareLooks looks{m.tileBase, m.tilePlacedOK, m.tilePlacedError, m.tileShipPlaced,
+                      m.hitPin,   m.missedPin,    m.tileLit};
     // The opponent's shots are heard in the missile camera; the player's land here.
     if (kind == GridKind::Enemy) {
         MakeObject(parts, LandingSound::kSourceName, nullptr, glm::vec3(0.0f, kGridCentreY, 2.5f))

@@ -17,6 +17,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
+#include "presentation/ButtonFeedback.h"
 #include "scene/SalvoScene.h"
 
 namespace salvo {
@@ -132,8 +133,9 @@ SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject*
                         const std::string& label, std::function<void()> onClick,
                         Material* material) {
     SceneObject& button = MakeObject(parts, name, parent, localPosition);
-    MakeMesh(parts, name + "Face", &button, PrimitiveMesh::Cube,
-             material ? material : parts.materials.button, glm::vec3(0.0f), size);
+    Material* idle = material ? material : parts.materials.button;
+    SceneObject& face =
+        MakeMesh(parts, name + "Face", &button, PrimitiveMesh::Cube, idle, glm::vec3(0.0f), size);
     // A light rim behind the face sets the button off from the panel it stands on.
     const float rim = std::min(size.x, size.y) * kRimShare;
     MakeMesh(parts, name + "Rim", &button, PrimitiveMesh::Cube, parts.materials.buttonRim,
@@ -143,8 +145,29 @@ SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject*
     auto& trigger = button.AddComponent<PointerTrigger>();
     trigger.onPointerClick = std::move(onClick);
     // The label sits just in front of the face, on the player's side.
-    MakeText(parts, name + "Label", &button, glm::vec3(0.0f, 0.0f, -size.z * 0.5f - 0.001f), label,
-             size.y * 0.45f);
+    TextMesh& text =
+        MakeText(parts, name + "Label", &button, glm::vec3(0.0f, 0.0f, -size.z * 0.5f - 0.001f),
+                 label, size.y * 0.45f);
+    // Behind the rim, a white outline a little wider than it, shown while the pointer is on it.
+    SceneObject& outline =
+        MakeMesh(parts, name + "Outline", &button, PrimitiveMesh::Cube,
+                 parts.materials.buttonOutline, glm::vec3(0.0f, 0.0f, size.z * 0.4f),
+                 glm::vec3(size.x + 2.5f * rim, size.y + 2.5f * rim, size.z));
+    outline.SetActive(false);
+    auto& feedback = button.AddComponent<ButtonFeedback>();
+    feedback.trigger = &trigger;
+    feedback.face = face.GetComponent<MeshRenderer>();
+    feedback.idle = idle;
+    feedback.lit = idle == parts.materials.buttonDanger ? parts.materials.buttonDangerLit
+                                                        : parts.materials.buttonLit;
+    feedback.outline = &outline;
+    feedback.faceTransform = &face.transform();
+    feedback.labelTransform = &text.transform();
+    feedback.pressDepth = size.z * 0.4f;
+    if (!parts.hoverTick)
+        parts.hoverTick = MakeClip(parts, "hoverTick", "sounds/hover_tick.wav", 0.05f);
+    feedback.tick = parts.hoverTick;
+    if (parts.sound) feedback.source = parts.sound->GetComponent<AudioSource>();
     return button;
 }
 

@@ -31,6 +31,12 @@ struct SceneMaterials {
     Material* button = nullptr;
     Material* buttonDanger = nullptr;
     Material* buttonRim = nullptr;
+    // A button the pointer is on: a lighter face and a white outline.
+    Material* buttonLit = nullptr;
+    Material* buttonDangerLit = nullptr;
+    Material* buttonOutline = nullptr;
+    // An enemy square the player can fire at, under the pointer.
+    Material* tileLit = nullptr;
     Material* tileBase = nullptr;
     Material* tilePlacedOK = nullptr;
     Material* tilePlacedError = nullptr;
@@ -107,6 +113,8 @@ struct SceneParts {
     // The watchers that show the side panels and the back button with the screens they serve.
     GameHud* statusHud = nullptr;
     GameHud* backButtonHud = nullptr;
+    // The soft tick of the pointer coming onto a button, made with the first button.
+    AudioClip* hoverTick = nullptr;
 };
 
 // Every world position below is for a seated player at the origin looking along +z. The active

@@ -98,6 +98,16 @@ TEST(ServerStallTest, PeersThatWentQuietDuringAStallAreEndedOnResuming) {
         while (!stop)
             if (Service(live, 10) == ENET_EVENT_TYPE_DISCONNECT) liveDropped = true;
     });
+    // Joined on every way out, a failed assertion's included, so that it reports instead of
+    // ending the program.
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Join() {
+            stop = true;
+            if (thread.joinable()) thread.join();
+        }
+    } join{stop, talking};
     // The server hears of a peer once it acknowledges, on its next service.
     ASSERT_TRUE(WaitFor(
         [&] {

@@ -47,12 +47,17 @@ void PointerSystem::Process() {
         if (hovered_ && hovered_->enabled && hovered_->onPointerEnter) hovered_->onPointerEnter();
     }
     for (; pendingClicks_ > 0; --pendingClicks_) {
-        if (hovered_ && hovered_->enabled && hovered_->onPointerClick) hovered_->onPointerClick();
+        if (hovered_ && hovered_->enabled && hovered_->onPointerClick) {
+            lastPressed_ = hovered_;
+            ++presses_;
+            hovered_->onPointerClick();
+        }
     }
 }
 
 void PointerSystem::Forget(Component* component) {
     if (hovered_ == component) hovered_ = nullptr;
+    if (lastPressed_ == component) lastPressed_ = nullptr;
 }
 
 }  // namespace salvo

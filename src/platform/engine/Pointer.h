@@ -38,6 +38,10 @@ public:
     [[nodiscard]] std::optional<glm::vec3> RayOrigin() const { return origin_; }
     [[nodiscard]] glm::vec3 RayDirection() const { return direction_; }
     [[nodiscard]] PointerTrigger* Hovered() const { return hovered_; }
+    // The trigger the last click reached, and how many clicks reached a trigger so far: a
+    // button tells a fresh press of its own by the count.
+    [[nodiscard]] PointerTrigger* LastPressed() const { return lastPressed_; }
+    [[nodiscard]] unsigned long long Presses() const { return presses_; }
 
     // Aims the ray straight at the object's collider from a point in front of it, as a player
     // points at a thing before pulling the trigger (Click).
@@ -53,6 +57,8 @@ private:
     int pendingClicks_ = 0;
     std::optional<RaycastHit> lastHit_;
     PointerTrigger* hovered_ = nullptr;
+    PointerTrigger* lastPressed_ = nullptr;
+    unsigned long long presses_ = 0;
 };
 
 }  // namespace salvo

@@ -15,6 +15,8 @@ enum class HapticPulse {
     Press,
     // A shot of the player's hit a ship.
     Hit,
+    // The ray came onto a button it can press: the lightest tick.
+    Hover,
 };
 
 // The headset runtime: display refresh rates, fixed foveated rendering, the controller's back

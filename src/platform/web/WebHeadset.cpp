@@ -71,6 +71,8 @@ void WebHeadset::Pulse(HapticPulse pulse) {
     if (!immersive_) return;
     if (pulse == HapticPulse::Hit)
         salvo_web_xr_pulse(0.9f, 120.0f);
+    else if (pulse == HapticPulse::Hover)
+        salvo_web_xr_pulse(0.12f, 15.0f);
     else
         salvo_web_xr_pulse(0.4f, 30.0f);
 }

@@ -15,6 +15,7 @@ namespace {
 // A press is felt as a tick, a hit as a knock.
 constexpr XrDuration kPressPulseNanoseconds = 20'000'000;
 constexpr float kPressAmplitude = 0.35f;
+constexpr float kHoverAmplitude = 0.12f;
 constexpr XrDuration kHitPulseNanoseconds = 120'000'000;
 constexpr float kHitAmplitude = 1.0f;
 
@@ -174,7 +175,9 @@ void XrControllers::Play(HapticPulse pulse) {
     XrHapticVibration vibration{XR_TYPE_HAPTIC_VIBRATION};
     vibration.frequency = XR_FREQUENCY_UNSPECIFIED;
     vibration.duration = pulse == HapticPulse::Hit ? kHitPulseNanoseconds : kPressPulseNanoseconds;
-    vibration.amplitude = pulse == HapticPulse::Hit ? kHitAmplitude : kPressAmplitude;
+    vibration.amplitude = pulse == HapticPulse::Hit     ? kHitAmplitude
+                          : pulse == HapticPulse::Hover ? kHoverAmplitude
+                                                        : kPressAmplitude;
     XrHapticActionInfo info{XR_TYPE_HAPTIC_ACTION_INFO};
     info.action = haptic_;
     info.subactionPath = hands_[pointer_.Hand()];
