@@ -3,12 +3,15 @@
 
 #include "presentation/CustomRayCaster.h"
 
+#include <glm/gtx/quaternion.hpp>
 #include <limits>
 
 #include "platform/engine/Physics.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
 
 namespace salvo {
 
@@ -49,6 +52,22 @@ void CustomRayCaster::ShootPointer(const glm::vec3& targetPosition, const glm::v
     if (hit) {
         endPosition = hit->point;
         if (pointerEnd != nullptr) pointerEnd->transform().SetPosition(endPosition);
+    }
+    if (reticle != nullptr) {
+        if (reticle->activeSelf() != hit.has_value()) reticle->SetActive(hit.has_value());
+        if (hit) {
+            const PointerTrigger* over = scene().Pointer().Hovered();
+            const bool live = over != nullptr && over->enabled;
+            const float size = live ? kReticleLiveSize : kReticleIdleSize;
+            Transform& ring = reticle->transform();
+            // Just in front of the surface, its axis (the torus's y) along the ray.
+            ring.SetPosition(hit->point - glm::normalize(direction) * 0.01f);
+            ring.SetRotation(
+                glm::rotation(glm::vec3(0.0f, 1.0f, 0.0f), -glm::normalize(direction)));
+            ring.localScale = glm::vec3(size, size * 0.4f, size);
+            if (auto* look = reticle->GetComponent<MeshRenderer>())
+                look->material = live ? reticleLive : reticleIdle;
+        }
     }
     if (line == nullptr) return;
     line->positions = {targetPosition, targetPosition + kLineLength * direction};

@@ -10,6 +10,7 @@
 namespace salvo {
 
 class LineRenderer;
+class Material;
 class SceneObject;
 
 // Draws the controller's pointer ray, 0.5 units long and fading out, and moves an end marker to
@@ -18,6 +19,13 @@ class CustomRayCaster : public Component {
 public:
     LineRenderer* line = nullptr;
     SceneObject* pointerEnd = nullptr;
+    // A ring around the ray's end, facing back along it: small and white on what takes no
+    // press, larger and yellow on what does.
+    SceneObject* reticle = nullptr;
+    Material* reticleIdle = nullptr;
+    Material* reticleLive = nullptr;
+    static constexpr float kReticleIdleSize = 0.035f;
+    static constexpr float kReticleLiveSize = 0.06f;
     glm::vec3 endPosition{0.0f};
 
     void Start() override;

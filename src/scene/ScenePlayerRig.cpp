@@ -30,6 +30,12 @@ void BuildPlayerRig(SceneParts& parts) {
     auto& caster = pointer.AddComponent<CustomRayCaster>();
     caster.line = &line;
     caster.pointerEnd = &end;
+    caster.reticle = &MakeMesh(parts, "PointerReticle", nullptr, PrimitiveMesh::Torus,
+                               parts.materials.pointerEnd, glm::vec3(0.0f, 0.0f, 3.0f),
+                               glm::vec3(CustomRayCaster::kReticleIdleSize));
+    caster.reticleIdle = parts.materials.pointerEnd;
+    caster.reticleLive = parts.materials.tick;
+    caster.reticle->SetActive(false);
     parts.headsetPointer = &pointer;
 }
 
