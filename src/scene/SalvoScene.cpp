@@ -18,8 +18,9 @@ SceneMaterials MakeMaterials(Scene& scene) {
     m.buttonDanger = scene.CreateMaterial("ButtonDanger", "Unlit", {0.6f, 0.12f, 0.08f, 1.0f});
     m.buttonRim = scene.CreateMaterial("ButtonRim", "Unlit", {0.7f, 0.88f, 1.0f, 1.0f});
     // Lighter than their idle faces, still 4.5:1 under a white label.
-    m.buttonLit = scene.CreateMaterial("ButtonLit", "Unlit", {0.16f, 0.45f, 0.82f, 1.0f});
-    m.buttonDangerLit = scene.CreateMaterial("ButtonDangerLit", "Unlit", {0.8f, 0.2f, 0.14f, 1.0f});
+    m.buttonLit = scene.CreateMaterial("ButtonLit", "Unlit", {0.12f, 0.38f, 0.72f, 1.0f});
+    m.buttonDangerLit =
+        scene.CreateMaterial("ButtonDangerLit", "Unlit", {0.72f, 0.16f, 0.12f, 1.0f});
     m.buttonOutline = scene.CreateMaterial("ButtonOutline", "Unlit", {1.0f, 1.0f, 1.0f, 1.0f});
     m.tileBase = scene.CreateMaterial("TileBase", "Standard", {0.2f, 0.45f, 0.7f, 1.0f});
     m.tileLit = scene.CreateMaterial("TileLit", "Standard", {0.45f, 0.75f, 1.0f, 1.0f});

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/GlRenderer.h"
 #include "platform/engine/Render.h"
+#include "presentation/ButtonFeedback.h"
 #include "rules/GameRules.h"
 #include "scene/SalvoScene.h"
 #include "support/SessionFixture.h"
@@ -85,8 +87,17 @@ protected:
         std::vector<Reading> readings;
         const std::vector<unsigned char> with = Frame();
         for (TextMesh* text : scene.All<TextMesh>()) {
+            if (auto reading = MeasureOne(*text, with)) readings.push_back(*reading);
+        }
+        return readings;
+    }
+
+    // One text's reading in the frame `with`, if it shows.
+    std::optional<Reading> MeasureOne(TextMesh& one, const std::vector<unsigned char>& with) {
+        TextMesh* text = &one;
+        {
             if (text->text.empty() || !text->enabled || !text->gameObject().activeInHierarchy())
-                continue;
+                return std::nullopt;
             text->enabled = false;
             const std::vector<unsigned char> without = Frame();
             text->enabled = true;
@@ -97,7 +108,7 @@ protected:
                     change[p] += std::abs(with[3 * p + c] - without[3 * p + c]);
                 most = std::max(most, change[p]);
             }
-            if (most < 40) continue;  // not in view, or hidden behind something
+            if (most < 40) return std::nullopt;  // not in view, or hidden behind something
             double textLight = 0.0, backLight = 0.0;
             int cores = 0;
             for (std::size_t p = 0; p < change.size(); ++p)
@@ -106,11 +117,10 @@ protected:
                     backLight += Luminance(&without[3 * p]);
                     ++cores;
                 }
-            readings.push_back({text->gameObject().name, text->text,
-                                Contrast(textLight / cores, backLight / cores),
-                                text->color == glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)});
+            return Reading{text->gameObject().name, text->text,
+                           Contrast(textLight / cores, backLight / cores),
+                           text->color == glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)};
         }
-        return readings;
     }
 
     void ExpectReadable(const char* screen) {
@@ -166,6 +176,30 @@ TEST_F(TextContrastTest, EveryTextOnTheMainScreensStandsOutFromWhatIsBehindIt) {
     EXPECT_TRUE(battleMeasured);
     StepSeconds(1.0);
     ExpectReadable(bot.Results().at(0).won ? "won" : "lost");
+}
+
+// A button under the pointer has a lighter face: its label must read on it as well.
+TEST_F(TextContrastTest, EveryButtonOfTheMenuReadsUnderThePointer) {
+    SALVO_REQUIRE_DISPLAY();
+    ASSERT_TRUE(Open());
+    scene.FindByName(kFrameRateReadout)->SetActive(false);
+    StepSeconds(1.0);
+    int measured = 0;
+    for (ButtonFeedback* button : scene.All<ButtonFeedback>()) {
+        if (!button->gameObject().activeInHierarchy() || button->outline == nullptr) continue;
+        scene.Pointer().AimAt(button->gameObject());
+        StepFrames(2);
+        ASSERT_TRUE(button->Lit()) << button->gameObject().name;
+        auto* label = scene.FindByName(button->gameObject().name + "Label");
+        ASSERT_NE(label, nullptr);
+        const auto reading = MeasureOne(*label->GetComponent<TextMesh>(), Frame());
+        ASSERT_TRUE(reading) << button->gameObject().name << ": its label was not measured";
+        EXPECT_GE(reading->contrast, kLeastContrast) << reading->name << " \"" << reading->text
+                                                     << "\" lit, at " << reading->contrast << ":1";
+        ++measured;
+    }
+    EXPECT_GE(measured, 5) << "the menu's buttons were measured";
+    scene.Pointer().ClearRay();
 }
 
 // A squarer window shows the same screens; their texts read as well.
