@@ -93,13 +93,17 @@ TEST_F(XrLiveTest, WithoutMultiviewEachEyeIsDrawnInAPassOfItsOwn) {
         EXPECT_EQ(RunXr(scene, options, error), kXrOk) << error;
         return report;
     };
+    // A first run settles what the controller's ray is on (and so what it lights), as the two
+    // measured runs must show the scene in the same state.
+    (void)run(true);
     const XrRunReport apart = run(false);
     EXPECT_FALSE(apart.bothEyesInOnePass);
     EXPECT_GT(apart.leftEyeDrawn, 0.3) << "left eye";
     EXPECT_GT(apart.rightEyeDrawn, 0.3) << "right eye";
     const XrRunReport together = run(true);
     ASSERT_TRUE(together.bothEyesInOnePass);
-    EXPECT_NEAR(apart.drawsPerFrame, 2.0 * together.drawsPerFrame, 0.2 * together.drawsPerFrame);
+    // The same scene in the same state, its last frame: two passes draw twice what one does.
+    EXPECT_NEAR(apart.lastFrameDraws, 2.0 * together.lastFrameDraws, 0.2 * together.lastFrameDraws);
 }
 
 TEST_F(XrLiveTest, AWholeAutoplayGameInALiveSessionEndsWonOrLost) {

@@ -37,6 +37,9 @@ struct XrRunReport {
     // stereo frame, both eyes together (the offscreen cameras apart), over the drawn frames.
     bool bothEyesInOnePass = false;
     double drawsPerFrame = 0.0;
+    // The last drawn frame's, when whatever the first frames lacked (the controller's ray, what it
+    // lights) is there.
+    int lastFrameDraws = 0;
 };
 
 struct XrRunOptions {
