@@ -36,6 +36,11 @@ void ApplyWire(Transform& transform, const net::Transform& wire) {
         glm::quat(wire.rotation.w, wire.rotation.x, wire.rotation.y, wire.rotation.z));
 }
 
+// A room member as the game's callbacks see it: the name as players read it.
+NetPlayer PlayerOf(const net::Member& member) {
+    return NetPlayer{member.actor, net::ShownNickname(member), member.verified};
+}
+
 DisconnectCause FromWire(net::DisconnectCause cause) {
     switch (cause) {
         case net::DisconnectCause::Timeout:
@@ -116,8 +121,7 @@ bool EnetNetworkService::ForgetServer(const std::string& address) {
 std::vector<NetPlayer> EnetNetworkService::OtherPlayers() const {
     std::vector<NetPlayer> others;
     for (const auto& [actor, member] : client_->Members())
-        if (actor != client_->LocalActor())
-            others.push_back(NetPlayer{actor, net::ShownNickname(member), member.verified});
+        if (actor != client_->LocalActor()) others.push_back(PlayerOf(member));
     return others;
 }
 
@@ -264,8 +268,7 @@ void EnetNetworkService::OnServerMessage(net::ServerMessage& message) {
     } else if (std::holds_alternative<net::RoomLeft>(message)) {
         RemoveAllObjects();
     } else if (auto* entered = std::get_if<net::PlayerEntered>(&message)) {
-        const NetPlayer player{entered->player.actor, ShownNickname(entered->player),
-                               entered->player.verified};
+        const NetPlayer player = PlayerOf(entered->player);
         Notify([&](NetworkCallbacks& t) { t.OnPlayerEnteredRoom(player); });
     } else if (auto* left = std::get_if<net::PlayerLeft>(&message)) {
         OnPlayerLeft(*left);
@@ -273,15 +276,13 @@ void EnetNetworkService::OnServerMessage(net::ServerMessage& message) {
         const auto& members = client_->Members();
         const auto it = members.find(master->masterActor);
         const NetPlayer player =
-            it != members.end()
-                ? NetPlayer{it->first, ShownNickname(it->second), it->second.verified}
-                : NetPlayer{master->masterActor, "", false};
+            it != members.end() ? PlayerOf(it->second) : NetPlayer{master->masterActor, "", false};
         Notify([&](NetworkCallbacks& t) { t.OnMasterClientSwitched(player); });
     } else if (auto* chat = std::get_if<net::QuickChatFrom>(&message)) {
         const auto& members = client_->Members();
         const auto it = members.find(chat->actor);
         if (it == members.end()) return;
-        const NetPlayer from{it->first, ShownNickname(it->second), it->second.verified};
+        const NetPlayer from = PlayerOf(it->second);
         Notify([&](NetworkCallbacks& t) { t.OnQuickChat(from, chat->phrase); });
     } else if (auto* instantiate = std::get_if<net::Instantiate>(&message)) {
         OnRemoteInstantiate(*instantiate);
@@ -302,7 +303,7 @@ void EnetNetworkService::OnRoomJoined(net::RoomJoined& joined) {
 
 void EnetNetworkService::OnPlayerLeft(const net::PlayerLeft& left) {
     RemoveObjectsOf(left.player.actor);
-    const NetPlayer player{left.player.actor, ShownNickname(left.player), left.player.verified};
+    const NetPlayer player = PlayerOf(left.player);
     Notify([&](NetworkCallbacks& t) { t.OnPlayerLeftRoom(player); });
 }
 
