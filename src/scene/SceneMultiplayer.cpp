@@ -6,6 +6,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
+#include "presentation/ButtonFeedback.h"
 #include "presentation/TextBand.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
@@ -57,8 +58,9 @@ constexpr float kRoomListScale = 0.07f;
 const Template* RegisterRoomListEntry(SceneParts& parts) {
     Material* face = parts.materials.button;
     Material* proven = parts.materials.proven;
+    Material* lit = parts.materials.buttonLit;
     return parts.scene.RegisterTemplate(
-        "RoomListEntry", [face, proven](Scene& scene) -> SceneObject& {
+        "RoomListEntry", [face, proven, lit](Scene& scene) -> SceneObject& {
             SceneObject& entry = scene.CreateObject("RoomListEntry");
             entry.transform().localScale = glm::vec3(1.0f / kRoomListScale);
             const glm::vec3 size(0.7f, 0.09f, 0.03f);
@@ -83,6 +85,12 @@ const Template* RegisterRoomListEntry(SceneParts& parts) {
                                             glm::vec3(-0.3f, 0.0f, -0.02f), 0.05f, proven);
             room.checkMark->SetActive(false);
             trigger.onPointerClick = [&room] { room.CallConectToLobbyGame(); };
+            // Lit under the pointer as the other buttons are.
+            auto& feedback = entry.AddComponent<ButtonFeedback>();
+            feedback.trigger = &trigger;
+            feedback.face = &renderer;
+            feedback.idle = face;
+            feedback.lit = lit;
             return entry;
         });
 }

@@ -16,6 +16,7 @@
 #include "e2e/OnlinePlayer.h"
 #include "multiplayer/MultiplayerRoomListObject.h"
 #include "platform/engine/Log.h"
+#include "presentation/ButtonFeedback.h"
 #include "server/LoopbackFixture.h"
 #include "store/TempDir.h"
 #include "support/ChildProcess.h"
@@ -118,6 +119,10 @@ TEST(LobbyPagesTest, MoreOpenRoomsThanAScreenArePagedAndEachOwnersProofIsShown) 
     EXPECT_EQ(entries[1].shown, "host10 (unverified)");
     EXPECT_FALSE(entries[1].proven);
     EXPECT_EQ(PageText(player), "Page 1 of 3");
+    // An entry answers the pointer as the other buttons do.
+    player.Run([&] { player.scene.Pointer().AimAt(*entries[1].object); });
+    clock.Step({&player}, 0.1);
+    EXPECT_TRUE(entries[1].object->GetComponent<ButtonFeedback>()->Lit());
     EXPECT_FALSE(Shown(player, "PreviousRoomsButton"));
     ASSERT_TRUE(Shown(player, "NextRoomsButton"));
 
