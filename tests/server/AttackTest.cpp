@@ -268,7 +268,10 @@ TEST_F(AttackTest, APeerThatDoesNotKeepUpIsDroppedAlone) {
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < start + 20s &&
            LogLinesWith("too slow to take its messages") == 0) {
+        // The room stands for a moment, so that each list carries a change: the lobby sends
+        // no list that changed nothing.
         churner->Send(net::CreateRoom{"churn", true, true, 2});
+        churner->Settle(30ms);
         churner->Send(net::LeaveRoom{});
         churner->Settle(30ms);
     }
