@@ -127,8 +127,16 @@ TEST(ServerStallTest, PeersThatWentQuietDuringAStallAreEndedOnResuming) {
     const std::string log = server.Log();
     const auto probedAt = LoggedAt(log, "resumed after a stall: ");
     const auto endedAt = LoggedAt(log, "disconnected: time-out");
-    ASSERT_TRUE(probedAt && endedAt) << log;
-    EXPECT_LT(*endedAt - *probedAt, kTimeoutMs / 2) << log;
+    ASSERT_TRUE(endedAt) << log;
+    if (probedAt) {
+        EXPECT_LT(*endedAt - *probedAt, kTimeoutMs / 2) << log;
+    } else {
+        // ENet's own check may come first on resuming, the peer's time-out having run out
+        // during the stall: then it ends at the resumption, not a whole time-out after it.
+        const auto connectedAt = LoggedAt(log, " connected from ");
+        ASSERT_TRUE(connectedAt) << log;
+        EXPECT_LT(*endedAt - *connectedAt, kTimeoutMs + 1000 + kTimeoutMs / 2) << log;
+    }
     // Well past the probe's second, the live one is still there.
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(count("disconnected: "), 1) << server.Log();
