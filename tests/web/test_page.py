@@ -75,6 +75,18 @@ FRAMEBUFFER_LAYER = """
 })();
 """
 
+# WebXR layers as a headset's browser offers them: the emulator's layers polyfill. iwer 2.5
+# installs the polyfill's XRWebGLBinding and then its own (which has no layers) over it; the
+# first one is kept.
+LAYERS = """
+(function() {
+  var kept;
+  Object.defineProperty(window, 'XRWebGLBinding', {configurable: true,
+    get: function() { return kept; },
+    set: function(binding) { if (!kept || !kept.prototype.createProjectionLayer) kept = binding; }});
+})();
+"""
+
 # Faster than the wall clock, within what the game takes.
 FAST = "&time-scale=8"
 # Long enough for a whole game under SwiftShader on two slow cores.
@@ -83,9 +95,14 @@ GAME_SECONDS = 600
 SMALL = (480, 270)
 
 
-def emulator_scripts(own_framebuffer=False):
+def emulator_scripts(own_framebuffer=False, layers=False):
     with open(IWER) as script:
-        scripts = [script.read(), INSTALL_HEADSET]
+        scripts = [script.read()]
+    if layers:
+        scripts += [LAYERS, INSTALL_HEADSET.replace("forceInstall: true",
+                                                    "forceInstall: true, polyfillLayers: true")]
+    else:
+        scripts.append(INSTALL_HEADSET)
     if own_framebuffer:
         scripts.append(FRAMEBUFFER_LAYER)
     return scripts
@@ -255,18 +272,34 @@ class PageTest(unittest.TestCase):
             shutil.rmtree(profile, ignore_errors=True)
 
     def test_the_controller_selects_easy_and_the_headset_turns_the_camera(self):
-        for own_framebuffer in (False, True):
-            with self.subTest(own_framebuffer=own_framebuffer):
-                self.open("?player=headset", scripts=emulator_scripts(own_framebuffer))
-                self.enter_vr()
+        # The layer's framebuffer as the emulator gives it (the canvas), one of its own, and a
+        # projection layer both eyes fill in one pass.
+        two_passes = None
+        for own_framebuffer, layers in ((False, False), (True, False), (False, True)):
+            with self.subTest(own_framebuffer=own_framebuffer, layers=layers):
+                self.open("?player=headset", scripts=emulator_scripts(own_framebuffer, layers))
+                state = self.enter_vr()
                 self.assertEqual(self.page.evaluate("!!window.salvoOwnFramebuffer"),
                                  own_framebuffer)
-                # The emulated headset offers 72 to 120 Hz and no foveation: the game takes the
-                # highest rate and says why every level of foveation draws the whole view.
+                self.assertEqual(state["onePass"], layers)
+                console = "\n".join(self.page.console)
+                if layers:
+                    self.assertIn("salvo: both eyes in one pass (OVR_multiview2)", console)
+                    # One pass costs the draws of one eye (the scene's animals move, so a
+                    # frame's runs may differ by a few).
+                    self.assertLessEqual(state["stereoDraws"], two_passes / 2 + 3)
+                else:
+                    self.assertIn("salvo: an eye at a time: the browser offers no WebXR layers",
+                                  console)
+                    two_passes = two_passes or state["stereoDraws"]
+                # The emulated headset offers 72 to 120 Hz, and foveation only on a projection
+                # layer: the game takes the highest rate and its foveation where offered, and
+                # says why every level draws the whole view where not.
                 self.page.pump(0.5)
                 console = "\n".join(self.page.console)
                 self.assertIn("WebHeadset: display refresh rate 120", console)
-                self.assertIn("offers no foveated rendering (fixedFoveation)", console)
+                self.assertIn("WebHeadset: foveation level 3" if layers else
+                              "offers no foveated rendering (fixedFoveation)", console)
                 shares = self.drawn()
                 self.assertEqual(len(shares), 2)
                 for eye, share in zip(("left", "right"), shares):
@@ -304,9 +337,10 @@ class PageTest(unittest.TestCase):
     def test_an_immersive_autoplay_game_ends_won_or_lost_and_a_won_score_survives_a_reload(self):
         profile = tempfile.mkdtemp(prefix="salvo-profile-")
         try:
-            self.open("?autoplay=1&games=1&difficulty=1&seed=2" + FAST, emulator_scripts(),
-                      profile=profile, size=SMALL)
-            self.enter_vr()
+            # Played with both eyes in one pass (the controller's test has the other way).
+            self.open("?autoplay=1&games=1&difficulty=1&seed=2" + FAST,
+                      emulator_scripts(layers=True), profile=profile, size=SMALL)
+            self.assertTrue(self.enter_vr()["onePass"])
             state = self.page.wait_for(lambda s: s["ended"], GAME_SECONDS, "the end of the game")
             self.assertEqual(state["result"], 0, "the autoplay bot got stuck")
             self.assertTrue({"WonScreen", "LostScreen"} & set(state["screens"]), state["screens"])

@@ -14,6 +14,9 @@
 #include <set>
 
 #include "platform/desktop/GlApi.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 #include "platform/desktop/GlMeshLibrary.h"
 #include "platform/desktop/GlShaderSet.h"
 #include "platform/desktop/GlTextRenderer.h"
@@ -377,15 +380,24 @@ void GlRenderer::RenderEye(Scene& scene, const EyeView& eye) {
 bool GlRenderer::BothEyesInOnePass() {
     if (!bothEyesInOnePass_) {
 #ifdef __EMSCRIPTEN__
-        bothEyesInOnePass_ = false;
+        // WebGL hands out an extension only to a context that asks for it.
+        const bool offered = emscripten_webgl_enable_extension(
+                                 emscripten_webgl_get_current_context(), "OVR_multiview2") != 0;
 #else
-        std::string error;
-        bothEyesInOnePass_ =
-            epoxy_has_gl_extension("GL_OVR_multiview2") && shaders_->BuildBothEyes(error);
-        if (!error.empty()) Log("GlRenderer::BothEyesInOnePass: " + error);
+        const bool offered = epoxy_has_gl_extension("GL_OVR_multiview2");
 #endif
+        std::string error;
+        bothEyesInOnePass_ = offered && shaders_->BuildBothEyes(error);
+        if (!error.empty()) Log("GlRenderer::BothEyesInOnePass: " + error);
     }
     return *bothEyesInOnePass_;
+}
+
+int GlRenderer::StereoDraws() const {
+    int draws = 0;
+    for (const RenderStats& view : stats_.views)
+        if (view.view == "eye" || view.view == "eyes") draws += view.drawCalls;
+    return draws;
 }
 
 void GlRenderer::RenderEyes(Scene& scene, const EyeView& left, const EyeView& right) {

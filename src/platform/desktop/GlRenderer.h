@@ -91,6 +91,8 @@ public:
         std::vector<RenderStats> views;
     };
     [[nodiscard]] const FrameStats& Stats() const { return stats_; }
+    // The latest frame's draws of both eyes together, the offscreen cameras apart.
+    [[nodiscard]] int StereoDraws() const;
     // The main view's figures (an eye's on a headset) in a line: "24 draws 2 programs 1 uniforms".
     [[nodiscard]] std::string Figures() const;
 

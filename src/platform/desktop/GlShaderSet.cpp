@@ -156,8 +156,8 @@ void main() {
 
 unsigned Compile(GLenum type, const char* views, const char* source, std::string& error) {
     const GLuint shader = glCreateShader(type);
-    const char* parts[] = {kGlslHeader, views, kViewBlock, source};
-    glShaderSource(shader, 4, parts, nullptr);
+    const char* parts[] = {kGlslVersion, views, kGlslPrecision, kViewBlock, source};
+    glShaderSource(shader, 5, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -9,7 +9,19 @@ mergeInto(LibraryManager.library, {
   $SalvoWeb: {
     session: null,
     space: null,
+    // The session's one layer: a framebuffer both eyes share side by side (XRWebGLLayer), or
+    // a texture array both eyes fill in one pass (a projection layer, with its binding).
     layer: null,
+    projection: null,
+    binding: null,
+    multiview: null,
+    eyesFramebuffer: null,
+    eyesDepth: null,
+    toldPasses: false,
+    // The main thread's time in the session's frames (the game's step and its GL calls), for
+    // a benchmark: Module.salvoFrameMs() is the mean since the last call.
+    busyMs: 0,
+    busyFrames: 0,
     pointerHand: 'right',
     selects: 0,
     squeezed: 0,
@@ -18,19 +30,20 @@ mergeInto(LibraryManager.library, {
     voices: {},
     persistTimer: 0,
 
-    // The game's framebuffer names are emscripten's GL table ids; a headset's layer framebuffer
-    // is a WebGL object of the browser's, so it gets an id there once. A null one (the
-    // canvas itself) is the default framebuffer, 0.
-    framebufferId: function(framebuffer) {
-      if (!framebuffer) return 0;
-      if (!framebuffer.salvoId) {
-        var id = GL.getNewId(GL.framebuffers);
-        framebuffer.name = id;
-        GL.framebuffers[id] = framebuffer;
-        framebuffer.salvoId = id;
+    // The game's GL names are emscripten's table ids; a headset layer's framebuffer or texture
+    // is a WebGL object of the browser's, so it gets an id there once. A null framebuffer (the
+    // canvas itself) is the default one, 0.
+    glId: function(table, object) {
+      if (!object) return 0;
+      if (!object.salvoId) {
+        var id = GL.getNewId(table);
+        object.name = id;
+        table[id] = object;
+        object.salvoId = id;
       }
-      return framebuffer.salvoId;
+      return object.salvoId;
     },
+    framebufferId: function(framebuffer) { return SalvoWeb.glId(GL.framebuffers, framebuffer); },
 
     writePose: function(heap, at, transform) {
       var p = transform.position, o = transform.orientation;
@@ -41,12 +54,11 @@ mergeInto(LibraryManager.library, {
     start: function() {
       if (SalvoWeb.session || !navigator.xr) return;
       var gl = GL.currentContext.GLctx;
-      navigator.xr.requestSession('immersive-vr', {optionalFeatures: ['local']})
+      navigator.xr.requestSession('immersive-vr', {optionalFeatures: ['local', 'layers']})
         .then(function(session) {
           SalvoWeb.session = session;
           return gl.makeXRCompatible().then(function() {
-            SalvoWeb.layer = new XRWebGLLayer(session, gl, {antialias: true});
-            session.updateRenderState({baseLayer: SalvoWeb.layer});
+            SalvoWeb.useLayer(session, gl);
             return session.requestReferenceSpace('local');
           }).then(function(space) {
             SalvoWeb.space = space;
@@ -60,6 +72,65 @@ mergeInto(LibraryManager.library, {
         });
     },
 
+    // Both eyes in one pass where the browser offers a projection layer of a texture array
+    // and WebGL has OVR_multiview2; else one framebuffer for both, an eye at a time.
+    useLayer: function(session, gl) {
+      var why = '';
+      if (typeof XRWebGLBinding === 'undefined' || !XRWebGLBinding.prototype.createProjectionLayer)
+        why = 'the browser offers no WebXR layers';
+      else if (!gl.getExtension('OVR_multiview2'))
+        why = 'WebGL offers no OVR_multiview2';
+      else if (!Module['_salvo_web_xr_both_eyes']())
+        why = 'the shaders for it did not build';
+      if (!why) {
+        try {
+          var binding = new XRWebGLBinding(session, gl);
+          var projection = binding.createProjectionLayer(
+            {textureType: 'texture-array', depthFormat: gl.DEPTH_COMPONENT24});
+          session.updateRenderState({layers: [projection]});
+          SalvoWeb.binding = binding;
+          SalvoWeb.projection = projection;
+          SalvoWeb.multiview = gl.getExtension('OVR_multiview2');
+          SalvoWeb.eyesFramebuffer = SalvoWeb.eyesFramebuffer || gl.createFramebuffer();
+          if (!SalvoWeb.toldPasses) console.log('salvo: both eyes in one pass (OVR_multiview2)');
+          SalvoWeb.toldPasses = true;
+          return;
+        } catch (error) {
+          why = 'no projection layer (' + error + ')';
+        }
+      }
+      if (!SalvoWeb.toldPasses) console.log('salvo: an eye at a time: ' + why);
+      SalvoWeb.toldPasses = true;
+      SalvoWeb.layer = new XRWebGLLayer(session, gl, {antialias: true});
+      session.updateRenderState({baseLayer: SalvoWeb.layer});
+    },
+
+    // Attaches this frame's texture array of both eyes (and a depth array, the layer's or our
+    // own) to the multiview framebuffer; returns the colour texture's id.
+    attachEyes: function(gl, image) {
+      var multiview = SalvoWeb.multiview;
+      var width = image.viewport.width, height = image.viewport.height;
+      var depth = image.depthStencilTexture;
+      if (!depth) {
+        var own = SalvoWeb.eyesDepth;
+        if (!own || own.width !== width || own.height !== height) {
+          if (own) gl.deleteTexture(own.texture);
+          own = SalvoWeb.eyesDepth = {texture: gl.createTexture(), width: width, height: height};
+          gl.bindTexture(gl.TEXTURE_2D_ARRAY, own.texture);
+          gl.texStorage3D(gl.TEXTURE_2D_ARRAY, 1, gl.DEPTH_COMPONENT24, width, height, 2);
+          gl.bindTexture(gl.TEXTURE_2D_ARRAY, null);
+        }
+        depth = own.texture;
+      }
+      gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, SalvoWeb.eyesFramebuffer);
+      multiview.framebufferTextureMultiviewOVR(gl.DRAW_FRAMEBUFFER, gl.COLOR_ATTACHMENT0,
+                                               image.colorTexture, 0, 0, 2);
+      multiview.framebufferTextureMultiviewOVR(gl.DRAW_FRAMEBUFFER, gl.DEPTH_ATTACHMENT, depth,
+                                               0, 0, 2);
+      gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, null);
+      return SalvoWeb.glId(GL.textures, image.colorTexture);
+    },
+
     begin: function(session) {
       session.addEventListener('selectstart', function(event) {
         SalvoWeb.pointerHand = event.inputSource.handedness;
@@ -69,6 +140,8 @@ mergeInto(LibraryManager.library, {
       session.addEventListener('end', function() {
         SalvoWeb.session = null;
         SalvoWeb.layer = null;
+        SalvoWeb.projection = null;
+        SalvoWeb.binding = null;
         Module['_salvo_web_xr_ended']();
       });
       var rates = session.supportedFrameRates ? Array.from(session.supportedFrameRates) : [];
@@ -79,22 +152,33 @@ mergeInto(LibraryManager.library, {
       var frame = Module['_salvo_web_xr_buffer']() >> 2;
       var onFrame = function(time, xrFrame) {
         if (!SalvoWeb.session) return;
+        var began = performance.now();
         session.requestAnimationFrame(onFrame);
         var heap = HEAPF32;
-        var layer = SalvoWeb.layer;
+        var layer = SalvoWeb.layer, projection = SalvoWeb.projection;
         var viewer = xrFrame.getViewerPose(SalvoWeb.space);
         heap.fill(0, frame, frame + 80);
-        heap[frame] = SalvoWeb.framebufferId(layer.framebuffer);
-        heap[frame + 5] = layer.framebufferWidth;
-        heap[frame + 6] = layer.framebufferHeight;
+        heap[frame] = SalvoWeb.framebufferId(projection ? SalvoWeb.eyesFramebuffer
+                                                        : layer.framebuffer);
         if (viewer) {
           SalvoWeb.writePose(heap, frame + 7, viewer.transform);
           var count = Math.min(viewer.views.length, 2);
           heap[frame + 1] = count;
+          var gl = GL.currentContext.GLctx;
           for (var i = 0; i < count; i++) {
             var view = viewer.views[i];
             var at = frame + 21 + i * 27;
-            var viewport = layer.getViewport(view);
+            var viewport;
+            if (projection) {
+              var image = SalvoWeb.binding.getViewSubImage(projection, view);
+              viewport = image.viewport;
+              if (i === 0 && count === 2) {
+                heap[frame + 75] = 1;
+                heap[frame + 76] = SalvoWeb.attachEyes(gl, image);
+              }
+            } else {
+              viewport = layer.getViewport(view);
+            }
             heap[at] = viewport.x; heap[at + 1] = viewport.y;
             heap[at + 2] = viewport.width; heap[at + 3] = viewport.height;
             SalvoWeb.writePose(heap, at + 4, view.transform);
@@ -119,6 +203,8 @@ mergeInto(LibraryManager.library, {
         SalvoWeb.selects = 0;
         SalvoWeb.squeezed = 0;
         Module['_salvo_web_xr_frame'](time);
+        SalvoWeb.busyMs += performance.now() - began;
+        SalvoWeb.busyFrames++;
       };
       session.requestAnimationFrame(onFrame);
     },
@@ -185,6 +271,12 @@ mergeInto(LibraryManager.library, {
   // The page's "Enter VR" button starts the session: browsers grant one only to a gesture.
   salvo_web_xr_offer__deps: ['$SalvoWeb'],
   salvo_web_xr_offer: function() {
+    Module['salvoFrameMs'] = function() {
+      var mean = SalvoWeb.busyFrames ? SalvoWeb.busyMs / SalvoWeb.busyFrames : 0;
+      SalvoWeb.busyMs = 0;
+      SalvoWeb.busyFrames = 0;
+      return mean;
+    };
     var button = document.getElementById('enter-vr');
     if (!button) return;
     if (!navigator.xr) {
@@ -216,7 +308,7 @@ mergeInto(LibraryManager.library, {
 
   salvo_web_xr_set_foveation__deps: ['$SalvoWeb'],
   salvo_web_xr_set_foveation: function(amount) {
-    var layer = SalvoWeb.layer;
+    var layer = SalvoWeb.layer || SalvoWeb.projection;
     if (!layer || !('fixedFoveation' in layer) || layer.fixedFoveation === null) return 0;
     layer.fixedFoveation = amount;
     return 1;

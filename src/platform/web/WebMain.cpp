@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ constexpr int kHead = 7;
 constexpr int kAim = 14;
 constexpr int kFirstView = 21;
 constexpr int kViewSize = 27;
+// Both eyes go in one pass into the framebuffer's two layers; the colour texture array's id.
+constexpr int kBothEyes = 75;
+constexpr int kEyesTexture = 76;
 constexpr int kSize = 80;
 }  // namespace XrSlot
 
@@ -148,6 +152,9 @@ struct Game {
     long long eyeRenders = 0;
     double firstFrameMs = 0.0;
     bool finishEyes = false;
+    // The latest immersive frame's draws of both eyes, and whether they took one pass.
+    int stereoDraws = 0;
+    bool bothEyesInOnePass = false;
 };
 
 Game* game = nullptr;
@@ -332,12 +339,12 @@ EMSCRIPTEN_KEEPALIVE void salvo_web_xr_frame(double timeMs) {
     const bool probe = g.probe;
     g.probe = false;
     g.eyesDrawn = 0;
+    std::vector<EyeView> eyes;
     for (int i = 0; i < views; ++i) {
         const float* view = frame + XrSlot::kFirstView + i * XrSlot::kViewSize;
         const float* projection = view + 11;
-        const double start = emscripten_get_now();
         const GamePose pose = Compose(g.sceneOfLocal, g.headset.Seat().Seat(PoseAt(view + 4)));
-        EyeView eye;
+        EyeView& eye = eyes.emplace_back();
         eye.framebuffer = framebuffer;
         eye.x = static_cast<int>(view[0]);
         eye.y = static_cast<int>(view[1]);
@@ -350,23 +357,57 @@ EMSCRIPTEN_KEEPALIVE void salvo_web_xr_frame(double timeMs) {
         eye.angleRight = std::atan((projection[8] + 1.0f) / projection[0]);
         eye.angleDown = std::atan((projection[9] - 1.0f) / projection[5]);
         eye.angleUp = std::atan((projection[9] + 1.0f) / projection[5]);
-        g.renderer.RenderEye(*g.scene, eye);
-        g.scene->renderFigures = g.renderer.Figures();
+    }
+    const bool bothEyes =
+        frame[XrSlot::kBothEyes] != 0.0f && views == 2 && g.renderer.BothEyesInOnePass();
+    const auto eyesTexture = static_cast<unsigned>(frame[XrSlot::kEyesTexture]);
+    // A multiview framebuffer cannot be read: each eye is read from its own layer.
+    const auto readEye = [&](int i, const std::function<void()>& read) {
+        if (!bothEyes) {
+            read();
+            return;
+        }
+        GLuint layer = 0;
+        glGenFramebuffers(1, &layer);
+        glBindFramebuffer(GL_FRAMEBUFFER, layer);
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, eyesTexture, 0, i);
+        read();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &layer);
+    };
+    const double start = emscripten_get_now();
+    for (int i = 0; i < views; ++i) {
+        const EyeView& eye = eyes[static_cast<std::size_t>(i)];
+        if (bothEyes && i == 0) g.renderer.RenderEyes(*g.scene, eyes[0], eyes[1]);
+        if (!bothEyes) g.renderer.RenderEye(*g.scene, eye);
         // A benchmark waits for the picture, not only for the commands that draw it: WebGL's
         // finish returns at once, a read waits.
-        if (g.finishEyes) {
-            unsigned char pixel[4];
-            glReadPixels(eye.x, eye.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        }
-        g.eyeMsTotal += emscripten_get_now() - start;
+        if (g.finishEyes)
+            readEye(i, [&] {
+                unsigned char pixel[4];
+                glReadPixels(bothEyes ? 0 : eye.x, bothEyes ? 0 : eye.y, 1, 1, GL_RGBA,
+                             GL_UNSIGNED_BYTE, pixel);
+            });
         ++g.eyeRenders;
         ++g.eyesDrawn;
         if (probe)
-            g.drawnShares.push_back(
-                main != nullptr ? DrawnShare(eye.x, eye.y, eye.width, eye.height, main->clearColor)
-                                : 0.0);
+            readEye(i, [&] {
+                g.drawnShares.push_back(
+                    main != nullptr ? DrawnShare(bothEyes ? 0 : eye.x, bothEyes ? 0 : eye.y,
+                                                 eye.width, eye.height, main->clearColor)
+                                    : 0.0);
+            });
     }
+    g.eyeMsTotal += emscripten_get_now() - start;
+    g.scene->renderFigures = g.renderer.Figures();
+    g.stereoDraws = g.renderer.StereoDraws();
+    g.bothEyesInOnePass = bothEyes;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Whether this context can draw both eyes in one pass, asked by the page once per session.
+EMSCRIPTEN_KEEPALIVE int salvo_web_xr_both_eyes() {
+    return game != nullptr && game->renderer.BothEyesInOnePass() ? 1 : 0;
 }
 
 // Asks for the drawn share of the next frame's picture (each eye's, in a session).
@@ -419,6 +460,8 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
         shares + "],\"eyeMs\":" +
         std::to_string(g.eyeRenders > 0 ? g.eyeMsTotal / static_cast<double>(g.eyeRenders) : 0.0) +
         ",\"firstFrameMs\":" + std::to_string(g.firstFrameMs) +
+        ",\"stereoDraws\":" + std::to_string(g.stereoDraws) +
+        ",\"onePass\":" + (g.bothEyesInOnePass ? "true" : "false") +
         ",\"hovered\":" + Json(hovered != nullptr ? hovered->gameObject().name : "") +
         ",\"head\":" + headText + "}";
     return state.c_str();

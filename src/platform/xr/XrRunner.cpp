@@ -805,10 +805,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                 eyeRenders += arrayEyes ? 2 : 1;
             }
             if (status == kXrOk && render) {
-                report.lastFrameDraws = 0;
-                for (const GlRenderer::RenderStats& view : renderer.Stats().views)
-                    if (view.view == "eye" || view.view == "eyes")
-                        report.lastFrameDraws += view.drawCalls;
+                report.lastFrameDraws = renderer.StereoDraws();
                 frameDraws += report.lastFrameDraws;
                 ++drawnFrames;
                 report.drawsPerFrame = static_cast<double>(frameDraws) / drawnFrames;
