@@ -28,7 +28,6 @@
 namespace salvo {
 namespace {
 
-constexpr int kTargetSize = 512;
 constexpr glm::vec3 kAmbient{0.32f, 0.38f, 0.45f};
 constexpr float kFogDensity = 0.025f;
 
@@ -274,7 +273,7 @@ GlRenderer::RenderTarget& GlRenderer::TargetNamed(const std::string& name) {
     slot = std::make_unique<RenderTarget>();
     glGenTextures(1, &slot->color);
     glBindTexture(GL_TEXTURE_2D, slot->color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTargetSize, kTargetSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, targetSize_, targetSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -282,7 +281,7 @@ GlRenderer::RenderTarget& GlRenderer::TargetNamed(const std::string& name) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &slot->depth);
     glBindRenderbuffer(GL_RENDERBUFFER, slot->depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kTargetSize, kTargetSize);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetSize_, targetSize_);
     glGenFramebuffers(1, &slot->framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, slot->framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, slot->color, 0);
@@ -294,6 +293,12 @@ GlRenderer::RenderTarget& GlRenderer::TargetNamed(const std::string& name) {
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return *slot;
+}
+
+void GlRenderer::SetTargetSizeLimit(int pixels) {
+    int size = 64;
+    while (size < pixels && size < kTargetSize) size *= 2;
+    targetSize_ = size;
 }
 
 unsigned GlRenderer::TextureNamed(const std::string& name) const {
@@ -318,8 +323,8 @@ void GlRenderer::RenderOffscreen(Scene& scene) {
         if (shown.count(camera->renderTarget) == 0) continue;
         RenderTarget& target = TargetNamed(camera->renderTarget);
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        glViewport(0, 0, kTargetSize, kTargetSize);
-        View view = ViewOf(*camera, kTargetSize, kTargetSize, time);
+        glViewport(0, 0, targetSize_, targetSize_);
+        View view = ViewOf(*camera, targetSize_, targetSize_, time);
         view.name = camera->renderTarget;
         RenderView(scene, view);
         ++stats_.renderTargets;

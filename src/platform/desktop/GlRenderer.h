@@ -91,6 +91,10 @@ public:
         std::vector<RenderStats> views;
     };
     [[nodiscard]] const FrameStats& Stats() const { return stats_; }
+    // Render targets (a camera's screen in the scene) are 512 pixels square, or the power of two
+    // at or above this many pixels where that is less: a headset of few pixels draws no
+    // texels it cannot show. Takes effect for the targets made after it.
+    void SetTargetSizeLimit(int pixels);
     // The latest frame's draws of both eyes together, the offscreen cameras apart.
     [[nodiscard]] int StereoDraws() const;
     // The main view's figures (an eye's on a headset) in a line: "24 draws 2 programs 1 uniforms".
@@ -98,6 +102,8 @@ public:
 
 private:
     struct RenderTarget;
+    static constexpr int kTargetSize = 512;
+    int targetSize_ = kTargetSize;
     struct DrawItem;
     struct MeshInstance;
     struct View;

@@ -95,6 +95,54 @@ struct EyeTarget {
     GLuint readFramebuffer = 0;
 };
 
+// The first draw of each kind costs what no later one does (the driver builds its state for it
+// then): a frame drawn once before the session's clock runs, into scratch images of the eyes'
+// size and kind, keeps that out of the session's first frames.
+void WarmUp(GlRenderer& renderer, Scene& scene, const EyeTarget& eye, bool arrayEyes,
+            bool bothEyesInOnePass) {
+    const GLenum kind = arrayEyes ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+    GLuint images[2] = {};
+    glGenTextures(2, images);
+    const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(kind, images[i]);
+        if (arrayEyes)
+            glTexStorage3D(kind, 1, formats[i], eye.width, eye.height, 2);
+        else
+            glTexStorage2D(kind, 1, formats[i], eye.width, eye.height);
+    }
+    glBindTexture(kind, 0);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+    for (int i = 0; i < 2; ++i) {
+        if (bothEyesInOnePass)
+            glFramebufferTextureMultiviewOVR(GL_FRAMEBUFFER, attachments[i], images[i], 0, 0, 2);
+        else if (arrayEyes)
+            glFramebufferTextureLayer(GL_FRAMEBUFFER, attachments[i], images[i], 0, 0);
+        else
+            glFramebufferTexture2D(GL_FRAMEBUFFER, attachments[i], GL_TEXTURE_2D, images[i], 0);
+    }
+    EyeView view;
+    view.framebuffer = framebuffer;
+    view.width = eye.width;
+    view.height = eye.height;
+    if (const Camera* main = FindMainCamera(scene)) {
+        view.position = main->transform().GetPosition();
+        view.rotation = main->transform().GetRotation();
+    }
+    renderer.RenderOffscreen(scene);
+    if (bothEyesInOnePass)
+        renderer.RenderEyes(scene, view, view);
+    else
+        renderer.RenderEye(scene, view);
+    glFinish();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(2, images);
+}
+
 // An image of a swapchain as the frame loop holds it: acquired once, waited for until the
 // runtime lets go of it (a time-out waits again on the next frame), released after drawing.
 struct HeldImage {
@@ -492,6 +540,9 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     Log(std::string("RunXr: ") + (bothEyesInOnePass ? "both eyes in one pass (GL_OVR_multiview2)"
                                   : arrayEyes       ? "both eyes' layers, one pass each"
                                                     : "one pass an eye"));
+    // The missile's screen is never drawn finer than an eye shows anything.
+    renderer.SetTargetSizeLimit(targets.eyes[0].height);
+    WarmUp(renderer, scene, targets.eyes[0], arrayEyes, bothEyesInOnePass);
     long long frameDraws = 0;
     long long drawnFrames = 0;
 
@@ -598,6 +649,13 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
             continue;
         }
 
+        XrRunReport::Phases phases;
+        auto phaseStart = WallClock::now();
+        const auto endPhase = [&phaseStart](double& into) {
+            const auto now = WallClock::now();
+            into = Milliseconds(now - phaseStart);
+            phaseStart = now;
+        };
         XrFrameState frame{XR_TYPE_FRAME_STATE};
         XrFrameWaitInfo waitInfo{XR_TYPE_FRAME_WAIT_INFO};
         if (result = xrWaitFrame(xr.session, &waitInfo, &frame); XR_FAILED(result)) {
@@ -606,6 +664,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
             break;
         }
         const double period = static_cast<double>(frame.predictedDisplayPeriod) / 1e9;
+        endPhase(phases.wait);
 
         XrSpaceLocation headLocation{XR_TYPE_SPACE_LOCATION};
         if (XR_SUCCEEDED(
@@ -660,6 +719,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
             headset.BeginFrame(false, period);
         }
         lastDisplayTime = frame.predictedDisplayTime;
+        endPhase(phases.step);
 
         // The game has stepped between the wait and the frame's begin: what follows is drawing
         // only, so the runtime's frame span holds no simulation.
@@ -831,6 +891,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                 }
             }
             if (status != kXrOk) break;
+            endPhase(phases.draw);
             layer.space = xr.local;
             layer.viewCount = 2;
             layer.views = layerViews.data();
@@ -846,7 +907,11 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
             break;
         }
         ++report.submitted;
+        endPhase(phases.submit);
         if (render) window->SwapBuffers();
+        endPhase(phases.mirror);
+        if (phases.Own() > report.slowest.Own()) report.slowest = phases;
+        if (phases.Own() > period * 1000.0) ++report.overrunFrames;
         if (lastFrame) requestExit();
     }
 
@@ -854,6 +919,15 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     Log("RunXr: " + std::to_string(report.frames) + " frames of the game, " +
         std::to_string(report.submitted) + " submitted, " + std::to_string(report.eyeMs) +
         " ms per eye, " + std::to_string(report.drawsPerFrame) + " draws per stereo frame");
+    const XrRunReport::Phases& slow = report.slowest;
+    char phasesLine[256];
+    std::snprintf(phasesLine, sizeof phasesLine,
+                  "RunXr: %d frames took longer than the display's period; the slowest took "
+                  "%.1f ms (the game's step %.1f, drawing %.1f, submission %.1f, the mirror "
+                  "%.1f; then the runtime's wait %.1f)",
+                  report.overrunFrames, slow.Own(), slow.step, slow.draw, slow.submit,
+                  slow.mirror, slow.wait);
+    Log(phasesLine);
     if (options.report != nullptr) *options.report = report;
     if (status == kXrOk && !options.screenshotPath.empty()) {
         if (lastLeftEye.empty() || !WritePng(options.screenshotPath, targets.eyes[0].width,

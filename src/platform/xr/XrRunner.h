@@ -40,6 +40,20 @@ struct XrRunReport {
     // The last drawn frame's, when whatever the first frames lacked (the controller's ray, what it
     // lights) is there.
     int lastFrameDraws = 0;
+    // Where the frames' time went, in milliseconds: the runtime's wait, the game's step (input,
+    // simulation, sound), drawing both eyes, the frame's submission and the desktop mirror.
+    struct Phases {
+        double wait = 0.0;
+        double step = 0.0;
+        double draw = 0.0;
+        double submit = 0.0;
+        double mirror = 0.0;
+        [[nodiscard]] double Own() const { return step + draw + submit + mirror; }
+    };
+    // The frame whose own work (all but the wait) took longest, and how many frames' own work
+    // took longer than the display's period.
+    Phases slowest;
+    int overrunFrames = 0;
 };
 
 struct XrRunOptions {
