@@ -70,6 +70,7 @@ int RunWindow(GameSession& session, const CommandLineOptions& options, const Set
     DesktopOptions desktop;
     desktop.assetDir = AssetDir();
     desktop.audioMix = settings.audioMix;
+    desktop.headphones = settings.headphones;
     desktop.frames = options.frames ? static_cast<long long>(*options.frames) : 0;
     desktop.screenshotPath = options.screenshot.value_or("");
     if (options.windowSize) std::tie(desktop.width, desktop.height) = *options.windowSize;

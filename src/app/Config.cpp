@@ -129,6 +129,7 @@ const std::map<std::string, Reader>& Readers() {
         {"sound.speech_volume", VolumeSetting(&AudioMix::speech)},
         {"sound.effects_volume", VolumeSetting(&AudioMix::effects)},
         {"sound.music_volume", VolumeSetting(&AudioMix::music)},
+        {"sound.headphones", BoolSetting(&Settings::headphones)},
         {"selfplay.target", IntSetting(&Settings::selfPlayTarget, SettingChecks::SelfPlayTarget)},
         {"selfplay.difficulty",
          IntSetting(&Settings::selfPlayDifficulty, SettingChecks::Difficulty)},

@@ -41,6 +41,9 @@ struct Settings {
     bool captions = true;
     // The opponent's quick-chat lines shown (the panel's toggle mutes them for a session).
     bool chat = true;
+    // Sound for headphones (head-related transfer functions) rather than two speakers; a
+    // headset always has it.
+    bool headphones = false;
 };
 
 // The built-in defaults: a local server, the user's data dir, the public probe page.

@@ -70,6 +70,7 @@ void BuildSounds(SceneParts& parts) {
     loop.clip =
         MakeClip(parts, "ambientSea", "sounds/ambient_sea.wav", 10.0f, AudioCategory::Music);
     loop.loop = true;
+    loop.placed = false;
     loop.playOnStart = true;
     loop.volume = 0.6f;
 }

@@ -1,8 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
 // SPDX-License-Identifier: Apache-2.0
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "support/SceneSteps.h"
 #include "support/TestPaths.h"
@@ -24,14 +23,15 @@
 namespace salvo {
 namespace {
 
-// SDL's dummy driver is a real mixer without a sound card, so channel use can be observed.
+// A recording mixes only when asked, so what plays stays playing while the test looks.
 class DesktopAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetLogToStderr(false);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        audio = std::make_unique<DesktopAudio>();
-        if (!audio->Available()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+        DesktopAudio::Options options;
+        options.output = DesktopAudio::Output::Recording;
+        audio = std::make_unique<DesktopAudio>(options);
+        if (!audio->Available()) GTEST_SKIP() << "OpenAL Soft has no loopback device here";
         SceneObject& speaker = scene.CreateObject("Speaker");
         source = &speaker.AddComponent<AudioSource>();
         call = scene.CreateClip("OrcaCall", "sounds/orca_call.wav", 3.0f);
@@ -51,12 +51,12 @@ protected:
     AudioClip* thud = nullptr;
 };
 
-TEST_F(DesktopAudioTest, OneShotsLayerOnTheirOwnChannels) {
+TEST_F(DesktopAudioTest, OneShotsLayerOnTheirOwnVoices) {
     source->PlayOneShot(call);
     source->PlayOneShot(call);
     source->PlayOneShot(thud);
     audio->Update(scene);
-    EXPECT_EQ(Mix_Playing(-1), 3);
+    EXPECT_EQ(audio->Playing().size(), 3u);
     EXPECT_TRUE(source->TakePending().empty()) << "the backend drains what it played";
 }
 
@@ -68,23 +68,19 @@ TEST_F(DesktopAudioTest, PlainPlayRestartsTheSourcesClip) {
     source->PlayOneShot(thud);
     audio->Update(scene);
     // The replay took the place of the first play; the one-shot came on top.
-    EXPECT_EQ(Mix_Playing(-1), 2);
+    EXPECT_EQ(audio->Playing(), (std::vector<std::string>{"OrcaCall", "Thud"}));
     source->Stop();
     audio->Update(scene);
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(audio->Playing(), std::vector<std::string>{"Thud"});
 }
 
-// More sources than own channels: the newcomers take silent channels, never the sea's loop.
-TEST_F(DesktopAudioTest, ALoopKeepsItsChannelWhenSourcesOutnumberTheChannels) {
+// More sources than own voices: the newcomers take silent voices, never the sea's loop.
+TEST_F(DesktopAudioTest, ALoopKeepsItsVoiceWhenSourcesOutnumberTheVoices) {
     source->clip = call;
     source->loop = true;
     source->Play();
     audio->Update(scene);
-    int loopChannel = -1;
-    for (int c = 0; c < 16 && loopChannel < 0; ++c)
-        if (Mix_Playing(c) != 0) loopChannel = c;
-    ASSERT_GE(loopChannel, 0);
-    const Mix_Chunk* loop = Mix_GetChunk(loopChannel);
+    ASSERT_EQ(audio->Playing(), std::vector<std::string>{"OrcaCall"});
     for (int i = 0; i < 40; ++i) {
         auto& other = scene.CreateObject("Thud" + std::to_string(i)).AddComponent<AudioSource>();
         other.clip = thud;
@@ -92,8 +88,9 @@ TEST_F(DesktopAudioTest, ALoopKeepsItsChannelWhenSourcesOutnumberTheChannels) {
     }
     scene.Step(kFrame);
     audio->Update(scene);
-    EXPECT_NE(Mix_Playing(loopChannel), 0);
-    EXPECT_EQ(Mix_GetChunk(loopChannel), loop);
+    const std::vector<std::string> playing = audio->Playing();
+    EXPECT_EQ(std::count(playing.begin(), playing.end(), "OrcaCall"), 1);
+    EXPECT_EQ(std::count(playing.begin(), playing.end(), "Thud"), 15);
 }
 
 TEST_F(DesktopAudioTest, MissingClipLogsOnceAndPlaysNothing) {
@@ -102,42 +99,31 @@ TEST_F(DesktopAudioTest, MissingClipLogsOnceAndPlaysNothing) {
     audio->Update(scene);
     source->PlayOneShot(missing);
     audio->Update(scene);
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_TRUE(audio->Playing().empty());
     int lines = 0;
     for (const std::string& line : log.Lines())
-        if (line.rfind("DesktopAudio::ChunkFor: cannot load clip \"Missing\"", 0) == 0) ++lines;
+        if (line.rfind("DesktopAudio::BufferFor: cannot load clip \"Missing\"", 0) == 0) ++lines;
     EXPECT_EQ(lines, 1);
 }
 
-// What the listener hears, written by SDL's disk driver: the mixer's own floats, as played.
+// What the listener hears, as OpenAL Soft mixes it and the limiter passes it.
 std::vector<float> Record(const AudioMix& mix, const std::vector<std::string>& files,
                           AudioCategory category) {
-    // Of this process: two test runs on one machine must not write each other's sound.
-    const std::string path =
-        ::testing::TempDir() + "salvo-mix-" + std::to_string(::getpid()) + ".raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    {
-        DesktopAudio audio({}, mix);
-        if (!audio.Available()) return {};
-        Scene scene;
-        AudioSource& source = scene.CreateObject("Speaker").AddComponent<AudioSource>();
-        scene.Step(kFrame);
-        for (const std::string& file : files) {
-            AudioClip* clip = scene.CreateClip(file, "sounds/" + file, 1.0f);
-            clip->category = category;
-            source.PlayOneShot(clip);
-        }
-        audio.Update(scene);
-        SDL_Delay(1200);
+    DesktopAudio::Options options;
+    options.mix = mix;
+    options.output = DesktopAudio::Output::Recording;
+    DesktopAudio audio(options);
+    if (!audio.Available()) return {};
+    Scene scene;
+    AudioSource& source = scene.CreateObject("Speaker").AddComponent<AudioSource>();
+    scene.Step(kFrame);
+    for (const std::string& file : files) {
+        AudioClip* clip = scene.CreateClip(file, "sounds/" + file, 1.0f);
+        clip->category = category;
+        source.PlayOneShot(clip);
     }
-    unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream raw(path, std::ios::binary);
-    std::vector<float> samples;
-    for (float sample = 0; raw.read(reinterpret_cast<char*>(&sample), sizeof sample);)
-        samples.push_back(sample);
-    std::remove(path.c_str());
-    return samples;
+    audio.Update(scene);
+    return audio.Render(52920);
 }
 
 float Peak(const std::vector<float>& samples) {
@@ -154,12 +140,13 @@ TEST(DesktopAudioMixTest, LayersNeverClipAndAMutedKindIsSilent) {
         "hit_impact.wav",     "hit_impact.wav", "hit_impact.wav", "mini_explosion.wav",
         "mini_explosion.wav", "firing.wav",     "alarm.wav",      "enemy_firing.wav"};
     const std::vector<float> loud = Record({}, pileUp, AudioCategory::Effects);
-    if (loud.empty()) GTEST_SKIP() << "SDL has no disk audio driver here";
+    if (loud.empty()) GTEST_SKIP() << "OpenAL Soft has no loopback device here";
     EXPECT_GT(Peak(loud), 0.5f) << "the pile-up is heard at full strength";
     EXPECT_LT(Peak(loud), 1.0f) << "nothing reaches full scale, so nothing clips";
 
-    // One clip alone comes out at the level it was made at (firing.wav peaks at -3 dB).
-    const float alone = Peak(Record({}, {"firing.wav"}, AudioCategory::Effects));
+    // One clip alone, heard from inside the head as speech is, comes out at the level it was
+    // made at (firing.wav peaks at -3 dB).
+    const float alone = Peak(Record({}, {"firing.wav"}, AudioCategory::Speech));
     EXPECT_NEAR(alone, 0.708f, 0.03f);
 
     AudioMix muted;
@@ -167,6 +154,89 @@ TEST(DesktopAudioMixTest, LayersNeverClipAndAMutedKindIsSilent) {
     EXPECT_EQ(Peak(Record(muted, {"fire_when_ready.wav"}, AudioCategory::Speech)), 0.0f);
     const std::vector<float> quiet = Record(muted, {"fire_when_ready.wav"}, AudioCategory::Effects);
     EXPECT_GT(Peak(quiet), 0.1f) << "the speech volume mutes speech only";
+    SetLogToStderr(true);
+}
+
+struct Loudness {
+    double left = 0.0;
+    double right = 0.0;
+};
+
+Loudness Of(const std::vector<float>& samples) {
+    Loudness sum;
+    for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+        sum.left += samples[i] * samples[i];
+        sum.right += samples[i + 1] * samples[i + 1];
+    }
+    return sum;
+}
+
+// An impact on the grid to the player's left is heard louder on the left, through headphones
+// (HRTF) or speakers; with the head turned round, on the right. Speech stays in the middle.
+// The impact is a low thud, which a head shades less than a high sound: through HRTF its two
+// sides differ by about half, between speakers it is panned almost wholly to one.
+TEST(DesktopAudioPlaceTest, AnImpactIsHeardFromWhereItLandsAndTurnsWithTheHead) {
+    SetLogToStderr(false);
+    const struct {
+        DesktopAudio::Ears ears;
+        double louder;
+    } cases[] = {{DesktopAudio::Ears::Headphones, 1.3}, {DesktopAudio::Ears::Speakers, 4.0}};
+    for (const auto& [ears, louder] : cases) {
+        const bool headphones = ears == DesktopAudio::Ears::Headphones;
+        SCOPED_TRACE(headphones ? "headphones" : "speakers");
+        DesktopAudio::Options options;
+        options.ears = ears;
+        options.output = DesktopAudio::Output::Recording;
+        DesktopAudio audio(options);
+        if (!audio.Available()) GTEST_SKIP() << "OpenAL Soft has no loopback device here";
+        EXPECT_EQ(audio.Hrtf(), headphones);
+        Scene scene;
+        Camera& head = scene.CreateObject("Head").AddComponent<Camera>();
+        // The left grid, 3 m to the player's left.
+        AudioSource& grid = scene.CreateObject("LeftGrid").AddComponent<AudioSource>();
+        grid.transform().localPosition = {-3.0f, 0.0f, 0.0f};
+        AudioSource& voice = scene.CreateObject("Voice").AddComponent<AudioSource>();
+        AudioClip* impact = scene.CreateClip("HitImpact", "sounds/hit_impact.wav", 1.0f);
+        AudioClip* speech = scene.CreateClip("Alarm", "sounds/alarm.wav", 1.0f);
+        speech->category = AudioCategory::Speech;
+        scene.Step(kFrame);
+        const auto heard = [&](AudioSource& source, AudioClip* clip) {
+            source.PlayOneShot(clip);
+            audio.Update(scene);
+            // The whole clip, so that the next one plays alone.
+            return Of(audio.Render(44100));
+        };
+
+        const Loudness facing = heard(grid, impact);
+        EXPECT_GT(facing.left, louder * facing.right);
+        head.transform().localRotation = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
+        scene.Step(kFrame);
+        const Loudness turned = heard(grid, impact);
+        EXPECT_GT(turned.right, louder * turned.left);
+
+        const Loudness middle = heard(voice, speech);
+        EXPECT_GT(middle.left, 0.0);
+        EXPECT_NEAR(middle.left / middle.right, 1.0, 0.01);
+    }
+    SetLogToStderr(true);
+}
+
+// Through a real output (SDL's dummy driver: an audio thread without a sound card).
+TEST(DesktopAudioDeviceTest, PlaysThroughSdlsAudioOutput) {
+    SetLogToStderr(false);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        DesktopAudio audio;
+        if (!audio.Available()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+        Scene scene;
+        AudioSource& source = scene.CreateObject("Speaker").AddComponent<AudioSource>();
+        AudioClip* call = scene.CreateClip("OrcaCall", "sounds/orca_call.wav", 3.0f);
+        scene.Step(kFrame);
+        source.PlayOneShot(call);
+        audio.Update(scene);
+        EXPECT_EQ(audio.Playing(), std::vector<std::string>{"OrcaCall"});
+    }
+    unsetenv("SDL_AUDIODRIVER");
     SetLogToStderr(true);
 }
 

@@ -315,6 +315,10 @@ class PageTest(unittest.TestCase):
                                            "the camera to follow the headset")["headForward"]
                 self.assertAlmostEqual(after[0], -math.sin(turn), delta=0.03)
                 self.assertAlmostEqual(after[2], math.cos(turn), delta=0.03)
+                # The sound's listener turns with it (Web Audio's axes: -z ahead).
+                listener = self.page.evaluate("Module.salvoListener")
+                self.assertAlmostEqual(listener[3], -math.sin(turn), delta=0.03)
+                self.assertAlmostEqual(listener[5], -math.cos(turn), delta=0.03)
 
                 target = self.call("salvo_web_locate", "EasyButton")
                 self.page.evaluate(f"salvoAim({json.dumps(target)})")
@@ -348,6 +352,8 @@ class PageTest(unittest.TestCase):
             self.assertGreater(state["immersiveFrames"], 0.9 * state["frames"])
             self.assertTrue(any(re.match(r"Autoplay game 1: (won|lost)", line)
                                 for line in self.page.console))
+            # The launches, impacts and explosions sounded from where they happened.
+            self.assertGreater(self.page.evaluate("Module.salvoPlaced || 0"), 10)
 
             # The computer at Easy seldom wins; when it does, games on the page follow.
             for seed in (3, 4):

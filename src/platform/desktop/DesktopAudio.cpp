@@ -3,16 +3,21 @@
 
 #include "platform/desktop/DesktopAudio.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <set>
 #include <utility>
 
-#include "platform/engine/Audio.h"
+#include "platform/desktop/DesktopInput.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 
 #ifndef SALVO_ASSET_DIR
@@ -21,24 +26,19 @@
 
 namespace salvo {
 namespace {
-// The game's clips are 22050 Hz mono; mixing at that rate avoids resampling every one of them.
-constexpr int kMixRate = 22050;
-constexpr int kChunkSamples = 1024;
-// Channels for the layered one-shots, after the sources' own (kOwnChannels).
-constexpr int kShotChannels = 32;
 
-// Every layer goes in 12 dB down, so four clips at full level still add up without the mixer's
-// clamp; the limiter gives the level back.
+// The rate OpenAL Soft's own HRTF data is made for.
+constexpr int kMixRate = 44100;
+constexpr int kChunkFrames = 1024;
+constexpr int kOwnVoices = 16;
+constexpr int kShotVoices = 32;
+// Every layer goes in 12 dB down, so four clips at full level still add up without a clamp; the
+// limiter gives the level back.
 constexpr float kLayerGain = 0.25f;
 constexpr float kMakeUpGain = 1.0f / kLayerGain;
 constexpr float kCeiling = 0.95f;
 // How fast the limiter lets go after a peak, per sample frame (about 80 ms to recover).
 constexpr float kRelease = 1.0f / (0.08f * kMixRate);
-
-int MixVolume(float volume) {
-    return static_cast<int>(
-        std::lround(std::clamp(volume * kLayerGain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
 
 // libasound prints its own complaints on stderr (eight lines on a machine with no sound card)
 // unless given a handler; SDL opens it at run time, so it is opened here first and told, and the
@@ -59,119 +59,311 @@ void QuietAlsa() {
 
 }  // namespace
 
-// Takes the whole mix after SDL_mixer summed it: instant attack, so nothing passes the ceiling.
-void DesktopAudio::Limit(void* state, Uint8* stream, int bytes) {
-    Limiter& limiter = *static_cast<Limiter*>(state);
-    auto* samples = reinterpret_cast<float*>(stream);
-    const int channels = limiter.channels;
-    const int frames = bytes / static_cast<int>(channels * sizeof(float));
-    for (int frame = 0; frame < frames; ++frame) {
-        float* sample = samples + channels * frame;
-        float peak = 0.0f;
-        for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(sample[c]));
-        peak *= kMakeUpGain;
-        limiter.gain = std::min(1.0f, limiter.gain + kRelease);
-        if (peak * limiter.gain > kCeiling) limiter.gain = kCeiling / peak;
-        for (int c = 0; c < channels; ++c) sample[c] *= kMakeUpGain * limiter.gain;
+// OpenAL Soft's loopback device: it mixes only when asked, which the audio thread does.
+struct DesktopAudio::Mixer {
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    SDL_AudioDeviceID output = 0;
+    // The limiter's gain, carried from one buffer to the next.
+    float gain = 1.0f;
+
+    // Mixes frames into out (stereo floats) and limits them: instant attack, so nothing passes
+    // the ceiling.
+    void Mix(float* out, int frames) {
+        render(device, out, frames);
+        for (int frame = 0; frame < frames; ++frame) {
+            float* sample = out + 2 * frame;
+            const float peak = std::max(std::fabs(sample[0]), std::fabs(sample[1])) * kMakeUpGain;
+            gain = std::min(1.0f, gain + kRelease);
+            if (peak * gain > kCeiling) gain = kCeiling / peak;
+            sample[0] *= kMakeUpGain * gain;
+            sample[1] *= kMakeUpGain * gain;
+        }
     }
-}
+
+    static void Pull(void* self, Uint8* stream, int bytes) {
+        static_cast<Mixer*>(self)->Mix(reinterpret_cast<float*>(stream),
+                                       bytes / static_cast<int>(2 * sizeof(float)));
+    }
+
+    void MakeCurrent() const {
+        if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+    }
+
+    ~Mixer() {
+        if (output != 0) SDL_CloseAudioDevice(output);
+        if (context != nullptr) {
+            if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context);
+        }
+        if (device != nullptr) alcCloseDevice(device);
+    }
+};
+
+struct DesktopAudio::Voice {
+    ALuint source = 0;
+    const AudioSource* owner = nullptr;
+    const AudioClip* clip = nullptr;
+    bool loops = false;
+    bool headLocked = false;
+
+    [[nodiscard]] bool PlayingNow() const {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    }
+};
 
 DesktopAudio::DesktopAudio(std::string assetDir, AudioMix mix)
-    : assetDir_(assetDir.empty() ? std::string(SALVO_ASSET_DIR) : std::move(assetDir)), mix_(mix) {
-    QuietAlsa();
-    // Mixed in floating point: the layers' sum is exact until the limiter has had its say.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-        Mix_OpenAudio(kMixRate, AUDIO_F32SYS, 2, kChunkSamples) != 0) {
-        LogNotice(std::string("DesktopAudio: no audio device, running silent (") + SDL_GetError() +
-                  ")");
+    : DesktopAudio(Options{std::move(assetDir), mix}) {}
+
+DesktopAudio::DesktopAudio(Options options)
+    : assetDir_(options.assetDir.empty() ? std::string(SALVO_ASSET_DIR)
+                                         : std::move(options.assetDir)),
+      mix_(options.mix) {
+    auto mixer = std::make_unique<Mixer>();
+    const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    mixer->render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (open == nullptr || mixer->render == nullptr ||
+        (mixer->device = open(nullptr)) == nullptr) {
+        LogNotice("DesktopAudio: OpenAL Soft has no loopback device; running silent");
         return;
     }
-    open_ = true;
-    Mix_AllocateChannels(kOwnChannels + kShotChannels);
-    Mix_ReserveChannels(kOwnChannels);
-    int rate = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &limiter_.channels);
-    if (format == AUDIO_F32SYS && limiter_.channels > 0)
-        Mix_SetPostMix(Limit, &limiter_);
-    else
-        Log("DesktopAudio: the mixer is not in floating point; playing without the limiter");
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 kMixRate,
+                                 ALC_HRTF_SOFT,
+                                 options.ears == Ears::Headphones ? ALC_TRUE : ALC_FALSE,
+                                 // The limiter is ours, after the make-up gain.
+                                 ALC_OUTPUT_LIMITER_SOFT,
+                                 ALC_FALSE,
+                                 0};
+    mixer->context = alcCreateContext(mixer->device, attributes);
+    if (mixer->context == nullptr) {
+        LogNotice("DesktopAudio: OpenAL Soft refused a stereo float mix; running silent");
+        return;
+    }
+    mixer->MakeCurrent();
+    // Where a sound comes from, not how far: the volumes stay the mix's.
+    alDistanceModel(AL_NONE);
+    for (int i = 0; i < kOwnVoices + kShotVoices; ++i) {
+        Voice voice;
+        alGenSources(1, &voice.source);
+        if (alGetError() != AL_NO_ERROR) break;
+        (i < kOwnVoices ? ownVoices_ : shotVoices_).push_back(voice);
+    }
+
+    if (options.output == Output::Device) {
+        QuietAlsa();
+        SDL_AudioSpec wanted{};
+        wanted.freq = kMixRate;
+        wanted.format = AUDIO_F32SYS;
+        wanted.channels = 2;
+        wanted.samples = kChunkFrames;
+        wanted.callback = &Mixer::Pull;
+        wanted.userdata = mixer.get();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+            (mixer->output = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0)) == 0) {
+            LogNotice(std::string("DesktopAudio: no audio device, running silent (") +
+                      SDL_GetError() + ")");
+            return;
+        }
+        SDL_PauseAudioDevice(mixer->output, 0);
+    }
+    mixer_ = std::move(mixer);
+    Log(std::string("DesktopAudio: ") +
+        (Hrtf() ? "head-related transfer functions (headphones)" : "stereo panning (speakers)"));
 }
 
 DesktopAudio::~DesktopAudio() {
-    if (!open_) return;
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HaltChannel(-1);
-    for (auto& [path, chunk] : chunks_)
-        if (chunk != nullptr) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!mixer_) return;
+    // The audio thread stops before the voices and buffers it mixes go.
+    if (mixer_->output != 0) SDL_CloseAudioDevice(mixer_->output);
+    mixer_->output = 0;
+    mixer_->MakeCurrent();
+    for (std::vector<Voice>* voices : {&ownVoices_, &shotVoices_})
+        for (Voice& voice : *voices) {
+            alSourceStop(voice.source);
+            alDeleteSources(1, &voice.source);
+        }
+    for (const auto& [path, buffer] : buffers_)
+        if (buffer != 0) alDeleteBuffers(1, &buffer);
+    mixer_.reset();
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool DesktopAudio::Hrtf() const {
+    if (!mixer_) return false;
+    ALCint status = ALC_FALSE;
+    alcGetIntegerv(mixer_->device, ALC_HRTF_SOFT, 1, &status);
+    return status == ALC_TRUE;
 }
 
 std::string DesktopAudio::ResolveClipPath(const std::string& file) const {
     return ClipPath(assetDir_, file);
 }
 
-Mix_Chunk* DesktopAudio::ChunkFor(const AudioClip& clip) {
+// A clip as OpenAL plays it: mono where it is placed in the scene, the same on both sides
+// (played straight to the two channels) where it stays with the head.
+unsigned DesktopAudio::BufferFor(const AudioClip& clip, bool headLocked) {
     const std::string path = ResolveClipPath(clip.file);
-    const auto found = chunks_.find(path);
-    if (found != chunks_.end()) return found->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    const std::string key = path + (headLocked ? "#head" : "");
+    if (const auto found = buffers_.find(key); found != buffers_.end()) return found->second;
     // Remembered even when missing, so a bad clip logs once rather than every time it plays.
-    if (chunk == nullptr)
-        LogNotice("DesktopAudio::ChunkFor: cannot load clip \"" + clip.name + "\" from " + path +
-                  ": " + Mix_GetError());
-    chunks_[path] = chunk;
-    return chunk;
+    unsigned& buffer = buffers_[key];
+    SDL_AudioSpec spec{};
+    Uint8* bytes = nullptr;
+    Uint32 length = 0;
+    if (SDL_LoadWAV(path.c_str(), &spec, &bytes, &length) == nullptr) {
+        LogNotice("DesktopAudio::BufferFor: cannot load clip \"" + clip.name + "\" from " + path +
+                  ": " + SDL_GetError());
+        return buffer;
+    }
+    SDL_AudioCVT convert;
+    const int channels = headLocked ? 2 : 1;
+    std::vector<Uint8> samples;
+    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                          static_cast<Uint8>(channels), spec.freq) >= 0) {
+        samples.resize(static_cast<std::size_t>(length) * std::max(1, convert.len_mult));
+        std::copy_n(bytes, length, samples.begin());
+        convert.buf = samples.data();
+        convert.len = static_cast<int>(length);
+        if (SDL_ConvertAudio(&convert) == 0)
+            samples.resize(static_cast<std::size_t>(convert.len_cvt));
+        else
+            samples.clear();
+    }
+    SDL_FreeWAV(bytes);
+    if (samples.empty()) {
+        LogNotice("DesktopAudio::BufferFor: cannot convert clip \"" + clip.name + "\"");
+        return buffer;
+    }
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, headLocked ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+                 static_cast<ALsizei>(samples.size()), spec.freq);
+    if (alGetError() != AL_NO_ERROR) {
+        LogNotice("DesktopAudio::BufferFor: OpenAL refused clip \"" + clip.name + "\"");
+        alDeleteBuffers(1, &buffer);
+        buffer = 0;
+    }
+    return buffer;
 }
 
-int DesktopAudio::OwnChannel(const AudioSource& source) {
-    const auto found = ownChannels_.find(&source);
-    if (found != ownChannels_.end() && channelOwners_[found->second] == &source)
-        return found->second;
-    // A source keeps its channel while nobody else needs it. More sources than reserved
-    // channels take a silent one, else one that does not loop: the sea's loop is never cut off.
-    int channel = -1;
-    for (int c = 0; c < kOwnChannels && channel < 0; ++c)
-        if (Mix_Playing(c) == 0) channel = c;
-    for (int tries = 0; tries < kOwnChannels && channel < 0; ++tries) {
-        const int c = nextOwnChannel_++ % kOwnChannels;
-        if (!channelLoops_[c]) channel = c;
+DesktopAudio::Voice* DesktopAudio::OwnVoice(const AudioSource& source) {
+    if (const auto found = ownOf_.find(&source); found != ownOf_.end()) return found->second;
+    // A source keeps its voice while nobody else needs it. More sources than voices take a
+    // silent one, else one that does not loop: the sea's loop is never cut off.
+    Voice* voice = nullptr;
+    for (Voice& candidate : ownVoices_)
+        if (voice == nullptr && !candidate.PlayingNow()) voice = &candidate;
+    for (std::size_t tries = 0; tries < ownVoices_.size() && voice == nullptr; ++tries) {
+        Voice& candidate = ownVoices_[nextOwnVoice_++ % ownVoices_.size()];
+        if (!candidate.loops) voice = &candidate;
     }
-    if (channel < 0) channel = nextOwnChannel_++ % kOwnChannels;
-    if (const AudioSource* previous = channelOwners_[channel]) ownChannels_.erase(previous);
-    channelOwners_[channel] = &source;
-    ownChannels_[&source] = channel;
-    return channel;
+    if (voice == nullptr) voice = &ownVoices_[nextOwnVoice_++ % ownVoices_.size()];
+    if (voice->owner != nullptr) ownOf_.erase(voice->owner);
+    voice->owner = &source;
+    ownOf_[&source] = voice;
+    return voice;
+}
+
+DesktopAudio::Voice* DesktopAudio::FreeShotVoice() {
+    for (Voice& voice : shotVoices_)
+        if (!voice.PlayingNow()) return &voice;
+    return nullptr;
+}
+
+void DesktopAudio::Start(Voice& voice, const AudioSource& source, const AudioPlay& play) {
+    const bool headLocked = HeadLocked(source, *play.clip);
+    const unsigned buffer = BufferFor(*play.clip, headLocked);
+    if (buffer == 0) return;
+    LogTrace("audio: " + source.gameObject().name + " plays " + play.clip->name +
+             (play.oneShot ? "" : " (restart)"));
+    voice.clip = play.clip;
+    voice.headLocked = headLocked;
+    voice.loops = !play.oneShot && source.loop;
+    alSourceStop(voice.source);
+    alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcef(voice.source, AL_GAIN,
+              std::clamp(source.volume * mix_.For(play.clip->category) * kLayerGain, 0.0f, 1.0f));
+    alSourcei(voice.source, AL_LOOPING, voice.loops ? AL_TRUE : AL_FALSE);
+    alSourcei(voice.source, AL_SOURCE_RELATIVE, headLocked ? AL_TRUE : AL_FALSE);
+    alSourcei(voice.source, AL_DIRECT_CHANNELS_SOFT, headLocked ? AL_TRUE : AL_FALSE);
+    const glm::vec3 at =
+        headLocked ? glm::vec3(0.0f) : ToRightHanded(source.transform().GetPosition());
+    alSource3f(voice.source, AL_POSITION, at.x, at.y, at.z);
+    alSourcePlay(voice.source);
 }
 
 void DesktopAudio::Update(Scene& scene) {
-    for (AudioSource* source : scene.All<AudioSource>()) {
+    const auto sources = scene.All<AudioSource>();
+    if (!mixer_) {
+        for (AudioSource* source : sources) {
+            (void)source->TakePending();
+            source->ClearStopRequest();
+        }
+        return;
+    }
+    mixer_->MakeCurrent();
+    if (const Camera* head = FindMainCamera(scene)) {
+        const glm::vec3 at = ToRightHanded(head->transform().GetPosition());
+        const glm::vec3 ahead = ToRightHanded(head->transform().Forward());
+        const glm::vec3 up = ToRightHanded(head->transform().Up());
+        const float orientation[] = {ahead.x, ahead.y, ahead.z, up.x, up.y, up.z};
+        alListener3f(AL_POSITION, at.x, at.y, at.z);
+        alListenerfv(AL_ORIENTATION, orientation);
+    }
+    std::set<const AudioSource*> alive;
+    for (const AudioSource* source : sources) alive.insert(source);
+    // A voice whose object is gone plays out where it last was.
+    for (auto it = ownOf_.begin(); it != ownOf_.end();) {
+        if (alive.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        it->second->owner = nullptr;
+        it = ownOf_.erase(it);
+    }
+    for (AudioSource* source : sources) {
         std::vector<AudioPlay> plays = source->TakePending();
         const bool stop = source->StopRequested();
         source->ClearStopRequest();
-        if (!open_) continue;
-        if (const auto own = ownChannels_.find(source); stop && own != ownChannels_.end())
-            Mix_HaltChannel(own->second);
+        const auto own = ownOf_.find(source);
+        if (stop && own != ownOf_.end()) alSourceStop(own->second->source);
         for (const AudioPlay& play : plays) {
             if (play.clip == nullptr) continue;
-            Mix_Chunk* chunk = ChunkFor(*play.clip);
-            if (chunk == nullptr) continue;
-            LogTrace("audio: " + source->gameObject().name + " plays " + play.clip->name +
-                     (play.oneShot ? "" : " (restart)"));
-            const int volume = MixVolume(source->volume * mix_.For(play.clip->category));
-            if (play.oneShot) {
-                const int channel = Mix_PlayChannel(-1, chunk, 0);
-                if (channel >= 0) Mix_Volume(channel, volume);
-            } else {
-                const int channel = OwnChannel(*source);
-                Mix_Volume(channel, volume);
-                channelLoops_[channel] = source->loop;
-                // Playing on the source's own channel cuts what it played: a restart.
-                Mix_PlayChannel(channel, chunk, source->loop ? -1 : 0);
-            }
+            Voice* voice = play.oneShot ? FreeShotVoice() : OwnVoice(*source);
+            if (voice != nullptr) Start(*voice, *source, play);
+        }
+        // A source's own voice follows its object (the missile in flight).
+        if (const auto moving = ownOf_.find(source);
+            moving != ownOf_.end() && !moving->second->headLocked) {
+            const glm::vec3 at = ToRightHanded(source->transform().GetPosition());
+            alSource3f(moving->second->source, AL_POSITION, at.x, at.y, at.z);
         }
     }
+}
+
+std::vector<float> DesktopAudio::Render(int frames) {
+    std::vector<float> samples(static_cast<std::size_t>(std::max(frames, 0)) * 2, 0.0f);
+    if (mixer_ && mixer_->output == 0 && frames > 0) mixer_->Mix(samples.data(), frames);
+    return samples;
+}
+
+std::vector<std::string> DesktopAudio::Playing() const {
+    std::vector<std::string> names;
+    if (!mixer_) return names;
+    mixer_->MakeCurrent();
+    for (const std::vector<Voice>* voices : {&ownVoices_, &shotVoices_})
+        for (const Voice& voice : *voices)
+            if (voice.clip != nullptr && voice.PlayingNow()) names.push_back(voice.clip->name);
+    return names;
 }
 
 }  // namespace salvo

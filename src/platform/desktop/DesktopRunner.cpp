@@ -72,7 +72,9 @@ int RunDesktop(Scene& scene, const DesktopOptions& options) {
     DesktopInput input;
     if (SceneObject* readout = scene.FindByName(kFrameRateReadout))
         readout->SetActive(options.showFrameRate);
-    DesktopAudio audio(options.assetDir, options.audioMix);
+    DesktopAudio audio({options.assetDir, options.audioMix,
+                        options.headphones ? DesktopAudio::Ears::Headphones
+                                           : DesktopAudio::Ears::Speakers});
 
     DesktopFrameTimes times;
     const bool screenshotRun = !options.screenshotPath.empty() && options.frames > 0;

@@ -40,6 +40,8 @@ struct DesktopOptions {
     // Folder of the scene's clip files; empty uses the build's asset folder.
     std::string assetDir;
     AudioMix audioMix;
+    // Sound placed for headphones (HRTF) rather than panned between speakers.
+    bool headphones = false;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     // Filled at the end of the run when set.
     DesktopFrameTimes* frameTimes = nullptr;
@@ -51,7 +53,7 @@ inline constexpr int kDesktopFailed = 1;
 inline constexpr int kDesktopNoDisplay = 2;
 
 // Runs the scene in a window until quit or the frame limit: the desktop VR runtime replaces
-// scene.seams.vr for the run, the mouse drives the pointer, sound plays through SDL2_mixer.
+// scene.seams.vr for the run, the mouse drives the pointer, sound plays through OpenAL Soft.
 // Returns kDesktopNoDisplay (with a logged line) when no window can be opened.
 int RunDesktop(Scene& scene, const DesktopOptions& options);
 

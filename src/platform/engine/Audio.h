@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct AudioClip {
     return assetDir + "/" + file;
 }
 
+// The scene is left-handed (+z ahead); the sound libraries are right-handed (-z ahead).
+[[nodiscard]] inline glm::vec3 ToRightHanded(const glm::vec3& v) { return {v.x, v.y, -v.z}; }
+
 // One sound that was started, as the audio backend plays it and tests observe it.
 struct AudioPlay {
     const AudioClip* clip = nullptr;
@@ -40,6 +44,8 @@ public:
     float volume = 1.0f;
     bool loop = false;
     bool playOnStart = false;
+    // Heard from where its object is; a bed heard everywhere (the sea) is not placed.
+    bool placed = true;
 
     void PlayOneShot(const AudioClip* oneShot);
     void Play();
@@ -60,5 +66,11 @@ private:
     std::vector<AudioPlay> pending_;
     bool stopRequested_ = false;
 };
+
+// Speech and an unplaced source are heard from inside the head, wherever it turns; the rest
+// from where it happens in the scene.
+[[nodiscard]] inline bool HeadLocked(const AudioSource& source, const AudioClip& clip) {
+    return clip.category == AudioCategory::Speech || !source.placed;
+}
 
 }  // namespace salvo

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/DesktopInput.h"
 #include "platform/engine/Audio.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/web/WebBindings.h"
@@ -25,19 +27,32 @@ int WebAudio::ChannelOf(const AudioSource& source) {
 }
 
 void WebAudio::Update(Scene& scene) {
+    if (const Camera* head = FindMainCamera(scene)) {
+        const glm::vec3 at = ToRightHanded(head->transform().GetPosition());
+        const glm::vec3 ahead = ToRightHanded(head->transform().Forward());
+        const glm::vec3 up = ToRightHanded(head->transform().Up());
+        salvo_web_audio_listener(at.x, at.y, at.z, ahead.x, ahead.y, ahead.z, up.x, up.y, up.z);
+    }
     for (AudioSource* source : scene.All<AudioSource>()) {
         std::vector<AudioPlay> plays = source->TakePending();
         if (source->StopRequested()) salvo_web_audio_stop(ChannelOf(*source));
         source->ClearStopRequest();
+        const glm::vec3 at = ToRightHanded(source->transform().GetPosition());
         for (const AudioPlay& play : plays) {
             if (play.clip == nullptr || play.clip->file.empty()) continue;
             const std::string path = ClipPath(assetDir_, play.clip->file);
             LogTrace("audio: " + source->gameObject().name + " plays " + play.clip->name +
                      (play.oneShot ? "" : " (restart)"));
             const float volume = source->volume * mix_.For(play.clip->category);
+            const bool placed = !HeadLocked(*source, *play.clip);
             salvo_web_audio_play(path.c_str(), volume, play.oneShot ? -1 : ChannelOf(*source),
-                                 !play.oneShot && source->loop ? 1 : 0);
+                                 !play.oneShot && source->loop ? 1 : 0, placed ? 1 : 0, at.x,
+                                 at.y, at.z);
+            if (!play.oneShot) placed_[source] = placed;
         }
+        // A source's own voice follows its object (the missile in flight).
+        if (const auto own = placed_.find(source); own != placed_.end() && own->second)
+            salvo_web_audio_place(ChannelOf(*source), at.x, at.y, at.z);
     }
 }
 

@@ -13,8 +13,10 @@ namespace salvo {
 class Scene;
 class AudioSource;
 
-// Plays the scene's audio sources with Web Audio (the page's script): one-shots layer, a plain
-// play restarts the source's own voice, and the sum passes a limiter, as on the desktop. Clips
+// Plays the scene's audio sources with Web Audio (the page's script), each from where its object
+// is, heard from the main camera (the head) through HRTF panners; speech and the ambient bed stay
+// with the head. One-shots layer, a plain play restarts the source's own voice, and the sum
+// passes a limiter, as on the desktop. Clips
 // are read from the packed assets and decoded once.
 class WebAudio {
 public:
@@ -28,6 +30,8 @@ private:
     std::string assetDir_;
     AudioMix mix_;
     std::map<const AudioSource*, int> channels_;
+    // Whether each source's own voice is placed in the scene (and so follows it).
+    std::map<const AudioSource*, bool> placed_;
 };
 
 }  // namespace salvo

@@ -17,9 +17,15 @@ int salvo_web_xr_set_foveation(float amount);
 void salvo_web_xr_pulse(float strength, float milliseconds);
 
 // Plays a clip file of the virtual file system. `channel` >= 0 is a source's own, which a new
-// play on it cuts; -1 layers a one-shot.
-void salvo_web_audio_play(const char* path, float volume, int channel, int loop);
+// play on it cuts; -1 layers a one-shot. A placed clip sounds from (x, y, z) of the listener's
+// space (right-handed, metres), through an HRTF panner; an unplaced one from inside the head.
+void salvo_web_audio_play(const char* path, float volume, int channel, int loop, int placed,
+                          float x, float y, float z);
 void salvo_web_audio_stop(int channel);
+// Moves a source's own voice (a missile in flight), and the listener with the head.
+void salvo_web_audio_place(int channel, float x, float y, float z);
+void salvo_web_audio_listener(float x, float y, float z, float aheadX, float aheadY,
+                              float aheadZ, float upX, float upY, float upZ);
 
 // Writes the data folder to the browser's storage soon (after a burst of writes, once).
 void salvo_web_persist();

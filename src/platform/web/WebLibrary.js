@@ -323,7 +323,7 @@ mergeInto(LibraryManager.library, {
   },
 
   salvo_web_audio_play__deps: ['$SalvoWeb'],
-  salvo_web_audio_play: function(pathPointer, volume, channel, loop) {
+  salvo_web_audio_play: function(pathPointer, volume, channel, loop, placed, x, y, z) {
     var audio = SalvoWeb.context();
     if (!audio) return;
     var path = UTF8ToString(pathPointer);
@@ -334,7 +334,20 @@ mergeInto(LibraryManager.library, {
       var gain = audio.context.createGain();
       gain.gain.value = Math.max(0, Math.min(1, volume * 0.25));
       voice.connect(gain);
-      gain.connect(audio.input);
+      var panner = null;
+      if (placed) {
+        // Where it is, not how far: the volumes stay the mix's.
+        panner = new PannerNode(audio.context, {panningModel: 'HRTF', distanceModel: 'linear',
+                                                rolloffFactor: 0, positionX: x, positionY: y,
+                                                positionZ: z});
+        gain.connect(panner);
+        panner.connect(audio.input);
+        // For the page's tests: how many voices were placed in the scene.
+        Module['salvoPlaced'] = (Module['salvoPlaced'] || 0) + 1;
+      } else {
+        gain.connect(audio.input);
+      }
+      voice.salvoPanner = panner;
       if (channel >= 0) {
         if (SalvoWeb.voices[channel]) SalvoWeb.voices[channel].stop();
         SalvoWeb.voices[channel] = voice;
@@ -345,6 +358,32 @@ mergeInto(LibraryManager.library, {
     };
     var entry = SalvoWeb.decoded(path);
     if (entry.buffer) play(entry.buffer); else entry.waiting.push(play);
+  },
+
+  salvo_web_audio_place__deps: ['$SalvoWeb'],
+  salvo_web_audio_place: function(channel, x, y, z) {
+    var voice = SalvoWeb.voices[channel];
+    if (!voice || !voice.salvoPanner) return;
+    voice.salvoPanner.positionX.value = x;
+    voice.salvoPanner.positionY.value = y;
+    voice.salvoPanner.positionZ.value = z;
+  },
+
+  salvo_web_audio_listener__deps: ['$SalvoWeb'],
+  salvo_web_audio_listener: function(x, y, z, aheadX, aheadY, aheadZ, upX, upY, upZ) {
+    var audio = SalvoWeb.audio;
+    if (!audio) return;
+    var listener = audio.context.listener;
+    var values = [x, y, z, aheadX, aheadY, aheadZ, upX, upY, upZ];
+    if (listener.positionX) {
+      ['positionX', 'positionY', 'positionZ', 'forwardX', 'forwardY', 'forwardZ', 'upX', 'upY',
+       'upZ'].forEach(function(name, i) { listener[name].value = values[i]; });
+    } else {
+      listener.setPosition(x, y, z);
+      listener.setOrientation(aheadX, aheadY, aheadZ, upX, upY, upZ);
+    }
+    // For the page's tests: where the listener faces.
+    Module['salvoListener'] = values;
   },
 
   salvo_web_audio_stop__deps: ['$SalvoWeb'],

@@ -533,7 +533,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         error = "the renderer could not start";
         return kXrFailed;
     }
-    DesktopAudio audio(options.assetDir, options.audioMix);
+    // A headset's player hears through its headphones: sound is placed for both ears.
+    DesktopAudio audio({options.assetDir, options.audioMix, DesktopAudio::Ears::Headphones});
     if (SceneObject* readout = scene.FindByName(kFrameRateReadout)) readout->SetActive(false);
     // Two-layer images without the programs for one pass are drawn a layer at a time.
     const bool bothEyesInOnePass = arrayEyes && renderer.BothEyesInOnePass();
