@@ -205,6 +205,9 @@ void BuildFrameRateReadout(SceneParts& parts) {
                  glm::vec3(SceneLayout::kRightColumnX + 0.4f, -0.12f, SceneLayout::kPanelDepth), "",
                  0.05f, glm::vec4(0.8f, 0.9f, 1.0f, 1.0f));
     readout.gameObject().AddComponent<FPSScript>().updateFrequency = 0.5f;
+    // It stands over the sand, which is as light as its text.
+    MakeMesh(parts, "FPSTextBand", &readout.gameObject(), PrimitiveMesh::Quad,
+             parts.materials.nameBand, glm::vec3(0.0f, 0.0f, 0.005f), glm::vec3(1.2f, 0.2f, 1.0f));
 }
 
 }  // namespace

@@ -21,8 +21,11 @@ void BuildTextPanels(SceneParts& parts, SceneObject* hud) {
     SceneObject& left =
         MakeScreen(parts, "LeftStatusPanel", hud, glm::vec3(kLeftColumnX, 2.2f, kPanelDepth),
                    {kColumnWidth, 0.45f}, "");
+    // The losses and a score below zero are pure red, which reads only on near black.
+    MakeMesh(parts, "LeftStatusBand", &left, PrimitiveMesh::Quad, parts.materials.nameBand,
+             glm::vec3(0.0f, 0.0f, -0.005f), glm::vec3(kColumnWidth - 0.08f, 0.37f, 1.0f));
     TextMesh& left1 =
-        MakeText(parts, "Left1Text", &left, glm::vec3(0.0f, 0.11f, -0.01f), "", 0.08f);
+        MakeText(parts, "Left1Text", &left, glm::vec3(0.0f, 0.11f, -0.01f), "", 0.1f);
     TextMesh& left2 =
         MakeText(parts, "Left2Text", &left, glm::vec3(0.0f, -0.08f, -0.01f), "0", 0.14f);
     SceneObject& right =
@@ -65,7 +68,7 @@ void BuildFleetPanel(SceneParts& parts, SceneObject* hud) {
         }
         enemyNames[ship] =
             &MakeText(parts, "Enemy" + std::string(kFleet[ship].name) + "Text", &panel,
-                      glm::vec3(0.24f, y, -0.01f), std::string(kFleet[ship].name), 0.082f, kGreen);
+                      glm::vec3(0.24f, y, -0.01f), std::string(kFleet[ship].name), 0.1f, kGreen);
     }
     auto* fleet = parts.fleetIndicators->GetComponent<FleetIndicatorController>();
     MeshRenderer** fields[kFleetSquares] = {

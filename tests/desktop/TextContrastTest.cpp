@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AutoplayBot.h"
+#include "control/GlobalController.h"
 #include "desktop/XvfbChild.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/DesktopRunner.h"
@@ -18,8 +19,11 @@
 #include "platform/desktop/GlRenderer.h"
 #include "platform/engine/Render.h"
 #include "presentation/ButtonFeedback.h"
+#include "presentation/FleetIndicatorController.h"
 #include "rules/GameRules.h"
 #include "scene/SalvoScene.h"
+#include "scoring/ScoreController.h"
+#include "scoring/TextScreensController.h"
 #include "support/SessionFixture.h"
 
 namespace salvo {
@@ -29,10 +33,6 @@ using namespace SceneNames;
 
 // The least contrast a text a player must read may have against what is behind it.
 constexpr double kLeastContrast = 4.5;
-// A sunk ship's name is pure red by design, which even on the black band behind it comes out at
-// about 4:1; it is held to the large-text floor (the names are the panel's biggest line after
-// its title, and the sinking is also told on the status line and by the fleet's X marks).
-constexpr double kLeastContrastOfPureRed = 3.0;
 
 double Linear(int channel) {
     const double c = channel / 255.0;
@@ -49,7 +49,6 @@ struct Reading {
     std::string name;
     std::string text;
     double contrast = 0.0;
-    bool pureRed = false;
 };
 
 // The real scene and renderer in a window: each text on screen is measured against the same
@@ -112,23 +111,58 @@ protected:
             double textLight = 0.0, backLight = 0.0;
             int cores = 0;
             for (std::size_t p = 0; p < change.size(); ++p)
-                if (change[p] * 5 >= most * 4) {
+                if (change[p] * 10 >= most * 9) {
                     textLight += Luminance(&with[3 * p]);
                     backLight += Luminance(&without[3 * p]);
                     ++cores;
                 }
             return Reading{text->gameObject().name, text->text,
-                           Contrast(textLight / cores, backLight / cores),
-                           text->color == glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)};
+                           Contrast(textLight / cores, backLight / cores)};
         }
     }
 
-    void ExpectReadable(const char* screen) {
+    // Every text on screen reads; the ones named must be among them (a text hidden behind
+    // something, or gone, is a failure, not a pass).
+    void ExpectReadable(const char* screen, const std::vector<std::string>& required = {}) {
         const std::vector<Reading> readings = Measure();
         EXPECT_FALSE(readings.empty()) << screen << ": no text measured";
         for (const Reading& r : readings)
-            EXPECT_GE(r.contrast, r.pureRed ? kLeastContrastOfPureRed : kLeastContrast)
+            EXPECT_GE(r.contrast, kLeastContrast)
                 << screen << ": " << r.name << " \"" << r.text << "\" at " << r.contrast << ":1";
+        for (const std::string& name : required)
+            EXPECT_TRUE(std::any_of(readings.begin(), readings.end(),
+                                    [&name](const Reading& r) { return r.name == name; }))
+                << screen << ": " << name << " was not measured";
+    }
+
+    // The red texts of a losing battle, a sunk enemy ship's name and the frame-rate readout,
+    // which a game shows only now and then.
+    void ExpectLossesReadable() {
+        GlobalController* global = FindGlobalController(scene);
+        ASSERT_NE(global, nullptr);
+        const int score = global->score->score;
+        const std::string left1 = global->text->left1->text;
+        const glm::vec4 left1Colour = global->text->left1->color;
+        const glm::vec4 left2Colour = global->text->left2->color;
+        TextMesh* transport = global->fleetIndicators->EnemyTransport;
+        const glm::vec4 transportColour = transport->color;
+        while (global->score->score >= 0) global->score->PlayerShipSunk();
+        global->fleetIndicators->UpdateEnemyShipText("Transport");
+        SceneObject* readout = scene.FindByName(kFrameRateReadout);
+        readout->SetActive(true);
+        readout->GetComponent<TextMesh>()->text = "24 draws 2 programs 1 uniforms\n60 fps";
+        ExpectReadable("battle, losing",
+                       {"Left1Text", "Left2Text", "EnemyTransportText", kFrameRateReadout});
+        EXPECT_EQ(global->text->left1->text, "Lost a ship");
+        EXPECT_EQ(global->text->left2->text.front(), '-');
+        // As it was, for the rest of the game.
+        readout->SetActive(false);
+        transport->color = transportColour;
+        global->score->score = score;
+        global->text->left1->text = left1;
+        global->text->left1->color = left1Colour;
+        global->text->UpdateScore();
+        global->text->left2->color = left2Colour;
     }
 
     std::unique_ptr<DesktopWindow> window;
@@ -167,6 +201,7 @@ TEST_F(TextContrastTest, EveryTextOnTheMainScreensStandsOutFromWhatIsBehindIt) {
         if (!battleMeasured && battleFrom >= 0.0 && scene.Clock().time > battleFrom + 20.0) {
             ExpectReadable("battle");
             battleMeasured = true;
+            ExpectLossesReadable();
         }
         bot.Tick();
         StepFrames(1);
