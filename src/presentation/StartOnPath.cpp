@@ -12,11 +12,20 @@ constexpr float kLookTime = 2.0f;
 }
 
 void StartOnPath::Start() {
-    startPosition = transform().localPosition;
+    KeepStartPosition();
     if (startOnLoad) BeginAnimation();
 }
 
+// Another component may begin the animation in the first frame, before this one's Start: the
+// place it was made at is its start all the same (not the origin, which is the player's head).
+void StartOnPath::KeepStartPosition() {
+    if (startKept_) return;
+    startPosition = transform().localPosition;
+    startKept_ = true;
+}
+
 void StartOnPath::BeginAnimation() {
+    KeepStartPosition();
     transform().localPosition = startPosition;
     PathOptions options;
     options.pathName = pathName;

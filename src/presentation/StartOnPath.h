@@ -22,6 +22,10 @@ public:
     void Start() override;
     // Puts the object back at its start position and (re)starts the path animation.
     void BeginAnimation();
+
+private:
+    void KeepStartPosition();
+    bool startKept_ = false;
 };
 
 }  // namespace salvo

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,10 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "presentation/SoundController.h"
+#include "presentation/StartOnPath.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
+#include "scene/SceneKit.h"
 #include "store/TempDir.h"
 #include "support/SessionFixture.h"
 #include "support/TestPaths.h"
@@ -376,6 +379,34 @@ TEST(SceneClipsTest, AClipWithoutItsWavTakesTheOggOfTheSameNameAndItsLength) {
                 (std::filesystem::file_size(source / "fire_when_ready.wav") - 44) / 44100.0, 1e-3);
     scene.Load([](Scene&) {});
     SetLogToStderr(true);
+}
+
+// Nothing that swims comes between the player's seat and the boards and panels: every animal's
+// path, swum whole, keeps the animal (a sphere as big as its longest side) out of the box that
+// holds everything from the eyes to the panels' face.
+TEST_F(SceneContractTest, NoAnimalSwimsBetweenTheSeatAndTheBoards) {
+    // The panels' outline at their depth: the side columns' outer edges, the game buttons'
+    // bottom, the title's top; the box reaches a little behind them.
+    const glm::vec3 least(-2.6f, -0.6f, 0.0f);
+    const glm::vec3 most(2.6f, 3.1f, SceneLayout::kPanelDepth + 0.5f);
+    int animals = 0;
+    for (StartOnPath* path : scene.All<StartOnPath>()) {
+        SceneObject& animal = path->gameObject();
+        const glm::vec3 size = animal.transform().localScale;
+        const float radius = 0.5f * std::max({size.x, size.y, size.z});
+        path->BeginAnimation();
+        ++animals;
+        float nearest = 1e9f;
+        for (double t = 0.0; t <= path->duration + 1.0; t += 0.25) {
+            const glm::vec3 at = animal.transform().GetPosition();
+            const glm::vec3 closest = glm::clamp(at, least, most);
+            nearest = std::min(nearest, glm::distance(at, closest) - radius);
+            StepSeconds(0.25);
+        }
+        EXPECT_GT(nearest, 0.0f) << animal.name << " comes " << -nearest
+                                 << " m into the space before the boards";
+    }
+    EXPECT_GE(animals, 8);
 }
 
 }  // namespace
