@@ -129,8 +129,10 @@ const Template* RegisterMiniExplosion(SceneParts& parts) {
         object.transform().localPosition = glm::vec3(0.0f, 0.0f, -1.0f);
         auto& effect = object.AddComponent<ParticleEffect>();
         effect.kind = ParticleKind::Explosion;
-        effect.size = 0.5f;
-        effect.spread = 0.5f;
+        // A burst about the sunk ship's square: the squares beside it and the grid's title stay
+        // in sight for the turn that follows.
+        effect.size = 0.16f;
+        effect.spread = 0.1f;
         effect.duration = 1.0f;
         return object;
     });
