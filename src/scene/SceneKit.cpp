@@ -163,7 +163,9 @@ SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject*
     feedback.outline = &outline;
     feedback.faceTransform = &face.transform();
     feedback.labelTransform = &text.transform();
-    feedback.pressDepth = size.z * 0.4f;
+    // Sunk, the face still stands in front of the rim (whose front is a quarter of the depth
+    // behind the face's), or the rim would hide it and its label for the press.
+    feedback.pressDepth = size.z * 0.2f;
     if (!parts.hoverTick)
         parts.hoverTick = MakeClip(parts, "hoverTick", "sounds/hover_tick.wav", 0.05f);
     feedback.tick = parts.hoverTick;

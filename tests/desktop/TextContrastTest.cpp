@@ -213,7 +213,8 @@ TEST_F(TextContrastTest, EveryTextOnTheMainScreensStandsOutFromWhatIsBehindIt) {
     ExpectReadable(bot.Results().at(0).won ? "won" : "lost");
 }
 
-// A button under the pointer has a lighter face: its label must read on it as well.
+// A button under the pointer has a lighter face, and a pressed one sinks: its label must read
+// in both.
 TEST_F(TextContrastTest, EveryButtonOfTheMenuReadsUnderThePointer) {
     SALVO_REQUIRE_DISPLAY();
     ASSERT_TRUE(Open());
@@ -231,6 +232,19 @@ TEST_F(TextContrastTest, EveryButtonOfTheMenuReadsUnderThePointer) {
         ASSERT_TRUE(reading) << button->gameObject().name << ": its label was not measured";
         EXPECT_GE(reading->contrast, kLeastContrast) << reading->name << " \"" << reading->text
                                                      << "\" lit, at " << reading->contrast << ":1";
+        // Pressed (its action held back, so the menu stays), the face and label sink together.
+        const auto action = button->trigger->onPointerClick;
+        button->trigger->onPointerClick = [] {};
+        scene.Pointer().Click();
+        StepFrames(1);
+        ASSERT_TRUE(button->Pressed()) << button->gameObject().name;
+        const auto pressed = MeasureOne(*label->GetComponent<TextMesh>(), Frame());
+        button->trigger->onPointerClick = action;
+        ASSERT_TRUE(pressed) << button->gameObject().name << ": its pressed label was not measured";
+        EXPECT_GE(pressed->contrast, kLeastContrast) << pressed->name << " \"" << pressed->text
+                                                     << "\" pressed, at " << pressed->contrast
+                                                     << ":1";
+        StepSeconds(ButtonFeedback::kPressSeconds * 2);
         ++measured;
     }
     EXPECT_GE(measured, 5) << "the menu's buttons were measured";
