@@ -184,7 +184,8 @@ DesktopAudio::DesktopAudio(Options options)
 DesktopAudio::~DesktopAudio() {
     if (!mixer_) return;
     // The audio thread stops before the voices and buffers it mixes go.
-    if (mixer_->output != 0) SDL_CloseAudioDevice(mixer_->output);
+    const bool device = mixer_->output != 0;
+    if (device) SDL_CloseAudioDevice(mixer_->output);
     mixer_->output = 0;
     mixer_->MakeCurrent();
     for (std::vector<Voice>* voices : {&ownVoices_, &shotVoices_})
@@ -195,7 +196,7 @@ DesktopAudio::~DesktopAudio() {
     for (const auto& [path, buffer] : buffers_)
         if (buffer != 0) alDeleteBuffers(1, &buffer);
     mixer_.reset();
-    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool DesktopAudio::Hrtf() const {

@@ -337,9 +337,17 @@ mergeInto(LibraryManager.library, {
       var panner = null;
       if (placed) {
         // Where it is, not how far: the volumes stay the mix's.
-        panner = new PannerNode(audio.context, {panningModel: 'HRTF', distanceModel: 'linear',
-                                                rolloffFactor: 0, positionX: x, positionY: y,
-                                                positionZ: z});
+        panner = audio.context.createPanner();
+        panner.panningModel = 'HRTF';
+        panner.distanceModel = 'linear';
+        panner.rolloffFactor = 0;
+        if (panner.positionX) {
+          panner.positionX.value = x;
+          panner.positionY.value = y;
+          panner.positionZ.value = z;
+        } else {
+          panner.setPosition(x, y, z);
+        }
         gain.connect(panner);
         panner.connect(audio.input);
         // For the page's tests: how many voices were placed in the scene.
@@ -363,10 +371,15 @@ mergeInto(LibraryManager.library, {
   salvo_web_audio_place__deps: ['$SalvoWeb'],
   salvo_web_audio_place: function(channel, x, y, z) {
     var voice = SalvoWeb.voices[channel];
-    if (!voice || !voice.salvoPanner) return;
-    voice.salvoPanner.positionX.value = x;
-    voice.salvoPanner.positionY.value = y;
-    voice.salvoPanner.positionZ.value = z;
+    var panner = voice && voice.salvoPanner;
+    if (!panner) return;
+    if (panner.positionX) {
+      panner.positionX.value = x;
+      panner.positionY.value = y;
+      panner.positionZ.value = z;
+    } else {
+      panner.setPosition(x, y, z);
+    }
   },
 
   salvo_web_audio_listener__deps: ['$SalvoWeb'],
