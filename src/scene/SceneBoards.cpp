@@ -186,7 +186,7 @@ void BuildPlacementControls(SceneParts& parts) {
     MakeText(parts, "PlacementHelp", &help, glm::vec3(0.0f, 0.0f, -0.2f),
              "Point at a square to preview,\npull the trigger to place.\nRotate turns the "
              "ship;\nRandom fleet places all five.",
-             0.32f);
+             0.37f);
     auto* board = parts.board->GetComponent<BoardController>();
     std::function<void()> rotate = [board] { board->RotateShip(); };
     std::function<void()> ready = [board] { board->ReadyToPlay(); };

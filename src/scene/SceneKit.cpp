@@ -29,6 +29,8 @@ constexpr std::uintmax_t kWavHeaderBytes = 44;
 constexpr float kButtonDepth = 0.04f;
 constexpr float kScreenDepth = 0.02f;
 constexpr float kRimShare = 0.12f;
+// A label no smaller than this, in the units of the screen its button stands on.
+constexpr float kSmallestLabel = 0.055f;
 const glm::vec4 kTitleColour(0.85f, 0.95f, 1.0f, 1.0f);
 
 // The length of an Ogg Vorbis file: the last page's granule position (samples) over the rate of
@@ -144,10 +146,11 @@ SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject*
     collider.size = size;
     auto& trigger = button.AddComponent<PointerTrigger>();
     trigger.onPointerClick = std::move(onClick);
-    // The label sits just in front of the face, on the player's side.
+    // The label sits just in front of the face, on the player's side; on a small button it
+    // takes more of the face, so that it stays legible in a small window.
     TextMesh& text =
         MakeText(parts, name + "Label", &button, glm::vec3(0.0f, 0.0f, -size.z * 0.5f - 0.001f),
-                 label, size.y * 0.45f);
+                 label, std::max(size.y * 0.45f, kSmallestLabel));
     // Behind the rim, a white outline a little wider than it, shown while the pointer is on it.
     SceneObject& outline =
         MakeMesh(parts, name + "Outline", &button, PrimitiveMesh::Cube,

@@ -15,15 +15,15 @@ void BuildLeaderboard(SceneParts& parts) {
     TextMesh& title = MakeText(parts, "LeaderboardTitle", screen, glm::vec3(0.0f, 0.55f, -0.01f),
                                "Highscores Hard", 0.08f);
     TextMesh& first =
-        MakeText(parts, "FirstPlaceText", screen, glm::vec3(-0.45f, 0.3f, -0.01f), "", 0.05f);
+        MakeText(parts, "FirstPlaceText", screen, glm::vec3(-0.45f, 0.3f, -0.01f), "", 0.055f);
     TextMesh& second =
-        MakeText(parts, "SecondPlaceText", screen, glm::vec3(0.0f, 0.3f, -0.01f), "", 0.045f);
+        MakeText(parts, "SecondPlaceText", screen, glm::vec3(0.0f, 0.3f, -0.01f), "", 0.055f);
     TextMesh& third =
-        MakeText(parts, "ThirdPlaceText", screen, glm::vec3(0.45f, 0.3f, -0.01f), "", 0.045f);
+        MakeText(parts, "ThirdPlaceText", screen, glm::vec3(0.45f, 0.3f, -0.01f), "", 0.055f);
     TextMesh& further = MakeText(parts, "TopTenText", screen, glm::vec3(-0.7f, 0.15f, -0.01f), "",
-                                 0.042f, glm::vec4(1.0f), TextAnchor::UpperLeft);
+                                 0.055f, glm::vec4(1.0f), TextAnchor::UpperLeft);
     TextMesh& own =
-        MakeText(parts, "PlayerPositionText", screen, glm::vec3(0.45f, -0.15f, -0.01f), "", 0.045f);
+        MakeText(parts, "PlayerPositionText", screen, glm::vec3(0.45f, -0.15f, -0.01f), "", 0.055f);
 
     // One control per board, each loading its own table.
     for (int difficulty = kEasy; difficulty <= kHard; ++difficulty) {

@@ -51,7 +51,7 @@ void BuildNameEntry(SceneParts& parts) {
     entry.nameText =
         &MakeText(parts, "NameText", &screen, glm::vec3(0.0f, 0.38f, -0.02f), "_", 0.1f);
     entry.hintText = &MakeText(parts, "NameHintText", &screen, glm::vec3(0.0f, 0.28f, -0.02f), "",
-                               0.045f, glm::vec4(0.8f, 0.88f, 0.95f, 1.0f));
+                               0.055f, glm::vec4(0.8f, 0.88f, 0.95f, 1.0f));
     const glm::vec3 key(0.12f, 0.1f, 0.04f);
     constexpr float kStep = 0.14f;
     static constexpr const char* kRows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -90,7 +90,7 @@ void BuildNameEntry(SceneParts& parts) {
     // The menu says who is playing, under its title; the name is changed from beside Exit.
     entry.menuNameText =
         &MakeText(parts, "PlayerNameText", parts.mainMenu, glm::vec3(0.0f, 0.45f, -0.02f), "",
-                  0.05f, glm::vec4(0.85f, 0.92f, 1.0f, 1.0f));
+                  0.055f, glm::vec4(0.85f, 0.92f, 1.0f, 1.0f));
     MakeButton(parts, kChangeNameButton, parts.mainMenu, glm::vec3(0.49f, -0.52f, kButtonsInFront),
                glm::vec3(0.36f, 0.12f, 0.04f), "Change name", [&entry] { entry.Open(); });
 }

@@ -63,7 +63,7 @@ void BuildWonAndLost(SceneParts& parts) {
     TextMesh& finalScore =
         MakeText(parts, "FinalScoreText", parts.won, glm::vec3(-0.33f, -0.05f, -0.01f), "", 0.06f);
     TextMesh& rank =
-        MakeText(parts, "WonRankText", parts.won, glm::vec3(0.33f, -0.05f, -0.01f), "", 0.05f);
+        MakeText(parts, "WonRankText", parts.won, glm::vec3(0.33f, -0.05f, -0.01f), "", 0.055f);
     parts.wonRankText = &rank.gameObject();
     parts.won->AddComponent<WonScreen>().finalScoreText = &finalScore;
     parts.won->SetActive(false);

@@ -32,7 +32,7 @@ void BuildTextPanels(SceneParts& parts, SceneObject* hud) {
         MakeScreen(parts, "RightStatusPanel", hud, glm::vec3(kRightColumnX, 2.25f, kPanelDepth),
                    {kColumnWidth, 0.35f}, "");
     TextMesh& right1 =
-        MakeText(parts, "Right1Text", &right, glm::vec3(0.0f, -0.07f, -0.01f), "", 0.07f);
+        MakeText(parts, "Right1Text", &right, glm::vec3(0.0f, -0.07f, -0.01f), "", 0.075f);
     // Whose turn it is, above the sinkings.
     parts.turnText = &MakeText(parts, "TurnText", &right, glm::vec3(0.0f, 0.08f, -0.01f), "",
                                0.075f, glm::vec4(1.0f, 0.9f, 0.35f, 1.0f));
@@ -48,9 +48,9 @@ void BuildFleetPanel(SceneParts& parts, SceneObject* hud) {
         MakeScreen(parts, "FleetIndicatorPanel", hud, glm::vec3(kLeftColumnX, 1.3f, kPanelDepth),
                    {kColumnWidth, 1.1f}, "Fleet");
     MakeText(parts, "FleetPanelOwnHeading", &panel, glm::vec3(-0.27f, 0.36f, -0.01f), "Yours",
-             0.055f, kHeading);
+             0.072f, kHeading);
     MakeText(parts, "FleetPanelEnemyHeading", &panel, glm::vec3(0.24f, 0.36f, -0.01f), "Theirs",
-             0.055f, kHeading);
+             0.072f, kHeading);
     // The sunk ships' names turn pure red, which reads only on near black.
     MakeMesh(parts, "FleetPanelNameBand", &panel, PrimitiveMesh::Quad, parts.materials.nameBand,
              glm::vec3(0.24f, -0.08f, -0.005f), glm::vec3(0.52f, 0.8f, 1.0f));

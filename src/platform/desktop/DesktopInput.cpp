@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
@@ -168,21 +169,33 @@ void AddKeyHints(Scene& scene, Camera& head, float aspect) {
         kDistance * std::tan(glm::radians(WindowFieldOfView(head.fieldOfView, aspect)) * 0.5f);
     hints.transform().localPosition = {0.0f, -0.955f * halfHeight, kDistance};
     auto& text = hints.AddComponent<TextMesh>();
-    text.text =
-        "Right-drag: look    Home: recentre    Arrows, Tab: move    Space: press    R: rotate    "
-        "F: random fleet    Enter: ready    Backspace: menu    0-9: PIN    T: chat    F3: fps";
-    // About half a character size per character of this font: a narrow window gets smaller
-    // letters rather than a line cut at its edges.
+    const std::string first = "Right-drag: look    Home: recentre    Arrows, Tab: move    Space: press";
+    const std::string second =
+        "R: rotate    F: random fleet    Enter: ready    Backspace: menu    0-9: PIN    T: chat    "
+        "F3: fps";
+    // About half a character size per character of this font: a window too narrow for one line
+    // at the full size takes two, and one narrower still smaller letters, never a line cut at
+    // its edges.
     constexpr float kCharacterWidth = 0.47f;
-    const float characters = kCharacterWidth * static_cast<float>(text.text.size()) + 0.5f;
-    text.characterSize = std::min(0.04f * halfHeight, 1.9f * halfHeight * aspect / characters);
+    constexpr float kFullSize = 0.04f;
+    const auto width = [&](std::size_t length) {
+        return kCharacterWidth * static_cast<float>(length) + 0.5f;
+    };
+    const float oneLine = width(first.size() + 4 + second.size());
+    const bool twoLines = 1.9f * aspect / oneLine < kFullSize;
+    text.text = twoLines ? first + "\n" + second : first + "    " + second;
+    const float characters = twoLines ? width(std::max(first.size(), second.size())) : oneLine;
+    const float lines = twoLines ? 2.0f : 1.0f;
+    text.characterSize =
+        std::min(kFullSize * halfHeight, 1.9f * halfHeight * aspect / characters);
+    hints.transform().localPosition.y += (lines - 1.0f) * 0.5f * text.characterSize;
     text.color = {0.9f, 0.95f, 1.0f, 1.0f};
     // A dark band behind the line keeps it readable over the pale sand.
     SceneObject& band = scene.CreateObject("DesktopKeyHintsBand");
     band.transform().SetParent(&hints.transform(), false);
     band.transform().localPosition = {0.0f, 0.0f, 0.01f};
-    band.transform().localScale = {characters * text.characterSize, 1.6f * text.characterSize,
-                                   1.0f};
+    band.transform().localScale = {characters * text.characterSize,
+                                   (lines + 0.6f) * text.characterSize, 1.0f};
     auto& backing = band.AddComponent<MeshRenderer>();
     backing.mesh = PrimitiveMesh::Quad;
     backing.material =
