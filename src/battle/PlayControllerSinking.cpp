@@ -139,7 +139,8 @@ Routine PlayController::SetOffExplosion(Transform& transform, float delayTime) {
     const unsigned long long squareId = square->Id();
     co_await Seconds{delayTime};
     if (!IsLive(square, squareId)) co_return;
-    if (globalController->sound) globalController->sound->MiniExplosion();
+    if (globalController->sound)
+        globalController->sound->MiniExplosionAt(square->transform().GetPosition());
     if (!miniExplosion) co_return;
     SceneObject& effect = scene().Instantiate(miniExplosion, &square->transform());
     scene().Destroy(&effect, kExplosionLifeSeconds);

@@ -53,7 +53,7 @@ void BoardSquare::CheckHit() {
     SAM->targetObject = &gameObject();
     SAM->PerformFire();
     if (!player) {
-        globalController->sound->Firing();
+        globalController->sound->FiringFrom(SAM->transform().GetPosition());
         if (globalController->isMultiplayer) GlobalController::Instance->UpdateTargetCube(col, row);
     } else {
         globalController->playController->missedSam->PerformFire(col, row, hasPart);

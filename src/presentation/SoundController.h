@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include "platform/engine/Component.h"
 
 namespace salvo {
@@ -41,8 +43,12 @@ public:
     void Victory();
     void Defeat();
 
+    // The same cues, heard from where they happen: the launcher, the exploding square.
+    void FiringFrom(const glm::vec3& launcher);
+    void MiniExplosionAt(const glm::vec3& square);
+
 private:
-    void PlayCue(const AudioClip* clip);
+    void PlayCue(const AudioClip* clip, const glm::vec3* at = nullptr);
 };
 
 }  // namespace salvo

@@ -116,6 +116,13 @@ TEST_F(PlayControllerSinkingTest, MiniExplosionsSitOnTheShipsSquaresInBoardOrder
     StepSeconds(0.5);
     ASSERT_EQ(Explosions().size(), 2u);
     EXPECT_EQ(&Explosions()[1]->transform().Parent()->Object(), &Player(9, 9)->gameObject());
+    // Each is heard from its square.
+    std::vector<glm::vec3> heardAt;
+    for (const AudioPlay& play : source->History())
+        if (play.clip == sound->miniExplosion) heardAt.push_back(play.at);
+    ASSERT_EQ(heardAt.size(), 2u);
+    EXPECT_LT(glm::distance(heardAt[0], Player(9, 8)->transform().GetPosition()), 1e-4f);
+    EXPECT_LT(glm::distance(heardAt[1], Player(9, 9)->transform().GetPosition()), 1e-4f);
 }
 
 TEST_F(PlayControllerSinkingTest, ExplosionsOfAGameLeftMidwayDoNotReachItsRemovedSquares) {

@@ -296,8 +296,7 @@ void DesktopAudio::Start(Voice& voice, const AudioSource& source, const AudioPla
     alSourcei(voice.source, AL_LOOPING, voice.loops ? AL_TRUE : AL_FALSE);
     alSourcei(voice.source, AL_SOURCE_RELATIVE, headLocked ? AL_TRUE : AL_FALSE);
     alSourcei(voice.source, AL_DIRECT_CHANNELS_SOFT, headLocked ? AL_TRUE : AL_FALSE);
-    const glm::vec3 at =
-        headLocked ? glm::vec3(0.0f) : ToRightHanded(source.transform().GetPosition());
+    const glm::vec3 at = headLocked ? glm::vec3(0.0f) : ToRightHanded(play.at);
     alSource3f(voice.source, AL_POSITION, at.x, at.y, at.z);
     alSourcePlay(voice.source);
 }

@@ -27,7 +27,7 @@ void AudioSource::Play() {
 void AudioSource::Stop() { stopRequested_ = true; }
 
 void AudioSource::Record(const AudioClip* played, bool oneShot) {
-    AudioPlay play{played, scene().Clock().time, oneShot};
+    AudioPlay play{played, scene().Clock().time, oneShot, transform().GetPosition()};
     if (history_.size() >= kHistoryLimit) history_.erase(history_.begin());
     history_.push_back(play);
     if (pending_.size() < kHistoryLimit) pending_.push_back(play);

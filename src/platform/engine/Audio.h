@@ -36,6 +36,8 @@ struct AudioPlay {
     double time = 0.0;
     // A one-shot layers over what the source plays; a plain play restarts the source's clip.
     bool oneShot = true;
+    // Where the source was when it started (a one-shot sounds from there).
+    glm::vec3 at{0.0f};
 };
 
 class AudioSource : public Component {

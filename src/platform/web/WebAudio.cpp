@@ -37,8 +37,8 @@ void WebAudio::Update(Scene& scene) {
         std::vector<AudioPlay> plays = source->TakePending();
         if (source->StopRequested()) salvo_web_audio_stop(ChannelOf(*source));
         source->ClearStopRequest();
-        const glm::vec3 at = ToRightHanded(source->transform().GetPosition());
         for (const AudioPlay& play : plays) {
+            const glm::vec3 at = ToRightHanded(play.at);
             if (play.clip == nullptr || play.clip->file.empty()) continue;
             const std::string path = ClipPath(assetDir_, play.clip->file);
             LogTrace("audio: " + source->gameObject().name + " plays " + play.clip->name +
@@ -51,8 +51,10 @@ void WebAudio::Update(Scene& scene) {
             if (!play.oneShot) placed_[source] = placed;
         }
         // A source's own voice follows its object (the missile in flight).
-        if (const auto own = placed_.find(source); own != placed_.end() && own->second)
+        if (const auto own = placed_.find(source); own != placed_.end() && own->second) {
+            const glm::vec3 at = ToRightHanded(source->transform().GetPosition());
             salvo_web_audio_place(ChannelOf(*source), at.x, at.y, at.z);
+        }
     }
 }
 
