@@ -76,12 +76,21 @@ void AnimalController::PlayOrca() {
     Invoke("PlayOrcaAudio", kOrcaCallDelay);
 }
 
+// The calls come from the animal, wherever it has swum to by then.
 void AnimalController::PlayBlueWhaleAudio() {
-    if (source != nullptr) source->PlayOneShot(blueWhaleAudio);
+    if (source == nullptr) return;
+    if (blueWhaleAdult != nullptr)
+        source->PlayOneShotAt(blueWhaleAudio, blueWhaleAdult->transform().GetPosition());
+    else
+        source->PlayOneShot(blueWhaleAudio);
 }
 
 void AnimalController::PlayOrcaAudio() {
-    if (source != nullptr) source->PlayOneShot(orcaSound);
+    if (source == nullptr) return;
+    if (orca != nullptr)
+        source->PlayOneShotAt(orcaSound, orca->transform().GetPosition());
+    else
+        source->PlayOneShot(orcaSound);
 }
 
 }  // namespace salvo

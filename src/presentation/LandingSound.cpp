@@ -11,7 +11,7 @@ namespace salvo {
 void LandingSound::Start() {
     SceneObject* speaker = scene().FindByName(kSourceName);
     if (auto* source = speaker ? speaker->GetComponent<AudioSource>() : nullptr)
-        source->PlayOneShot(clip);
+        source->PlayOneShotAt(clip, transform().GetPosition());
 }
 
 }  // namespace salvo

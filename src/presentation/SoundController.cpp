@@ -4,19 +4,17 @@
 #include "presentation/SoundController.h"
 
 #include "platform/engine/Audio.h"
-#include "platform/engine/Transform.h"
 
 namespace salvo {
 
 void SoundController::PlayCue(const AudioClip* clip, const glm::vec3* at) {
     // One-shots layer on the source, so a cue never cuts off the one before it. A cue of a
-    // place in the scene sounds from there: the source stands there while the cue starts.
+    // place in the scene sounds from there.
     if (source == nullptr) return;
-    Transform& place = source->transform();
-    const glm::vec3 home = place.localPosition;
-    if (at != nullptr) place.SetPosition(*at);
-    source->PlayOneShot(clip);
-    place.localPosition = home;
+    if (at != nullptr)
+        source->PlayOneShotAt(clip, *at);
+    else
+        source->PlayOneShot(clip);
 }
 
 void SoundController::FiringFrom(const glm::vec3& launcher) { PlayCue(firing, &launcher); }

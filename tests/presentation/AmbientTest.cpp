@@ -198,6 +198,8 @@ TEST_F(AnimalControllerTest, CallsSoundAfterTheirAnimationsEvenWhenOthersFollow)
     herd->nextAnimationTime = 1e9f;
     herd->PlayBlueWhales();
     herd->PlayOrca();
+    // The herd's speaker stands far from every animal.
+    source->transform().localPosition = {50.0f, 0.0f, 0.0f};
     const double started = scene.Clock().time;
     StepSeconds(20.0);
     herd->PlayShark();
@@ -208,12 +210,18 @@ TEST_F(AnimalControllerTest, CallsSoundAfterTheirAnimationsEvenWhenOthersFollow)
     ASSERT_EQ(source->CountPlays("BlueWhaleCall"), 1);
     EXPECT_NEAR(source->History().back().time - started, 45.0, 2 * kFrame);
     EXPECT_TRUE(source->History().back().oneShot);
+    // Heard from the whale, where it swims by then.
+    EXPECT_LT(glm::distance(source->History().back().at,
+                            animals[0]->transform().GetPosition()),
+              0.1f);
     EXPECT_EQ(source->CountPlays("OrcaCall"), 0);
     StepSeconds(9.0 - 2 * kFrame);
     EXPECT_EQ(source->CountPlays("OrcaCall"), 0);
     StepFrames(2);
     ASSERT_EQ(source->CountPlays("OrcaCall"), 1);
     EXPECT_NEAR(source->History().back().time - started, 54.0, 2 * kFrame);
+    EXPECT_LT(glm::distance(source->History().back().at, animals[3]->transform().GetPosition()),
+              0.1f);
 }
 
 TEST_F(AmbientTest, StartGameDecentAndPlayPathAnimationRunOnceAtStart) {

@@ -17,17 +17,21 @@ void AudioSource::Start() {
 }
 
 void AudioSource::PlayOneShot(const AudioClip* oneShot) {
-    if (oneShot) Record(oneShot, true);
+    if (oneShot) Record(oneShot, true, transform().GetPosition());
+}
+
+void AudioSource::PlayOneShotAt(const AudioClip* oneShot, const glm::vec3& at) {
+    if (oneShot) Record(oneShot, true, at);
 }
 
 void AudioSource::Play() {
-    if (clip) Record(clip, false);
+    if (clip) Record(clip, false, transform().GetPosition());
 }
 
 void AudioSource::Stop() { stopRequested_ = true; }
 
-void AudioSource::Record(const AudioClip* played, bool oneShot) {
-    AudioPlay play{played, scene().Clock().time, oneShot, transform().GetPosition()};
+void AudioSource::Record(const AudioClip* played, bool oneShot, const glm::vec3& at) {
+    AudioPlay play{played, scene().Clock().time, oneShot, at};
     if (history_.size() >= kHistoryLimit) history_.erase(history_.begin());
     history_.push_back(play);
     if (pending_.size() < kHistoryLimit) pending_.push_back(play);

@@ -50,6 +50,9 @@ public:
     bool placed = true;
 
     void PlayOneShot(const AudioClip* oneShot);
+    // A one-shot heard from a place of the scene rather than from the source's own (one speaker
+    // for the cues of many places).
+    void PlayOneShotAt(const AudioClip* oneShot, const glm::vec3& at);
     void Play();
     void Stop();
     void Start() override;
@@ -63,7 +66,7 @@ public:
     void ClearStopRequest() { stopRequested_ = false; }
 
 private:
-    void Record(const AudioClip* played, bool oneShot);
+    void Record(const AudioClip* played, bool oneShot, const glm::vec3& at);
     std::vector<AudioPlay> history_;
     std::vector<AudioPlay> pending_;
     bool stopRequested_ = false;
