@@ -312,11 +312,10 @@ void DesktopAudio::Update(Scene& scene) {
     }
     mixer_->MakeCurrent();
     if (const Camera* head = FindMainCamera(scene)) {
-        const glm::vec3 at = ToRightHanded(head->transform().GetPosition());
-        const glm::vec3 ahead = ToRightHanded(head->transform().Forward());
-        const glm::vec3 up = ToRightHanded(head->transform().Up());
-        const float orientation[] = {ahead.x, ahead.y, ahead.z, up.x, up.y, up.z};
-        alListener3f(AL_POSITION, at.x, at.y, at.z);
+        const Hearing ears = HearingOf(head->transform());
+        const float orientation[] = {ears.ahead.x, ears.ahead.y, ears.ahead.z,
+                                     ears.up.x,    ears.up.y,    ears.up.z};
+        alListener3f(AL_POSITION, ears.at.x, ears.at.y, ears.at.z);
         alListenerfv(AL_ORIENTATION, orientation);
     }
     std::set<const AudioSource*> alive;

@@ -16,6 +16,11 @@ void AudioSource::Start() {
     if (playOnStart) Play();
 }
 
+Hearing HearingOf(const Transform& head) {
+    return {ToRightHanded(head.GetPosition()), ToRightHanded(head.Forward()),
+            ToRightHanded(head.Up())};
+}
+
 void AudioSource::PlayOneShot(const AudioClip* oneShot) {
     if (oneShot) Record(oneShot, true, transform().GetPosition());
 }

@@ -30,6 +30,14 @@ struct AudioClip {
 // The scene is left-handed (+z ahead); the sound libraries are right-handed (-z ahead).
 [[nodiscard]] inline glm::vec3 ToRightHanded(const glm::vec3& v) { return {v.x, v.y, -v.z}; }
 
+// Where the listener is and which way it faces, in the sound libraries' axes.
+struct Hearing {
+    glm::vec3 at{0.0f};
+    glm::vec3 ahead{0.0f, 0.0f, -1.0f};
+    glm::vec3 up{0.0f, 1.0f, 0.0f};
+};
+[[nodiscard]] Hearing HearingOf(const Transform& head);
+
 // One sound that was started, as the audio backend plays it and tests observe it.
 struct AudioPlay {
     const AudioClip* clip = nullptr;

@@ -28,10 +28,9 @@ int WebAudio::ChannelOf(const AudioSource& source) {
 
 void WebAudio::Update(Scene& scene) {
     if (const Camera* head = FindMainCamera(scene)) {
-        const glm::vec3 at = ToRightHanded(head->transform().GetPosition());
-        const glm::vec3 ahead = ToRightHanded(head->transform().Forward());
-        const glm::vec3 up = ToRightHanded(head->transform().Up());
-        salvo_web_audio_listener(at.x, at.y, at.z, ahead.x, ahead.y, ahead.z, up.x, up.y, up.z);
+        const Hearing ears = HearingOf(head->transform());
+        salvo_web_audio_listener(ears.at.x, ears.at.y, ears.at.z, ears.ahead.x, ears.ahead.y,
+                                 ears.ahead.z, ears.up.x, ears.up.y, ears.up.z);
     }
     for (AudioSource* source : scene.All<AudioSource>()) {
         std::vector<AudioPlay> plays = source->TakePending();
