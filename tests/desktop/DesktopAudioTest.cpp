@@ -217,6 +217,22 @@ TEST(DesktopAudioPlaceTest, AnImpactIsHeardFromWhereItLandsAndTurnsWithTheHead) 
         const Loudness middle = heard(voice, speech);
         EXPECT_GT(middle.left, 0.0);
         EXPECT_NEAR(middle.left / middle.right, 1.0, 0.01);
+
+        // The sea's bed, heard everywhere: as loud on both sides, but not the same on both.
+        AudioSource& bed = scene.CreateObject("Sea").AddComponent<AudioSource>();
+        bed.placed = false;
+        AudioClip* sea = scene.CreateClip("AmbientSea", "sounds/ambient_sea.wav", 10.0f);
+        sea->category = AudioCategory::Music;
+        scene.Step(kFrame);
+        bed.PlayOneShot(sea);
+        audio.Update(scene);
+        const std::vector<float> wide = audio.Render(44100);
+        const Loudness around = Of(wide);
+        EXPECT_NEAR(around.left / around.right, 1.0, 0.05);
+        double apart = 0.0;
+        for (std::size_t i = 0; i + 1 < wide.size(); i += 2)
+            apart += std::fabs(wide[i] - wide[i + 1]);
+        EXPECT_GT(apart, 0.1 * std::sqrt(around.left) * std::sqrt(wide.size() / 2.0));
     }
     SetLogToStderr(true);
 }

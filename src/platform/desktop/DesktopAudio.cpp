@@ -210,11 +210,15 @@ std::string DesktopAudio::ResolveClipPath(const std::string& file) const {
     return ClipPath(assetDir_, file);
 }
 
-// A clip as OpenAL plays it: mono where it is placed in the scene, the same on both sides
-// (played straight to the two channels) where it stays with the head.
-unsigned DesktopAudio::BufferFor(const AudioClip& clip, bool headLocked) {
+// A clip as OpenAL plays it: mono where it is placed in the scene; played straight to the two
+// channels where it stays with the head, the same on both (speech, in the middle) or, for a bed
+// heard everywhere, with one side a moment behind the other, which sounds wide.
+unsigned DesktopAudio::BufferFor(const AudioClip& clip, Spread spread) {
+    const bool headLocked = spread != Spread::Placed;
     const std::string path = ResolveClipPath(clip.file);
-    const std::string key = path + (headLocked ? "#head" : "");
+    const std::string key = path + (spread == Spread::Centred ? "#centred"
+                                    : spread == Spread::Wide  ? "#wide"
+                                                              : "");
     if (const auto found = buffers_.find(key); found != buffers_.end()) return found->second;
     // Remembered even when missing, so a bad clip logs once rather than every time it plays.
     unsigned& buffer = buffers_[key];
@@ -244,6 +248,18 @@ unsigned DesktopAudio::BufferFor(const AudioClip& clip, bool headLocked) {
     if (samples.empty()) {
         LogNotice("DesktopAudio::BufferFor: cannot convert clip \"" + clip.name + "\"");
         return buffer;
+    }
+    if (spread == Spread::Wide) {
+        // The right side 15 ms behind, round the clip's end so that a loop stays seamless.
+        auto* frames = reinterpret_cast<Sint16*>(samples.data());
+        const std::size_t count = samples.size() / (2 * sizeof(Sint16));
+        const std::size_t delay = static_cast<std::size_t>(spec.freq) * 15 / 1000;
+        if (count > delay) {
+            std::vector<Sint16> left(count);
+            for (std::size_t i = 0; i < count; ++i) left[i] = frames[2 * i];
+            for (std::size_t i = 0; i < count; ++i)
+                frames[2 * i + 1] = left[(i + count - delay) % count];
+        }
     }
     alGenBuffers(1, &buffer);
     alBufferData(buffer, headLocked ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
@@ -282,7 +298,10 @@ DesktopAudio::Voice* DesktopAudio::FreeShotVoice() {
 
 void DesktopAudio::Start(Voice& voice, const AudioSource& source, const AudioPlay& play) {
     const bool headLocked = HeadLocked(source, *play.clip);
-    const unsigned buffer = BufferFor(*play.clip, headLocked);
+    const Spread spread = !headLocked                                      ? Spread::Placed
+                          : play.clip->category == AudioCategory::Speech ? Spread::Centred
+                                                                          : Spread::Wide;
+    const unsigned buffer = BufferFor(*play.clip, spread);
     if (buffer == 0) return;
     LogTrace("audio: " + source.gameObject().name + " plays " + play.clip->name +
              (play.oneShot ? "" : " (restart)"));

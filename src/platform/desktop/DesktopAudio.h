@@ -59,7 +59,8 @@ public:
 private:
     struct Mixer;
     struct Voice;
-    unsigned BufferFor(const AudioClip& clip, bool headLocked);
+    enum class Spread { Placed, Centred, Wide };
+    unsigned BufferFor(const AudioClip& clip, Spread spread);
     Voice* OwnVoice(const AudioSource& source);
     Voice* FreeShotVoice();
     void Start(Voice& voice, const AudioSource& source, const AudioPlay& play);

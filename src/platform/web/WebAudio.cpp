@@ -44,9 +44,10 @@ void WebAudio::Update(Scene& scene) {
                      (play.oneShot ? "" : " (restart)"));
             const float volume = source->volume * mix_.For(play.clip->category);
             const bool placed = !HeadLocked(*source, *play.clip);
+            // 1 placed in the scene; 0 in the middle of the head (speech); 2 wide (a bed).
+            const int spread = placed ? 1 : play.clip->category == AudioCategory::Speech ? 0 : 2;
             salvo_web_audio_play(path.c_str(), volume, play.oneShot ? -1 : ChannelOf(*source),
-                                 !play.oneShot && source->loop ? 1 : 0, placed ? 1 : 0, at.x,
-                                 at.y, at.z);
+                                 !play.oneShot && source->loop ? 1 : 0, spread, at.x, at.y, at.z);
             if (!play.oneShot) placed_[source] = placed;
         }
         // A source's own voice follows its object (the missile in flight).

@@ -17,9 +17,10 @@ int salvo_web_xr_set_foveation(float amount);
 void salvo_web_xr_pulse(float strength, float milliseconds);
 
 // Plays a clip file of the virtual file system. `channel` >= 0 is a source's own, which a new
-// play on it cuts; -1 layers a one-shot. A placed clip sounds from (x, y, z) of the listener's
-// space (right-handed, metres), through an HRTF panner; an unplaced one from inside the head.
-void salvo_web_audio_play(const char* path, float volume, int channel, int loop, int placed,
+// play on it cuts; -1 layers a one-shot. `spread` 1 sounds from (x, y, z) of the listener's
+// space (right-handed, metres) through an HRTF panner; 0 from the middle of the head; 2 from
+// all round it (one side a moment behind the other).
+void salvo_web_audio_play(const char* path, float volume, int channel, int loop, int spread,
                           float x, float y, float z);
 void salvo_web_audio_stop(int channel);
 // Moves a source's own voice (a missile in flight), and the listener with the head.

@@ -245,6 +245,23 @@ mergeInto(LibraryManager.library, {
       return SalvoWeb.audio;
     },
 
+    // A bed heard everywhere: two channels, the right 15 ms behind round the clip's end, so
+    // that it sounds wide and still loops seamlessly. Made once per clip.
+    widened: function(path, buffer) {
+      var key = path + '#wide';
+      if (SalvoWeb.buffers[key]) return SalvoWeb.buffers[key];
+      var context = SalvoWeb.audio.context;
+      var wide = context.createBuffer(2, buffer.length, buffer.sampleRate);
+      var source = buffer.getChannelData(0);
+      var delay = Math.round(buffer.sampleRate * 0.015);
+      var left = wide.getChannelData(0), right = wide.getChannelData(1);
+      left.set(source);
+      for (var i = 0; i < source.length; i++)
+        right[i] = source[(i + source.length - delay) % source.length];
+      SalvoWeb.buffers[key] = wide;
+      return wide;
+    },
+
     decoded: function(path) {
       var entry = SalvoWeb.buffers[path];
       if (entry) return entry;
@@ -323,13 +340,14 @@ mergeInto(LibraryManager.library, {
   },
 
   salvo_web_audio_play__deps: ['$SalvoWeb'],
-  salvo_web_audio_play: function(pathPointer, volume, channel, loop, placed, x, y, z) {
+  salvo_web_audio_play: function(pathPointer, volume, channel, loop, spread, x, y, z) {
     var audio = SalvoWeb.context();
     if (!audio) return;
     var path = UTF8ToString(pathPointer);
+    var placed = spread === 1;
     var play = function(buffer) {
       var voice = audio.context.createBufferSource();
-      voice.buffer = buffer;
+      voice.buffer = spread === 2 ? SalvoWeb.widened(path, buffer) : buffer;
       voice.loop = loop !== 0;
       var gain = audio.context.createGain();
       gain.gain.value = Math.max(0, Math.min(1, volume * 0.25));
