@@ -16,10 +16,6 @@ namespace salvo {
 
 namespace {
 
-// Away from the player along the grid's depth, in its units: the wreck's face stands behind
-// the hit pins' (the ship's hull spans 0.8 of depth about the pins' depth).
-constexpr glm::vec3 kSunkIntoTheGrid(0.0f, 0.0f, 0.55f);
-
 // Parts and hit parts of each ship on the player's grid, counted once a frame for the five
 // wrecks that ask every frame.
 struct FleetTally {

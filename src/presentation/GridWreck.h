@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include "platform/engine/Component.h"
 
 namespace salvo {
@@ -14,6 +16,10 @@ struct ShipKind;
 // while the ship's model is hidden and every square of the ship is hit, where the model stood.
 class GridWreck : public Component {
 public:
+    // Away from the player along the grid's depth, in its units: the wreck's face stands behind
+    // the hit pins' (the ship's hull spans 0.8 of depth about the pins' depth).
+    static constexpr glm::vec3 kSunkIntoTheGrid{0.0f, 0.0f, 0.55f};
+
     // The ship's model on the player's grid, and the wreck beside it under the same screen.
     SceneObject* ship = nullptr;
     SceneObject* wreck = nullptr;

@@ -14,6 +14,7 @@
 #include "control/TurnIndicator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Pointer.h"
+#include "presentation/GridWreck.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "rules/GameRules.h"
@@ -95,14 +96,17 @@ TEST_F(LostGameTest, APlayerWhoAlwaysMissesLosesAndSeesTheEnemyFleet) {
     for (auto& record : board.playerSquares)
         sunkHits += record.BoardSquare->currentStatus == kSquareHit;
     EXPECT_EQ(sunkHits, kFleetSquares);
-    // Each sunk ship lies as a wreck where it stood on the player's grid, its model gone.
+    // Each sunk ship lies as a wreck where it stood on the player's grid, sunk into it behind
+    // its hit marks, its model gone.
     for (const ShipKind& ship : kFleet) {
         const SceneObject* model = FindSceneObject(scene, std::string(ship.name) + "ModelPlayer");
         const SceneObject* wreck = FindSceneObject(scene, std::string(ship.name) + "WreckPlayer");
         ASSERT_NE(wreck, nullptr) << ship.name;
         EXPECT_FALSE(model->activeSelf()) << ship.name;
         EXPECT_TRUE(wreck->activeSelf()) << ship.name;
-        EXPECT_EQ(wreck->transform().localPosition, model->transform().localPosition) << ship.name;
+        EXPECT_EQ(wreck->transform().localPosition,
+                  model->transform().localPosition + GridWreck::kSunkIntoTheGrid)
+            << ship.name;
     }
 
     // Once the game is over, one press leaves.
