@@ -42,7 +42,7 @@ public:
         Online online = Online::None;
         std::string pin;
         // An online match whose battle has not begun this long after "Play online" (or the
-        // rematch) was pressed never starts.
+        // rematch) was pressed, by the game's clock and the wall clock both, never starts.
         double maxWaitForMatchSeconds = 120.0;
     };
 
@@ -150,6 +150,9 @@ private:
     // until when the step in hand may take.
     Lobby lobby_ = Lobby::Start;
     double matchWaitStart_ = 0.0;
+    std::chrono::steady_clock::time_point matchWaitWallStart_;
+    void StartMatchWait(double now);
+    [[nodiscard]] bool MatchWaitOver(double now) const;
     std::chrono::steady_clock::time_point stepDeadline_{};
     bool battleSeen_ = false;
     // After the last match: when to press the back button, which leaves the room, once the

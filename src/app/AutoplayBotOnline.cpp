@@ -106,7 +106,7 @@ void AutoplayBot::TickOnline() {
         // The next match: both players ask for it, and each places a fleet again.
         Press(std::string(won ? kOnlineWonScreen : kOnlineLostScreen) + "RematchButton");
         ResetGame();
-        matchWaitStart_ = now;
+        StartMatchWait(now);
         battleSeen_ = false;
         return;
     }
@@ -124,7 +124,7 @@ void AutoplayBot::TickOnline() {
         chatLine_ = "1";
         return;
     }
-    if (!battleSeen_ && now - matchWaitStart_ > options_.maxWaitForMatchSeconds) {
+    if (!battleSeen_ && MatchWaitOver(now)) {
         GiveUp("no match started after " +
                std::to_string(static_cast<long long>(options_.maxWaitForMatchSeconds)) + " s");
         return;
@@ -170,9 +170,23 @@ bool AutoplayBot::PeerSettled() const {
     return !cube || cube->transform().GetPosition() == glm::vec3(0.0f);
 }
 
+void AutoplayBot::StartMatchWait(double now) {
+    matchWaitStart_ = now;
+    matchWaitWallStart_ = std::chrono::steady_clock::now();
+}
+
+// The other player keeps its own pace: a faster game clock here does not make it come sooner,
+// so the wait is over only when it is over by both clocks.
+bool AutoplayBot::MatchWaitOver(double now) const {
+    const std::chrono::duration<double> waited =
+        std::chrono::steady_clock::now() - matchWaitWallStart_;
+    return now - matchWaitStart_ > options_.maxWaitForMatchSeconds &&
+           waited.count() > options_.maxWaitForMatchSeconds;
+}
+
 void AutoplayBot::WalkLobby() {
     const double now = scene_.Clock().time;
-    if (lobby_ != Lobby::Start && now - matchWaitStart_ > options_.maxWaitForMatchSeconds) {
+    if (lobby_ != Lobby::Start && MatchWaitOver(now)) {
         GiveUp("no match started after " +
                std::to_string(static_cast<long long>(options_.maxWaitForMatchSeconds)) + " s");
         return;
@@ -191,7 +205,7 @@ void AutoplayBot::WalkLobby() {
     switch (lobby_) {
         case Lobby::Start:
             if (!Visible(kMenuScreen)) return;
-            matchWaitStart_ = now;
+            StartMatchWait(now);
             lobby_ = Lobby::Connecting;
             Press(kMultiplayerButton);
             return;
