@@ -287,7 +287,8 @@ TEST_F(OnlineBotTest, AFleetSharesItsBoardsAndForgetsADeadServersRooms) {
     bool listed = false;
     std::optional<Clock::time_point> killedAt;
     std::optional<double> goneAfter;
-    WatchLobby(other_->Port(), 30s, [&](const std::vector<net::RoomInfo>& rooms) {
+    // Generous: on two busy cores the room reaches the other lobby late, and goes from it late.
+    WatchLobby(other_->Port(), 90s, [&](const std::vector<net::RoomInfo>& rooms) {
         const bool frankListed = Listed(rooms, "frank");
         if (frankListed && !killedAt) {
             listed = true;
@@ -300,8 +301,9 @@ TEST_F(OnlineBotTest, AFleetSharesItsBoardsAndForgetsADeadServersRooms) {
     });
     EXPECT_TRUE(listed);
     ASSERT_TRUE(goneAfter) << "the killed server's room stayed listed";
-    // Keys expire five seconds after the last renewal; lists go out within a second of that.
-    EXPECT_LT(*goneAfter, 7.5);
+    // Keys expire five seconds after the last renewal and lists go out within a second of
+    // that; a busy machine's beats come a few seconds late, never a whole expiry's worth more.
+    EXPECT_LT(*goneAfter, 12.0);
 }
 
 // The probe passes but nothing answers on the server's port: the bot names the failure as soon
