@@ -140,12 +140,17 @@ class PageTest(unittest.TestCase):
         return self.page.wait_for(lambda s: s["drawn"], 30, "a probed frame")["drawn"]
 
     def click(self, name):
-        """Moves the mouse onto a scene object and clicks it, as a player would."""
+        """Moves the mouse onto a scene object and clicks it, as a player would: the press
+        waits until the pointer is on it (a slow page's frame may not have seen the move)."""
         x, y = self.call("salvo_web_project", name)
         for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
             self.page.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                            clickCount=1)
             self.page.pump(0.2)
+            if kind == "mouseMoved":
+                deadline = time.time() + 10
+                while self.page.state()["hovered"] != name and time.time() < deadline:
+                    self.page.pump(0.1)
 
     def enter_vr(self):
         self.page.wait_for(lambda s: True, 10, "the game")
