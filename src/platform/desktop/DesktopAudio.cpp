@@ -125,8 +125,8 @@ DesktopAudio::DesktopAudio(Options options)
     auto mixer = std::make_unique<Mixer>();
     const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    mixer->render =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    mixer->render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (open == nullptr || mixer->render == nullptr ||
         (mixer->device = open(nullptr)) == nullptr) {
         LogNotice("DesktopAudio: OpenAL Soft has no loopback device; running silent");
@@ -222,10 +222,10 @@ unsigned DesktopAudio::BufferFor(const AudioClip& clip, Spread spread) {
     if (const auto found = buffers_.find(key); found != buffers_.end()) return found->second;
     // Remembered even when missing, so a bad clip logs once rather than every time it plays.
     unsigned& buffer = buffers_[key];
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec clipFormat{};
     Uint8* bytes = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &bytes, &length) == nullptr) {
+    if (SDL_LoadWAV(path.c_str(), &clipFormat, &bytes, &length) == nullptr) {
         LogNotice("DesktopAudio::BufferFor: cannot load clip \"" + clip.name + "\" from " + path +
                   ": " + SDL_GetError());
         return buffer;
@@ -233,8 +233,8 @@ unsigned DesktopAudio::BufferFor(const AudioClip& clip, Spread spread) {
     SDL_AudioCVT convert;
     const int channels = headLocked ? 2 : 1;
     std::vector<Uint8> samples;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                          static_cast<Uint8>(channels), spec.freq) >= 0) {
+    if (SDL_BuildAudioCVT(&convert, clipFormat.format, clipFormat.channels, clipFormat.freq,
+                          AUDIO_S16SYS, static_cast<Uint8>(channels), clipFormat.freq) >= 0) {
         samples.resize(static_cast<std::size_t>(length) * std::max(1, convert.len_mult));
         std::copy_n(bytes, length, samples.begin());
         convert.buf = samples.data();
@@ -253,7 +253,7 @@ unsigned DesktopAudio::BufferFor(const AudioClip& clip, Spread spread) {
         // The right side 15 ms behind, round the clip's end so that a loop stays seamless.
         auto* frames = reinterpret_cast<Sint16*>(samples.data());
         const std::size_t count = samples.size() / (2 * sizeof(Sint16));
-        const std::size_t delay = static_cast<std::size_t>(spec.freq) * 15 / 1000;
+        const std::size_t delay = static_cast<std::size_t>(clipFormat.freq) * 15 / 1000;
         if (count > delay) {
             std::vector<Sint16> left(count);
             for (std::size_t i = 0; i < count; ++i) left[i] = frames[2 * i];
@@ -263,7 +263,7 @@ unsigned DesktopAudio::BufferFor(const AudioClip& clip, Spread spread) {
     }
     alGenBuffers(1, &buffer);
     alBufferData(buffer, headLocked ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
-                 static_cast<ALsizei>(samples.size()), spec.freq);
+                 static_cast<ALsizei>(samples.size()), clipFormat.freq);
     if (alGetError() != AL_NO_ERROR) {
         LogNotice("DesktopAudio::BufferFor: OpenAL refused clip \"" + clip.name + "\"");
         alDeleteBuffers(1, &buffer);

@@ -169,7 +169,8 @@ void AddKeyHints(Scene& scene, Camera& head, float aspect) {
         kDistance * std::tan(glm::radians(WindowFieldOfView(head.fieldOfView, aspect)) * 0.5f);
     hints.transform().localPosition = {0.0f, -0.955f * halfHeight, kDistance};
     auto& text = hints.AddComponent<TextMesh>();
-    const std::string first = "Right-drag: look    Home: recentre    Arrows, Tab: move    Space: press";
+    const std::string first =
+        "Right-drag: look    Home: recentre    Arrows, Tab: move    Space: press";
     const std::string second =
         "R: rotate    F: random fleet    Enter: ready    Backspace: menu    0-9: PIN    T: chat    "
         "F3: fps";
