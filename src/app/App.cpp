@@ -14,6 +14,7 @@
 #include "app/Config.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
+#include "app/ReplayCommand.h"
 #include "app/ScoresCommand.h"
 #include "app/SelfPlayCommand.h"
 #include "platform/desktop/DesktopRunner.h"
@@ -67,17 +68,7 @@ int RunAutoplay(GameSession& session, const CommandLineOptions& options, const S
 
 int RunWindow(GameSession& session, const CommandLineOptions& options, const Settings& settings,
               std::ostream& err) {
-    DesktopOptions desktop;
-    desktop.assetDir = AssetDir();
-    desktop.audioMix = settings.audioMix;
-    desktop.headphones = settings.headphones;
-    desktop.frames = options.frames ? static_cast<long long>(*options.frames) : 0;
-    desktop.screenshotPath = options.screenshot.value_or("");
-    if (options.windowSize) std::tie(desktop.width, desktop.height) = *options.windowSize;
-    desktop.fullscreen = options.fullscreen;
-    desktop.showFrameRate = options.showFrameRate;
-    // A picture of frame N shows the same moment however fast the machine draws.
-    if (!desktop.screenshotPath.empty()) desktop.fixedStep = kFrameSeconds;
+    DesktopOptions desktop = WindowOptions(options, settings);
     std::shared_ptr<AutoplayBot> bot;
     if (options.autoplay) {
         bot = std::make_shared<AutoplayBot>(session.scene(), BotOptions(options, settings));
@@ -121,6 +112,21 @@ int RunHeadset(GameSession& session, const CommandLineOptions& options, const Se
 
 }  // namespace
 
+DesktopOptions WindowOptions(const CommandLineOptions& options, const Settings& settings) {
+    DesktopOptions desktop;
+    desktop.assetDir = AssetDir();
+    desktop.audioMix = settings.audioMix;
+    desktop.headphones = settings.headphones;
+    desktop.frames = options.frames ? static_cast<long long>(*options.frames) : 0;
+    desktop.screenshotPath = options.screenshot.value_or("");
+    if (options.windowSize) std::tie(desktop.width, desktop.height) = *options.windowSize;
+    desktop.fullscreen = options.fullscreen;
+    desktop.showFrameRate = options.showFrameRate;
+    // A picture of frame N shows the same moment however fast the machine draws.
+    if (!desktop.screenshotPath.empty()) desktop.fixedStep = kFrameSeconds;
+    return desktop;
+}
+
 int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     const CommandLineResult parsed = ParseCommandLine(argc, argv);
     if (parsed.exitCode) {
@@ -139,6 +145,7 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
     SetLogVerbose(options.verbose);
     if (options.scores)
         return RunScoresCommand(options.scoresBoard, settings, options.scoresJson, out, err);
+    if (options.replayFile) return RunReplayCommand(options, settings, out, err);
 
     if (options.logFile) {
         if (const std::string error = SetLogFile(*options.logFile); !error.empty()) {

@@ -5,7 +5,15 @@
 
 #include <iosfwd>
 
+#include "app/CommandLine.h"
+#include "app/Settings.h"
+#include "platform/desktop/DesktopRunner.h"
+
 namespace salvo {
+
+// The window's options from the command line and the settings: size, sound, screenshot.
+[[nodiscard]] DesktopOptions WindowOptions(const CommandLineOptions& options,
+                                           const Settings& settings);
 
 // The whole `salvo` program: command line, configuration, then the desktop window, a headless
 // run, the autoplay bot or a self-play run. Returns the exit code.

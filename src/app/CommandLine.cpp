@@ -185,6 +185,17 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     scores->add_option("board", o.scoresBoard, "Easy, Regular or Hard (default Hard)");
     scores->add_flag("--json", o.scoresJson, "Print the board as JSON");
     AddSharedOptions(*scores, o);
+    auto* replay = app.add_subcommand(
+        "replay", "Play a kept game again: in the window, or with --headless print how it ended");
+    replay->add_option("file", o.replayFile, "The replay file (the data dir's replays/ folder)")
+        ->required();
+    replay->add_flag("--headless", o.headless, "Play it without a window and print the result");
+    replay->add_option("--speed", o.replaySpeed, "1, 2 or 4 times the game's speed")
+        ->check(CLI::IsMember({1, 2, 4}));
+    replay->add_option("--screenshot", o.screenshot, "Save the window's last frame as PNG");
+    replay->add_option("--frames", o.frames, "Stop after this many frames")
+        ->check(CLI::PositiveNumber);
+    AddSharedOptions(*replay, o);
 
     try {
         app.parse(argc, argv);

@@ -52,6 +52,9 @@ struct CommandLineOptions {
     std::string scoresBoard = "Hard";
     // Print the board as JSON, for scripts.
     bool scoresJson = false;
+    // The `replay` subcommand: play a kept game in the window, or headless to print its result.
+    std::optional<std::string> replayFile;
+    int replaySpeed = 1;
 };
 
 struct CommandLineResult {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "app/Config.h"
+#include "battle/GameRecorder.h"
 #include "control/GlobalController.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -27,6 +28,7 @@
 #include "platform/services/OnlinePlatformServices.h"
 #include "platform/services/StoreLeaderboardBackend.h"
 #include "platform/services/store/KnownServers.h"
+#include "platform/services/store/ReplayShelf.h"
 #include "platform/services/store/SecretFile.h"
 #include "presentation/PlayerNameEntry.h"
 #include "scene/SalvoScene.h"
@@ -180,7 +182,8 @@ GameSession::GameSession(const Settings& given) : scene_(std::make_unique<Scene>
             // A browser has no login name; a desktop's may not be one the server takes.
             askName = !IdentityName(settings).has_value();
     }
-    Random::Seed(settings.seed ? *settings.seed : std::random_device{}());
+    const uint64_t seed = settings.seed ? *settings.seed : std::random_device{}();
+    Random::Seed(seed);
     // The multiplayer menu always tries the server (the local salvo-server unless another is
     // set); the leaderboards follow it only when a server was asked for, so a plain local game
     // keeps its scores without one.
@@ -200,12 +203,16 @@ GameSession::GameSession(const Settings& given) : scene_(std::make_unique<Scene>
     scene_->seams.services = services_.get();
     scene_->seams.network = network_.get();
     scene_->seams.http = http_.get();
+    replays_ = std::make_unique<store::ReplayShelf>(
+        std::filesystem::path(settings.dataDir) / "replays", store::ReplayShelf::Limits{});
+    scene_->seams.replays = replays_.get();
 
     SceneOptions scene;
     scene.assetDir = AssetDir();
     scene.captions = settings.captions;
     scene.chat = settings.chat;
     BuildSalvoScene(*scene_, scene);
+    for (GameRecorder* recorder : scene_->All<GameRecorder>()) recorder->seed = seed;
     for (ConnectivityProbe* probe : scene_->All<ConnectivityProbe>())
         probe->probeUrl = settings.probeUrl;
     for (PlayerNameEntry* entry : scene_->All<PlayerNameEntry>()) {

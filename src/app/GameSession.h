@@ -20,6 +20,9 @@ class Scene;
 class PlatformServices;
 class NetworkService;
 class HttpClient;
+namespace store {
+class ReplayShelf;
+}  // namespace store
 
 // One running game: the scene, built, with the platform seams the program chose for it. Tests
 // make one to play through the same wiring as the program.
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<PlatformServices> services_;
     std::unique_ptr<NetworkService> network_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<store::ReplayShelf> replays_;
     bool onlineServices_ = false;
 };
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "battle/GameRecorder.h"
+#include "battle/ReplayPlayer.h"
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
 #include "control/GlobalController.h"
@@ -65,6 +67,13 @@ void PlayController::Start() {
 
 void PlayController::PlayerTurn() {
     if (OnlineMatchOver("PlayerTurn")) return;
+    ReplayPlayer* replay = ReplayPlayer::Instance;
+    if (replay && replay->Playing()) {
+        // The recording fires; the viewer's pointer does not.
+        replay->PlayerTurnBegins();
+        ShowBattleScreens(false, true);
+        return;
+    }
     globalController->boardController->UpdatePlayerEventTriggers(true);
     if (globalController->sound) globalController->sound->FireWhenReady();
     ShowBattleScreens(false, true);
@@ -84,6 +93,10 @@ void PlayController::EnemyTurn() {
 
 void PlayController::ContinueEnemyTurn() {
     if (!vsComputer) return;
+    if (ReplayPlayer* replay = ReplayPlayer::Instance; replay && replay->Playing()) {
+        if (BoardSquare* recorded = replay->NextOpponentTarget()) recorded->CheckHit();
+        return;
+    }
     BoardSquare* target = GetEnemySquare();
     if (!target) {
         // Keeps the game going rather than waiting for a shot that never comes.
@@ -157,6 +170,7 @@ void PlayController::PlayerWins() {
     // Each ending has a sound of its own; self-play runs silent.
     if (!IsTestMode() && globalController->sound) globalController->sound->Victory();
     if (IsOnline()) {
+        if (GameRecorder* recorder = GameRecorder::Instance) recorder->GameEnds("won");
         if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayerWon();
         ResetLocalMatchState();
         if (ButtonController::Instance) SetShown(ButtonController::Instance->surrender, false);
@@ -167,6 +181,12 @@ void PlayController::PlayerWins() {
     if (globalController->score) globalController->score->CalculateFinalScore();
     if (wonScreen)
         if (auto* won = wonScreen->GetComponent<WonScreen>()) won->SetFinalScoreText();
+    if (ReplayPlayer* replay = ReplayPlayer::Instance; replay && replay->Playing()) {
+        // A replayed win was posted when it was played.
+        replay->GameEnds("won");
+        return;
+    }
+    if (GameRecorder* recorder = GameRecorder::Instance) recorder->GameEnds("won");
     if (globalController->leaderboard) globalController->leaderboard->SubmitHighScore();
 }
 
@@ -178,6 +198,13 @@ void PlayController::ComputerWins() {
         return;
     }
     if (globalController->sound) globalController->sound->Defeat();
+    if (ReplayPlayer* replay = ReplayPlayer::Instance; replay && replay->Playing())
+        replay->GameEnds("lost");
+    if (GameRecorder* recorder = GameRecorder::Instance) {
+        const SceneObject* cube = MultiplayerCubeManager::LocalPlayerInstance;
+        const auto* local = cube ? cube->GetComponent<MultiplayerCubeManager>() : nullptr;
+        recorder->GameEnds(IsOnline() && local && local->hasSurrendered ? "surrendered" : "lost");
+    }
     if (IsOnline()) {
         if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayerLost();
         ResetLocalMatchState();

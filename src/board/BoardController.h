@@ -121,6 +121,12 @@ public:
 
     // End of placement and the fleet placement message.
     void ReadyToPlay();
+    // The battle on the placed fleets: the player's grid and ships stand, and the first turn
+    // is the player's or the computer's.
+    void BeginBattle(bool playerFirst);
+    // Puts a placement string's fleet on a grid in place of what it held.
+    static void ApplyFleet(std::vector<BoardSquareList>& squares,
+                           const std::string& placementString);
     void ReadyToPlayTest();
     void SetMultiPlayerEnemyShipPositions(const std::string& placementString);
 
@@ -138,6 +144,7 @@ private:
     void BuildPlayerGridWithFleet();
     void StandShipModels();
     void PublishFleetToPeer();
+    void StartFirstTurn(bool playerFirst);
 };
 
 }  // namespace salvo

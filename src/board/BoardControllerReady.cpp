@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "battle/GameRecorder.h"
 #include "battle/PlayController.h"
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
@@ -182,16 +183,50 @@ void BoardController::ReadyToPlay() {
     shipPlacementScreen->SetActive(false);
     BuildPlayerGridWithFleet();
     StandShipModels();
+    GameRecorder* recorder = GameRecorder::Instance;
     if (globalController->isMultiplayer) {
+        // Who fires first and the opponent's fleet come from the peer, later.
+        if (recorder) recorder->BattleBegins(WritePlacementString(playerSquares), "", true);
         PublishFleetToPeer();
         return;
     }
     constexpr int kPlayerFirst = 2;
-    if (Random::Range(1, 3) == kPlayerFirst) {
+    const bool playerFirst = Random::Range(1, 3) == kPlayerFirst;
+    if (recorder)
+        recorder->BattleBegins(WritePlacementString(playerSquares),
+                               WritePlacementString(enemnySquares), playerFirst);
+    StartFirstTurn(playerFirst);
+}
+
+void BoardController::BeginBattle(bool playerFirst) {
+    shipPlacementScreen->SetActive(false);
+    BuildPlayerGridWithFleet();
+    StandShipModels();
+    StartFirstTurn(playerFirst);
+}
+
+void BoardController::StartFirstTurn(bool playerFirst) {
+    if (playerFirst) {
         playerScreen->SetActive(false);
         enemyScreen->SetActive(true);
     } else {
         globalController->playController->EnemyTurn();
+    }
+}
+
+void BoardController::ApplyFleet(std::vector<BoardSquareList>& squares,
+                                 const std::string& placementString) {
+    for (BoardSquareList& record : squares) {
+        record.BoardSquare->hasPart = false;
+        record.BoardSquare->shipPart.clear();
+    }
+    const PlacementParse parse = ParsePlacementString(placementString);
+    for (const std::string& line : parse.skipped) LogNotice(line);
+    for (const ParsedPart& part : parse.parts) {
+        BoardSquareList* record = FindSquare(squares, part.col, part.row);
+        if (!record) continue;
+        record->BoardSquare->hasPart = true;
+        record->BoardSquare->shipPart = part.partCode;
     }
 }
 
@@ -217,6 +252,7 @@ void BoardController::SetMultiPlayerEnemyShipPositions(const std::string& placem
         record->BoardSquare->shipPart = part.partCode;
         MultiplayerGameManager::instance->feedbackText->text = "Enemy placed their ships";
     }
+    if (GameRecorder* recorder = GameRecorder::Instance) recorder->OpponentFleetKnown(placementString);
 }
 
 }  // namespace salvo

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "battle/GameRecorder.h"
 #include "battle/PlayController.h"
 #include "board/BoardController.h"
 #include "control/GlobalController.h"
@@ -50,6 +51,7 @@ void BoardSquare::CheckHit() {
         return;
     }
     if (!player) globalController->boardController->UpdatePlayerEventTriggers(false);
+    if (GameRecorder* recorder = GameRecorder::Instance) recorder->ShotFired(!player, col, row, hasPart);
     SAM->targetObject = &gameObject();
     SAM->PerformFire();
     if (!player) {

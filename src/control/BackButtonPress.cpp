@@ -3,6 +3,8 @@
 
 #include "control/BackButtonPress.h"
 
+#include "battle/GameRecorder.h"
+#include "battle/ReplayPlayer.h"
 #include "board/BoardController.h"
 #include "control/GlobalController.h"
 #include "multiplayer/MultiplayerCubeManager.h"
@@ -15,6 +17,10 @@
 namespace salvo {
 
 void BackButtonPress::BeckToMenuPressed() {
+    if (ReplayPlayer* replay = ReplayPlayer::Instance) replay->Stop();
+    // Leaving a battle before its end gives it up; the replay keeps it as far as it went.
+    if (GameRecorder* recorder = GameRecorder::Instance; recorder && recorder->InProgress())
+        recorder->GameEnds("surrendered");
     if (MultiplayerCubeManager::LocalPlayerInstance != nullptr) {
         if (MultiplayerGameManager::instance != nullptr)
             MultiplayerGameManager::instance->SetToDefaults();

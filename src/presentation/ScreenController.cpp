@@ -52,7 +52,7 @@ void ScreenController::TurnOffAllScreens() {
     for (SceneObject* screen :
          {menu, main, multiplayer, multiplayerCreateGame, newGame, credits, testGame, highScores,
           lost, won, placement, player, enemy, multiplayerLost, multiplayerWon, noConnection,
-          lostConnection, serverIdentity, backButtonPressed, nameScreen})
+          lostConnection, serverIdentity, backButtonPressed, nameScreen, replays})
         if (screen != nullptr) screen->SetActive(false);
 }
 

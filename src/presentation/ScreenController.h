@@ -36,6 +36,7 @@ public:
     SceneObject* serverIdentity = nullptr;
     SceneObject* backButtonPressed = nullptr;
     SceneObject* nameScreen = nullptr;
+    SceneObject* replays = nullptr;
 
     void Awake() override;
     void Start() override;

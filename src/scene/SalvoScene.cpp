@@ -66,6 +66,7 @@ void BuildSalvoScene(Scene& scene, const SceneOptions& options) {
     BuildLeaderboard(parts);
     BuildMenus(parts);
     BuildMultiplayer(parts);
+    BuildReplays(parts);
     BuildSounds(parts);
     BuildAmbient(parts);
     BuildPlayerRig(parts);

@@ -36,6 +36,13 @@ inline constexpr const char* kRegularButton = "RegularButton";
 inline constexpr const char* kHardButton = "HardButton";
 inline constexpr const char* kSelfPlayButton = "SelfPlayButton";
 inline constexpr const char* kLeaderboardButton = "LeaderboardButton";
+inline constexpr const char* kReplaysButton = "ReplaysButton";
+inline constexpr const char* kReplayScreen = "ReplayScreen";
+// Each row's button: the prefix and the row, "ReplayPlayButton0" for the newest.
+inline constexpr const char* kReplayPlayPrefix = "ReplayPlayButton";
+inline constexpr const char* kReplayBackButton = "ReplayBackButton";
+inline constexpr const char* kReplayPauseButton = "ReplayPauseButton";
+inline constexpr const char* kReplayStepButton = "ReplayStepButton";
 inline constexpr const char* kMultiplayerButton = "MultiplayerButton";
 inline constexpr const char* kRotateButton = "RotateButton";
 inline constexpr const char* kReadyButton = "ReadyButton";

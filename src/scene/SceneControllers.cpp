@@ -88,6 +88,7 @@ void WireControllers(SceneParts& parts) {
     screens->credits = parts.credits;
     screens->testGame = parts.testGame;
     screens->highScores = parts.highScores;
+    screens->replays = parts.replayScreen;
     screens->lost = parts.lost;
     screens->won = parts.won;
     screens->placement = parts.placement;

@@ -77,6 +77,8 @@ struct SceneParts {
     SceneObject* buttonController = nullptr;
     SceneObject* launcher = nullptr;
     SceneObject* gameManager = nullptr;
+    // The game recorder, the replay player and the list of kept games.
+    SceneObject* replays = nullptr;
 
     // Screens of the screen controller and the grids.
     SceneObject* menu = nullptr;
@@ -101,6 +103,7 @@ struct SceneParts {
     SceneObject* serverIdentity = nullptr;
     SceneObject* backButtonPanel = nullptr;
     SceneObject* nameScreen = nullptr;
+    SceneObject* replayScreen = nullptr;
 
     // Objects referenced across areas.
     SceneObject* headsetPointer = nullptr;
@@ -217,6 +220,8 @@ void BuildEffects(SceneParts& parts);
 void BuildStatusPanels(SceneParts& parts);
 void BuildLeaderboard(SceneParts& parts);
 void BuildMultiplayer(SceneParts& parts);
+// The replays screen and the controls of a replay; after the menus and the game buttons.
+void BuildReplays(SceneParts& parts);
 void BuildSounds(SceneParts& parts);
 void BuildAmbient(SceneParts& parts);
 void BuildPlayerRig(SceneParts& parts);

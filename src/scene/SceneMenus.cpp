@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Salvo developers <dev@salvo-game.org>
 // SPDX-License-Identifier: Apache-2.0
 
+#include "battle/ReplayList.h"
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr float kButtonsInFront = -0.03f;
 const glm::vec3 kWideButton(0.9f, 0.13f, 0.04f);
+const glm::vec3 kHalfButton(0.43f, 0.13f, 0.04f);
 const glm::vec3 kDifficultyButton(0.38f, 0.14f, 0.04f);
 
 struct DifficultyChoice {
@@ -119,11 +121,18 @@ void BuildMenus(SceneParts& parts) {
     SceneObject* menuBackdrop = parts.menu;
     SceneObject* highScores = parts.highScores;
     MakeButton(parts, SceneNames::kLeaderboardButton, parts.mainMenu,
-               glm::vec3(0.0f, -0.12f, kButtonsInFront), kWideButton, "Leaderboards",
+               glm::vec3(-0.235f, -0.12f, kButtonsInFront), kHalfButton, "Leaderboards",
                [menuBackdrop, highScores] {
                    if (ScreenController::Instance) ScreenController::Instance->TurnOffAllScreens();
                    menuBackdrop->SetActive(true);
                    highScores->SetActive(true);
+               });
+
+    // Beside it, the kept games; the list is read when it opens.
+    MakeButton(parts, SceneNames::kReplaysButton, parts.mainMenu,
+               glm::vec3(0.235f, -0.12f, kButtonsInFront), kHalfButton, "Replays",
+               [&scene = parts.scene] {
+                   for (ReplayList* list : scene.All<ReplayList>()) list->Open();
                });
 
     std::function<void()> selfPlay;

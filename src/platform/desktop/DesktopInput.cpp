@@ -35,6 +35,13 @@ const std::vector<KeyBinding>& DesktopKeyBindings() {
             {SDLK_BACKSPACE, "NoConnectionBackButton", "Backspace: back to the menu"},
             {SDLK_BACKSPACE, "LostConnectionBackButton", "Backspace: back to the menu"},
             {SDLK_BACKSPACE, "ServerIdentityBackButton", "Backspace: back to the menu"},
+            {SDLK_BACKSPACE, "ReplayBackButton", "Backspace: back to the menu"},
+            // A replay's speeds, pause and step.
+            {SDLK_1, "ReplaySpeed1Button", "1, 2, 4: replay speed"},
+            {SDLK_2, "ReplaySpeed2Button", "1, 2, 4: replay speed"},
+            {SDLK_4, "ReplaySpeed4Button", "1, 2, 4: replay speed"},
+            {SDLK_p, "ReplayPauseButton", "P: pause or play the replay"},
+            {SDLK_n, "ReplayStepButton", "N: the next shot"},
         };
         // The PIN pads of the create and join screens; one shows at a time.
         for (const std::string pad : {"NewGamePinPad", "JoinPinPad"}) {

@@ -342,13 +342,14 @@ void Scene::Step(double frameSeconds) {
     MakeCurrent();
     inFrame_ = true;
     ++clock_.frameCount;
-    clock_.time += frameSeconds;
-    clock_.deltaTime = static_cast<float>(frameSeconds);
+    const double gameSeconds = frameSeconds * timeScale_;
+    clock_.time += gameSeconds;
+    clock_.deltaTime = static_cast<float>(gameSeconds);
     clock_.unscaledDeltaTime = static_cast<float>(frameSeconds);
     PumpEvents();
     RunStarts();
     RunUpdates();
-    physics_->Step(static_cast<float>(frameSeconds));
+    if (gameSeconds > 0.0) physics_->Step(static_cast<float>(gameSeconds));
     RunDueCalls();
     RunDueRoutines();
     RunDestruction();

@@ -26,6 +26,9 @@ class VrRuntime;
 class PlatformServices;
 class NetworkService;
 class HttpClient;
+namespace store {
+class ReplayShelf;
+}  // namespace store
 class PointerSystem;
 class Physics;
 class BoxCollider;
@@ -56,6 +59,8 @@ struct PlatformSeams {
     PlatformServices* services = nullptr;
     NetworkService* network = nullptr;
     HttpClient* http = nullptr;
+    // Where finished games are kept as replays; none keeps nothing.
+    store::ReplayShelf* replays = nullptr;
 };
 
 class Scene;
@@ -178,6 +183,10 @@ public:
     // Runs one frame of the given length.
     void Step(double frameSeconds);
     [[nodiscard]] const GameClock& Clock() const { return clock_; }
+    // Game seconds per frame second from the next step on (a replay at 2x, or paused at 0);
+    // unscaledDeltaTime keeps the frame's own length.
+    void SetTimeScale(double scale) { timeScale_ = scale < 0.0 ? 0.0 : scale; }
+    [[nodiscard]] double TimeScale() const { return timeScale_; }
     [[nodiscard]] bool InFrame() const { return inFrame_; }
 
     // A new owner of hooks and posted work; call on the scene's thread.
@@ -327,6 +336,7 @@ private:
     std::unique_ptr<PointerSystem> pointer_;
     std::unique_ptr<Physics> physics_;
     GameClock clock_;
+    double timeScale_ = 1.0;
     bool inFrame_ = false;
     bool quitRequested_ = false;
 };

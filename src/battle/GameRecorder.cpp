@@ -1,0 +1,101 @@
+// SPDX-FileCopyrightText: 2027 The Salvo developers <dev@salvo-game.org>
+// SPDX-License-Identifier: Apache-2.0
+
+#include "battle/GameRecorder.h"
+
+#include <chrono>
+
+#include "control/GlobalController.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/net/NetworkService.h"
+#include "platform/services/store/ReplayShelf.h"
+#include "salvo/Version.h"
+#include "scoring/ScoreController.h"
+
+namespace salvo {
+
+GameRecorder::GameRecorder() {
+    RegisterInvokable("KeepGame", [this] { Keep(endingResult_); });
+}
+
+void GameRecorder::Awake() {
+    if (Instance == nullptr) Instance = this;
+}
+
+void GameRecorder::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameRecorder::BattleBegins(const std::string& playerFleet, const std::string& opponentFleet,
+                                bool playerFirst) {
+    if (suspended) return;
+    if (!globalController) globalController = FindGlobalController(scene());
+    if (!globalController || globalController->testmode) return;
+    endingResult_.clear();
+    store::Replay game;
+    game.gameVersion = kVersion;
+    game.kind = globalController->isMultiplayer ? "online" : "computer";
+    game.startedAt = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    game.seed = seed;
+    game.difficulty = globalController->isMultiplayer ? 0 : globalController->difficulty;
+    game.playerName = globalController->PlayerName;
+    game.opponentName = "Computer";
+    if (globalController->isMultiplayer && scene().seams.network) {
+        const std::vector<NetPlayer> others = scene().seams.network->OtherPlayers();
+        game.opponentName = others.empty() ? "" : others.front().nickName;
+    }
+    game.playerFleet = playerFleet;
+    game.opponentFleet = opponentFleet;
+    game.playerFirst = playerFirst;
+    game_ = std::move(game);
+    startTime_ = scene().Clock().time;
+}
+
+void GameRecorder::OpponentFleetKnown(const std::string& fleet) {
+    if (game_) game_->opponentFleet = fleet;
+}
+
+void GameRecorder::ShotFired(bool byPlayer, int col, int row, bool hit) {
+    if (!game_ || suspended) return;
+    // Online, the peers settle who begins; the first shot says who did.
+    if (game_->shots.empty()) game_->playerFirst = byPlayer;
+    game_->shots.push_back({scene().Clock().time - startTime_, byPlayer, col, row, hit});
+}
+
+void GameRecorder::GameEnds(const std::string& result) {
+    if (!InProgress() || suspended) return;
+    // A win is announced after the last missile's flight, its sinking scored already.
+    if (result != "lost") {
+        Keep(result);
+        return;
+    }
+    endingResult_ = result;
+    Invoke("KeepGame", 0.0);
+}
+
+void GameRecorder::Keep(std::string result) {
+    if (!game_) return;
+    store::Replay game = std::move(*game_);
+    game_.reset();
+    endingResult_.clear();
+    game.result = result;
+    if (globalController && globalController->score) {
+        game.score = globalController->score->score;
+        game.finalScore = globalController->score->finalScore;
+    }
+    store::ReplayShelf* shelf = scene().seams.replays;
+    if (!shelf) return;
+    const store::ReplayShelf::Kept kept = shelf->Keep(game);
+    if (!kept.error.empty()) {
+        LogNotice("GameRecorder: the replay was not kept: " + kept.error);
+        return;
+    }
+    lastKept = kept.file;
+    Log("GameRecorder: kept the game (" + result + ", " + std::to_string(game.Moves()) +
+        " moves) in " + kept.file.string());
+}
+
+}  // namespace salvo
