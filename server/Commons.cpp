@@ -23,7 +23,13 @@ void SortListing(std::vector<ListedRoom>& rooms) {
 Commons::Commons(const ServerOptions& options, std::size_t workers)
     : options_(options),
       ports_(std::max<std::size_t>(workers, 1), options.port),
-      webSocketPorts_(ports_.size(), 0) {}
+      webSocketPorts_(ports_.size(), 0) {
+    if (!options.recordMatchesDir.empty())
+        matchRecords_ = std::make_unique<store::ReplayShelf>(
+            options.recordMatchesDir,
+            store::ReplayShelf::Limits{.mostFiles = SIZE_MAX,
+                                       .mostBytes = options.recordMaxMegabytes * 1024 * 1024});
+}
 
 std::size_t Commons::WorkerFor(std::string_view gameVersion, std::string_view roomName) const {
     if (ports_.size() == 1) return 0;

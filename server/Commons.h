@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "ServerOptions.h"
 #include "TokenBucket.h"
 #include "platform/net/protocol/Messages.h"
+#include "platform/services/store/ReplayShelf.h"
 
 namespace salvo::server {
 
@@ -121,8 +123,13 @@ public:
     // Changes whenever a worker's listing does: workers compare it to resend their lobby lists.
     std::uint64_t ListingGeneration() const { return listingGeneration_; }
 
+    // Where finished matches are kept; nullptr when the server keeps none. Shared by the
+    // workers: the shelf locks its own bounds.
+    store::ReplayShelf* MatchRecords() const { return matchRecords_.get(); }
+
 private:
     const ServerOptions options_;
+    std::unique_ptr<store::ReplayShelf> matchRecords_;
     std::vector<std::uint16_t> ports_;
     std::vector<std::uint16_t> webSocketPorts_;
     std::atomic<std::uint64_t> roomSequence_{0};

@@ -91,14 +91,19 @@ std::vector<net::Instantiate> Room::Objects() const {
     return objects;
 }
 
+std::vector<net::Member> Room::Members() const {
+    std::vector<net::Member> members;
+    for (const Occupant& o : occupants_) members.push_back(net::Member{o.actor, o.nickname, o.verified});
+    return members;
+}
+
 net::RoomJoined Room::JoinedMessage(std::int32_t actor, bool created) const {
     net::RoomJoined joined;
     joined.roomName = name_;
     joined.created = created;
     joined.localActor = actor;
     joined.masterActor = MasterActor();
-    for (const Occupant& o : occupants_)
-        joined.members.push_back(net::Member{o.actor, o.nickname, o.verified});
+    joined.members = Members();
     joined.objects = Objects();
     return joined;
 }

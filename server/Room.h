@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "MatchWatch.h"
 #include "platform/net/protocol/Messages.h"
+#include "platform/net/protocol/ProtocolLimits.h"
 
 namespace salvo::server {
 
@@ -62,6 +64,16 @@ public:
     void RemoveObject(std::uint32_t objectId);
     std::vector<net::Instantiate> Objects() const;
 
+    // Watchers see the match, never its fleets before the end; they are not members.
+    [[nodiscard]] bool HasWatcherSpace() const {
+        return watchers_.size() < static_cast<std::size_t>(net::kMaxWatchersPerRoom);
+    }
+    void AddWatcher(SessionId session) { watchers_.push_back(session); }
+    void RemoveWatcher(SessionId session) { std::erase(watchers_, session); }
+    const std::vector<SessionId>& Watchers() const { return watchers_; }
+    MatchWatch& Match() { return match_; }
+    std::vector<net::Member> Members() const;
+
     net::RoomJoined JoinedMessage(std::int32_t actor, bool created) const;
     net::RoomInfo Info() const;
     // Named after a member whose key proved that name: an open room's owner, as players see it.
@@ -78,6 +90,8 @@ private:
     std::int32_t nextActor_ = 1;
     std::vector<Occupant> occupants_;
     std::map<std::uint32_t, net::Instantiate> objects_;
+    std::vector<SessionId> watchers_;
+    MatchWatch match_;
 };
 
 }  // namespace salvo::server

@@ -213,8 +213,18 @@ void ServerCore::Dispatch(Session& session, const net::ClientMessage& message) {
                   proof ? "a legacy proof that was not asked for" : "a message before the welcome");
         return;
     }
+    // A watcher's game state would be a forgery: it plays no part in the match.
+    if (session.watching &&
+        (std::holds_alternative<net::Instantiate>(message) ||
+         std::holds_alternative<net::DestroyObject>(message) ||
+         std::holds_alternative<net::ObjectState>(message) ||
+         std::holds_alternative<net::QuickChat>(message))) {
+        Violation(session, "a watcher sent game state, which is forged");
+        return;
+    }
     std::visit(Overloaded{
                    [&](const net::Hello& m) { OnHello(session, m); },
+                   [&](const net::WatchRoom& m) { OnWatchRoom(session, m); },
                    [&](const net::LegacyProof& m) { OnLegacyProof(session, m); },
                    [&](const net::JoinLobby&) { OnJoinLobby(session); },
                    [&](const net::RoomListPage& m) { OnRoomListPage(session, m); },
@@ -458,6 +468,80 @@ void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join, bool lo
     Enter(session, room, false);
 }
 
+void ServerCore::OnWatchRoom(Session& session, const net::WatchRoom& watch) {
+    auto fail = [&](net::RoomError code, const std::string& message) {
+        CountRefusal("failed watches");
+        Send(session.id, net::JoinRoomFailed{static_cast<std::int32_t>(code), message});
+    };
+    if (session.room != nullptr) return fail(net::RoomError::AlreadyInRoom, "already in a room");
+    if (session.fleetRequest)
+        return fail(net::RoomError::AlreadyInRoom, "a room request is under way");
+    if (SentElsewhere(session, watch.name)) return;
+    // A watch by name tries a name as a join does: private rooms' PINs are guessed either way.
+    if (!MayTryName(session)) return fail(net::RoomError::NotFound, "no such room");
+    auto it = rooms_.find(RoomKey{session.gameVersion, watch.name});
+    if (it == rooms_.end()) {
+        FailedName(session);
+        return fail(net::RoomError::NotFound, "no such room");
+    }
+    Room& room = *it->second;
+    if (!room.HasWatcherSpace())
+        return fail(net::RoomError::Full, "the room has as many watchers as it takes");
+    session.inLobby = false;
+    session.room = &room;
+    session.watching = true;
+    room.AddWatcher(session.id);
+    spdlog::info("{} watches room {}", Describe(session), Quoted(room.Name()));
+    Send(session.id, net::WatchJoined{room.Name(), room.Members(),
+                                      static_cast<std::int32_t>(room.Watchers().size())});
+    // Joining mid-match: the shots so far, then the end if it came.
+    for (const net::MatchShot& shot : room.Match().Shots()) Send(session.id, shot);
+    if (room.Match().Over()) Send(session.id, *room.Match().Over());
+    CountWatchers(room);
+}
+
+void ServerCore::WatcherLeaves(Session& session) {
+    Room& room = *session.room;
+    room.RemoveWatcher(session.id);
+    session.room = nullptr;
+    session.watching = false;
+    spdlog::info("{} stopped watching room {}", Describe(session), Quoted(room.Name()));
+    CountWatchers(room);
+}
+
+void ServerCore::CountWatchers(const Room& room) {
+    const net::Watchers count{static_cast<std::int32_t>(room.Watchers().size())};
+    SendToRoom(room, count, 0);
+    SendToWatchers(room, count);
+}
+
+void ServerCore::SendToWatchers(const Room& room, const net::ServerMessage& message) {
+    std::shared_ptr<const net::Bytes> bytes;
+    for (SessionId watcher : room.Watchers()) {
+        if (!bytes) bytes = std::make_shared<const net::Bytes>(net::EncodeServerMessage(message));
+        outgoing_.push_back(Outgoing{watcher, bytes});
+    }
+}
+
+void ServerCore::ShowWatchers(Room& room, const MatchWatch::Update& update) {
+    for (const net::MatchShot& shot : update.shots) SendToWatchers(room, shot);
+    if (!update.over) return;
+    SendToWatchers(room, *update.over);
+    store::ReplayShelf* records = commons_->MatchRecords();
+    if (records == nullptr) return;
+    std::string names[2];
+    for (std::size_t i = 0; i < update.over->fleets.size() && i < 2; ++i)
+        for (const Room::Occupant& o : room.Occupants())
+            if (o.actor == update.over->fleets[i].actor) names[i] = o.nickname;
+    const store::ReplayShelf::Kept kept =
+        records->Keep(room.Match().Record(room.GameVersion(), names[0], names[1]));
+    if (!kept.error.empty())
+        spdlog::warn("room {}: the match was not recorded: {}", Quoted(room.Name()), kept.error);
+    else
+        spdlog::info("room {}: the match is recorded in {}", Quoted(room.Name()),
+                     kept.file.string());
+}
+
 void ServerCore::DeliverFleetAnswers() {
     if (fleet_ == nullptr) return;
     for (Fleet::Answer& answer : fleet_->TakeAnswers(worker_)) {
@@ -610,6 +694,8 @@ void ServerCore::OnState(Session& session, const net::ObjectState& state) {
     if (state.transform) room.SetObjectTransform(state.objectId, *state.transform);
     ++relayedStates_;
     Relay(room, state, session.id);
+    if (object->templateName == MatchWatch::kCubeTemplate)
+        ShowWatchers(room, room.Match().OnCubeState(session.actor, state.values, state.transform));
 }
 
 void ServerCore::OnQuickChat(Session& session, const net::QuickChat& chat) {
@@ -670,16 +756,20 @@ void ServerCore::Enter(Session& session, Room& room, bool created) {
                  session.actor, session.verified ? ", verified by its key" : ", unverified",
                  room.MasterActor() == session.actor ? " (master client)" : "");
     Send(session.id, room.JoinedMessage(session.actor, created));
-    SendToRoom(room,
-               net::PlayerEntered{net::Member{session.actor, session.nickname, session.verified}},
-               session.id);
+    const net::PlayerEntered entered{net::Member{session.actor, session.nickname, session.verified}};
+    SendToRoom(room, entered, session.id);
+    SendToWatchers(room, entered);
+    if (!room.Watchers().empty())
+        Send(session.id, net::Watchers{static_cast<std::int32_t>(room.Watchers().size())});
     PublishRoomList(room.GameVersion());
 }
 
 void ServerCore::Leave(Session& session) {
     if (session.room == nullptr) return;
+    if (session.watching) return WatcherLeaves(session);
     Room& room = *session.room;
     const std::string gameVersion = room.GameVersion();
+    const std::int32_t actor = session.actor;
     Room::Departure departure = room.Remove(session.id);
     session.room = nullptr;
     session.actor = 0;
@@ -687,16 +777,25 @@ void ServerCore::Leave(Session& session) {
     for (std::uint32_t objectId : departure.removedObjects) {
         SendToRoom(room, net::DestroyObject{objectId}, session.id);
     }
-    SendToRoom(room,
-               net::PlayerLeft{net::Member{departure.occupant.actor, departure.occupant.nickname,
-                                           departure.occupant.verified}},
-               session.id);
+    const net::PlayerLeft left{net::Member{departure.occupant.actor, departure.occupant.nickname,
+                                           departure.occupant.verified}};
+    SendToRoom(room, left, session.id);
+    SendToWatchers(room, left);
+    ShowWatchers(room, room.Match().OnPlayerLeft(actor));
     if (departure.masterChanged) {
         spdlog::info("room {}: master client is now actor {}", Quoted(room.Name()),
                      room.MasterActor());
         SendToRoom(room, net::MasterClientChanged{room.MasterActor()}, session.id);
     }
     if (room.IsEmpty()) {
+        // Its watchers are out of the room with it.
+        for (SessionId watcher : std::vector<SessionId>(room.Watchers())) {
+            auto it = sessions_.find(watcher);
+            if (it == sessions_.end()) continue;
+            it->second.room = nullptr;
+            it->second.watching = false;
+            Send(watcher, net::RoomLeft{});
+        }
         spdlog::info("room {} (game version {}) removed: empty", Quoted(room.Name()),
                      Quoted(gameVersion));
         commons_->RemoveRoom(room.CreatorHost());

@@ -154,6 +154,8 @@ private:
         std::optional<std::string> takenName;
         Room* room = nullptr;
         std::int32_t actor = 0;
+        // In its room as a watcher, with no actor.
+        bool watching = false;
     };
 
     using RoomKey = std::pair<std::string, std::string>;  // game version, room name
@@ -169,6 +171,12 @@ private:
     // `lookedUp`: the fleet's directory has no other server with the room.
     void OnJoinRoom(Session& session, const net::JoinRoom& join, bool lookedUp = false);
     void OnLeaveRoom(Session& session);
+    void OnWatchRoom(Session& session, const net::WatchRoom& watch);
+    void WatcherLeaves(Session& session);
+    // The match's news for its watchers; a finished match goes to the records.
+    void ShowWatchers(Room& room, const MatchWatch::Update& update);
+    void SendToWatchers(const Room& room, const net::ServerMessage& message);
+    void CountWatchers(const Room& room);
     void OnInstantiate(Session& session, const net::Instantiate& instantiate);
     void OnDestroy(Session& session, const net::DestroyObject& destroy);
     void OnState(Session& session, const net::ObjectState& state);

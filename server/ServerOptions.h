@@ -77,6 +77,10 @@ struct ServerOptions {
     // redis://[:PASSWORD@]HOST[:PORT][/DB] of a fleet's shared directory, leaderboards and
     // identities; empty runs the server alone on its SQLite files.
     std::string redisUrl;
+    // Where each finished match is kept as a replay, for disputes and tournaments; empty keeps
+    // none. The oldest go once the folder holds recordMaxMegabytes.
+    std::filesystem::path recordMatchesDir;
+    std::uint64_t recordMaxMegabytes = 100;
     // The keys of the fleet's servers (one in hex a line), whose Redis records are taken; the
     // records of any other writer are skipped. Without it only this server's own are.
     std::filesystem::path fleetKeysFile;

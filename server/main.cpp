@@ -98,6 +98,12 @@ int main(int argc, char** argv) {
     app.add_option("--metrics", options.metricsAddress,
                    "serve Prometheus metrics at http://ADDR:PORT/metrics and a health check at "
                    "/healthz (e.g. 127.0.0.1:9100; port 0 takes a free one)");
+    app.add_option("--record-matches", options.recordMatchesDir,
+                   "keep every finished match as a replay file in this folder");
+    app.add_option("--record-max-mb", options.recordMaxMegabytes,
+                   "with --record-matches: the oldest records go past this many megabytes")
+        ->default_val(options.recordMaxMegabytes)
+        ->check(CLI::Range(1, 1000000));
     app.set_version_flag("--version", std::string("salvo-server ") + salvo::kVersion);
     CLI11_PARSE(app, argc, argv);
     if (app.count("--workers") == 0)

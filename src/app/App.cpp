@@ -17,6 +17,7 @@
 #include "app/ReplayCommand.h"
 #include "app/ScoresCommand.h"
 #include "app/SelfPlayCommand.h"
+#include "multiplayer/MatchWatcher.h"
 #include "platform/desktop/DesktopRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
@@ -54,7 +55,44 @@ AutoplayBot::Options BotOptions(const CommandLineOptions& options, const Setting
     return botOptions;
 }
 
-bool PlaysOnline(const CommandLineOptions& options) { return options.pin || options.open; }
+bool PlaysOnline(const CommandLineOptions& options) {
+    return options.pin || options.open || options.spectate;
+}
+
+MatchWatcher* FindWatcher(Scene& scene) {
+    for (MatchWatcher* watcher : scene.All<MatchWatcher>()) return watcher;
+    return nullptr;
+}
+
+// Asks to watch once the scene has run its first frame, as a player's press would.
+std::function<void(Scene&)> WatchOnce(const std::string& room) {
+    return [room, asked = false](Scene& scene) mutable {
+        if (asked || scene.Clock().frameCount == 0) return;
+        asked = true;
+        if (MatchWatcher* watcher = FindWatcher(scene)) watcher->Watch(room);
+    };
+}
+
+// A headless watcher runs until the match it watches is over and shown, then says how it went.
+int RunSpectator(GameSession& session, const std::string& room, HeadlessRunner& runner,
+                 std::ostream& out, std::ostream& err) {
+    constexpr int kFramesAfterTheEnd = 144;
+    auto watch = WatchOnce(room);
+    int after = -1;
+    runner.Run([&](Scene& scene) {
+        watch(scene);
+        const MatchWatcher* watcher = FindWatcher(scene);
+        if (after < 0 && watcher && watcher->MatchOver()) after = 0;
+        return after < 0 || ++after < kFramesAfterTheEnd;
+    });
+    const MatchWatcher* watcher = FindWatcher(session.scene());
+    if (!watcher || !watcher->MatchOver()) {
+        err << "salvo: the match in room " << room << " was not watched to its end\n";
+        return kFailed;
+    }
+    out << "Watched the match in room " << room << ": " << watcher->ShotsShown() << " shots\n";
+    return 0;
+}
 
 int RunAutoplay(GameSession& session, const CommandLineOptions& options, const Settings& settings,
                 HeadlessRunner& runner) {
@@ -69,6 +107,7 @@ int RunAutoplay(GameSession& session, const CommandLineOptions& options, const S
 int RunWindow(GameSession& session, const CommandLineOptions& options, const Settings& settings,
               std::ostream& err) {
     DesktopOptions desktop = WindowOptions(options, settings);
+    if (options.spectate) desktop.perFrame = WatchOnce(*options.spectate);
     std::shared_ptr<AutoplayBot> bot;
     if (options.autoplay) {
         bot = std::make_shared<AutoplayBot>(session.scene(), BotOptions(options, settings));
@@ -182,6 +221,8 @@ int RunSalvo(int argc, const char* const* argv, std::ostream& out, std::ostream&
         request.plotPath = options.selfPlayPlot.value_or("");
         result = RunSelfPlay(session, settings, request, runOptions, out, err,
                              ::isatty(STDERR_FILENO) == 1);
+    } else if (options.spectate) {
+        result = RunSpectator(session, *options.spectate, runner, out, err);
     } else if (options.autoplay) {
         result = RunAutoplay(session, options, settings, runner);
     } else {

@@ -148,6 +148,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--open", o.open, "Online autoplay: join the first open game, or create one")
         ->needs(autoplay)
         ->excludes(pin);
+    app.add_option("--spectate", o.spectate,
+                   "Watch the match in the room of this PIN (or open room's name) on the server")
+        ->check(StringCheck(SettingChecks::PlayerName, "ROOM"))
+        ->excludes(autoplay);
     app.add_option("--time-scale", o.timeScale,
                    "Game seconds per second of a --realtime or --xr run, 1 to 8 (default 1); both "
                    "players of an online match must give the same")

@@ -37,6 +37,8 @@ struct CommandLineOptions {
     std::optional<std::string> server;
     std::optional<std::string> pin;
     bool open = false;
+    // Watch a room's match instead of playing: a private room's PIN or an open room's name.
+    std::optional<std::string> spectate;
     std::optional<double> timeScale;
     std::optional<std::string> screenshot;
     std::optional<std::string> player;

@@ -124,6 +124,8 @@ public:
     // The battle on the placed fleets: the player's grid and ships stand, and the first turn
     // is the player's or the computer's.
     void BeginBattle(bool playerFirst);
+    // A watcher's two grids, empty of ships, taking no shots; titled with whose fleet each is.
+    void PrepareWatchGrids(const std::string& firstTitle, const std::string& secondTitle);
     // Puts a placement string's fleet on a grid in place of what it held.
     static void ApplyFleet(std::vector<BoardSquareList>& squares,
                            const std::string& placementString);
@@ -145,6 +147,10 @@ private:
     void StandShipModels();
     void PublishFleetToPeer();
     void StartFirstTurn(bool playerFirst);
+    // Empty titles put back the scene's own.
+    void SetGridTitles(const std::string& playerTitle, const std::string& enemyTitle);
+
+    std::string ownTitles_[2];
 };
 
 }  // namespace salvo

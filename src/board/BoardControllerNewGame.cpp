@@ -10,6 +10,7 @@
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "presentation/FleetIndicatorController.h"
 #include "presentation/MoveSamToLocation.h"
@@ -67,6 +68,7 @@ void BoardController::MakeShipBodiesKinematic() {
 
 void BoardController::StartNewGame() {
     ScreenController::Instance->TurnOffAllScreens();
+    SetGridTitles("", "");
     globalController->fleetIndicators->SetPlayerFleetIndicatorsToBase();
     globalController->fleetIndicators->SetEnemyShipTextToBase();
     globalController->score->score = 0;
@@ -133,6 +135,36 @@ void BoardController::StartTestGame(int difficulty) {
     shipPlacementScreen->GetComponent<BuildPlacementBoard>()->BuildGrid();
     BuildPlayerBoard();
     ReadyToPlayTest();
+}
+
+void BoardController::PrepareWatchGrids(const std::string& firstTitle,
+                                        const std::string& secondTitle) {
+    ScreenController::Instance->TurnOffAllScreens();
+    TearDownGrids();
+    TearDownWrecks();
+    playerScreen->GetComponent<salvo::BuildPlayerBoard>()->BuildGrid();
+    enemyScreen->GetComponent<salvo::BuildEnemyBoard>()->BuildGrid();
+    for (auto* squares : {&playerSquares, &enemnySquares})
+        for (BoardSquareList& record : *squares) {
+            record.BoardSquare->hasPart = false;
+            record.BoardSquare->shipPart.clear();
+            record.BoardSquare->RunStart();
+        }
+    UpdatePlayerEventTriggers(false);
+    SetGridTitles(firstTitle, secondTitle);
+}
+
+void BoardController::SetGridTitles(const std::string& playerTitle, const std::string& enemyTitle) {
+    const std::pair<SceneObject*, const std::string*> grids[] = {{playerScreen, &playerTitle},
+                                                                 {enemyScreen, &enemyTitle}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SceneObject* text = grids[i].first->FindChild(grids[i].first->name + "Title");
+        auto* mesh = text ? text->GetComponent<TextMesh>() : nullptr;
+        if (!mesh) continue;
+        // The scene's own titles come back for the player's next game.
+        if (ownTitles_[i].empty()) ownTitles_[i] = mesh->text;
+        mesh->text = grids[i].second->empty() ? ownTitles_[i] : *grids[i].second;
+    }
 }
 
 void BoardController::ClearBoards() {

@@ -80,15 +80,21 @@ void BoardSquare::ContinueCheckHit() {
         setAsMissed();
 }
 
-void BoardSquare::setAsHit() {
-    if (hitPin) hitPin->SetActive(true);
-    if (!globalController->testmode && explosionParticle) {
-        explosionParticle->SetActive(true);
+void BoardSquare::ShowResult(bool hit, bool effects) {
+    if (SceneObject* pin = hit ? hitPin : missedPin) pin->SetActive(true);
+    SceneObject*& particle = hit ? explosionParticle : missedParticle;
+    if (effects && particle) {
+        particle->SetActive(true);
         // Gone in a few seconds: nothing may reach it through this square afterwards.
-        scene().Destroy(std::exchange(explosionParticle, nullptr), kEffectLifetime);
+        scene().Destroy(std::exchange(particle, nullptr), kEffectLifetime);
     }
-    currentStatus = kSquareHit;
+    currentStatus = hit ? kSquareHit : kSquareMissed;
+    if (!rend) rend = gameObject().GetComponent<MeshRenderer>();
     if (rend) rend->enabled = false;
+}
+
+void BoardSquare::setAsHit() {
+    ShowResult(true, !globalController->testmode);
     PlayController* playController = globalController->playController;
     if (player) {
         playController->CheckForEnemyWin(true);
@@ -102,13 +108,7 @@ void BoardSquare::setAsHit() {
 }
 
 void BoardSquare::setAsMissed() {
-    if (missedPin) missedPin->SetActive(true);
-    if (!globalController->testmode && missedParticle) {
-        missedParticle->SetActive(true);
-        scene().Destroy(std::exchange(missedParticle, nullptr), kEffectLifetime);
-    }
-    currentStatus = kSquareMissed;
-    if (rend) rend->enabled = false;
+    ShowResult(false, !globalController->testmode);
     PlayController* playController = globalController->playController;
     if (player) {
         playController->CheckForEnemyWin(false);

@@ -45,6 +45,9 @@ public:
     void CheckHit();
     void ContinueCheckHit();
     void setAsHit();
+    // The pin (and, with effects, the burst) of a shot's result, and nothing of the game's flow:
+    // what a watcher sees.
+    void ShowResult(bool hit, bool effects);
     void setAsMissed();
     void setToBase();
     void SetAsPlacedOK();

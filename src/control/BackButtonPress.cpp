@@ -7,6 +7,7 @@
 #include "battle/ReplayPlayer.h"
 #include "board/BoardController.h"
 #include "control/GlobalController.h"
+#include "multiplayer/MatchWatcher.h"
 #include "multiplayer/MultiplayerCubeManager.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "platform/engine/Render.h"
@@ -18,6 +19,7 @@ namespace salvo {
 
 void BackButtonPress::BeckToMenuPressed() {
     if (ReplayPlayer* replay = ReplayPlayer::Instance) replay->Stop();
+    if (MatchWatcher* watcher = MatchWatcher::Instance) watcher->StopWatching();
     // Leaving a battle before its end gives it up; the replay keeps it as far as it went.
     if (GameRecorder* recorder = GameRecorder::Instance; recorder && recorder->InProgress())
         recorder->GameEnds("surrendered");

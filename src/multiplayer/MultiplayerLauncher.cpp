@@ -121,11 +121,13 @@ void MultiplayerLauncher::OnRoomListUpdate(const std::vector<RoomInfo>& rooms) {
             Log("Found Empty Room");
             continue;
         }
-        if (room.playerCount != 1) continue;
+        // A room with its two players is under way: it is there to be watched.
+        const bool underWay = room.playerCount >= room.maxPlayers;
+        if (room.playerCount != 1 && !underWay) continue;
         SceneObject& entry = scene().Instantiate(
             roomListTemplate, roomListParent ? &roomListParent->transform() : nullptr);
         if (auto* listObject = entry.GetComponentInChildren<MultiplayerRoomListObject>())
-            listObject->Show(room.name, room.ownerVerified);
+            listObject->Show(room.name, room.ownerVerified, underWay);
         glm::vec3& position = entry.transform().localPosition;
         position = glm::vec3(position.x, y, position.z);
         roomListGOs.push_back(&entry);
@@ -190,11 +192,14 @@ void MultiplayerLauncher::OnJoinedRoom() {
 }
 
 void MultiplayerLauncher::OnPlayerEnteredRoom(const NetPlayer& player) {
+    // A watcher's room is the watcher's to show.
+    if (scene().seams.network->Watching()) return;
     SetFeedback(player.nickName + " joined the game");
     ShowOpponent();
 }
 
 void MultiplayerLauncher::OnPlayerLeftRoom(const NetPlayer& player) {
+    if (scene().seams.network->Watching()) return;
     scene().seams.network->Disconnect();
     if (ScreenController::Instance) ScreenController::Instance->BackToMain();
     SetFeedback(player.nickName + " has left the game");

@@ -4,6 +4,7 @@
 #include "multiplayer/MultiplayerRoomListObject.h"
 
 #include "control/GlobalController.h"
+#include "multiplayer/MatchWatcher.h"
 #include "multiplayer/MultiplayerLauncher.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/SceneObject.h"
@@ -12,12 +13,18 @@
 namespace salvo {
 
 void MultiplayerRoomListObject::CallConectToLobbyGame() {
+    if (watch) {
+        if (MatchWatcher::Instance) MatchWatcher::Instance->Watch(roomName->text);
+        return;
+    }
     GlobalController::Instance->multiplayerLauncher->ConnectToLobbyGame(roomName->text);
 }
 
-void MultiplayerRoomListObject::Show(const std::string& name, bool ownerVerified) {
+void MultiplayerRoomListObject::Show(const std::string& name, bool ownerVerified, bool watchOnly) {
+    watch = watchOnly;
     if (roomName) roomName->text = name;
-    if (shownName) shownName->text = ShownPlayerName(name, ownerVerified);
+    if (shownName)
+        shownName->text = (watchOnly ? "Watch: " : "") + ShownPlayerName(name, ownerVerified);
     if (checkMark) checkMark->SetActive(ownerVerified);
 }
 

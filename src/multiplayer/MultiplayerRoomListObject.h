@@ -12,7 +12,8 @@ namespace salvo {
 class SceneObject;
 class TextMesh;
 
-// One entry of the room list; selecting it joins the room it shows.
+// One entry of the room list; selecting it joins the room it shows, or watches a room whose
+// match is under way.
 class MultiplayerRoomListObject : public Component {
 public:
     // The room's name, which a join asks for.
@@ -21,8 +22,10 @@ public:
     TextMesh* shownName = nullptr;
     SceneObject* checkMark = nullptr;
 
+    bool watch = false;
+
     void CallConectToLobbyGame();
-    void Show(const std::string& name, bool ownerVerified);
+    void Show(const std::string& name, bool ownerVerified, bool watchOnly = false);
 };
 
 }  // namespace salvo

@@ -67,6 +67,7 @@ void BuildSalvoScene(Scene& scene, const SceneOptions& options) {
     BuildMenus(parts);
     BuildMultiplayer(parts);
     BuildReplays(parts);
+    BuildWatch(parts);
     BuildSounds(parts);
     BuildAmbient(parts);
     BuildPlayerRig(parts);

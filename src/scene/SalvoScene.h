@@ -43,6 +43,7 @@ inline constexpr const char* kReplayPlayPrefix = "ReplayPlayButton";
 inline constexpr const char* kReplayBackButton = "ReplayBackButton";
 inline constexpr const char* kReplayPauseButton = "ReplayPauseButton";
 inline constexpr const char* kReplayStepButton = "ReplayStepButton";
+inline constexpr const char* kWatchOtherGridButton = "WatchOtherGridButton";
 inline constexpr const char* kMultiplayerButton = "MultiplayerButton";
 inline constexpr const char* kRotateButton = "RotateButton";
 inline constexpr const char* kReadyButton = "ReadyButton";

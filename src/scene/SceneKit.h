@@ -222,6 +222,8 @@ void BuildLeaderboard(SceneParts& parts);
 void BuildMultiplayer(SceneParts& parts);
 // The replays screen and the controls of a replay; after the menus and the game buttons.
 void BuildReplays(SceneParts& parts);
+// A watcher's panel and the players' count of watchers; after the multiplayer screens.
+void BuildWatch(SceneParts& parts);
 void BuildSounds(SceneParts& parts);
 void BuildAmbient(SceneParts& parts);
 void BuildPlayerRig(SceneParts& parts);

@@ -76,7 +76,7 @@ void BuildReplayControls(SceneParts& parts, ReplayPlayer& player) {
                [&player] { player.Step(); });
     player.pauseLabel = pause.FindChild(pause.name + "Label")->GetComponent<TextMesh>();
     TextMesh& status = MakeText(parts, "ReplayStatusText", &controls,
-                                glm::vec3(kLeftColumnX, -0.1f, kPanelDepth - 0.01f), "", 0.07f);
+                                glm::vec3(kRightColumnX, 0.12f, kPanelDepth - 0.01f), "", 0.07f);
     player.statusText = &status;
     player.controls = &controls;
     controls.SetActive(false);

@@ -163,6 +163,13 @@ void EnetNetworkService::JoinRoom(const std::string& name) {
     if (!client_->Send(net::JoinRoom{name}, &error)) Log("EnetNetworkService::JoinRoom: " + error);
 }
 
+void EnetNetworkService::WatchRoom(const std::string& name) {
+    std::string error;
+    if (!client_->Send(net::WatchRoom{name}, &error)) Log("EnetNetworkService::WatchRoom: " + error);
+}
+
+bool EnetNetworkService::Watching() const { return client_->Watching(); }
+
 void EnetNetworkService::LeaveRoom() {
     std::string error;
     if (!client_->Send(net::LeaveRoom{}, &error)) Log("EnetNetworkService::LeaveRoom: " + error);
@@ -284,6 +291,21 @@ void EnetNetworkService::OnServerMessage(net::ServerMessage& message) {
         if (it == members.end()) return;
         const NetPlayer from = PlayerOf(it->second);
         Notify([&](NetworkCallbacks& t) { t.OnQuickChat(from, chat->phrase); });
+    } else if (auto* watch = std::get_if<net::WatchJoined>(&message)) {
+        std::vector<NetPlayer> players;
+        for (const net::Member& member : watch->players) players.push_back(PlayerOf(member));
+        Notify([&](NetworkCallbacks& t) { t.OnWatchStarted(watch->roomName, players); });
+        Notify([&](NetworkCallbacks& t) { t.OnWatchersChanged(watch->watchers); });
+    } else if (auto* shot = std::get_if<net::MatchShot>(&message)) {
+        const WatchedShot watched{shot->actor, shot->col, shot->row, shot->hit, shot->sunk};
+        Notify([&](NetworkCallbacks& t) { t.OnWatchedShot(watched); });
+    } else if (auto* over = std::get_if<net::MatchOver>(&message)) {
+        std::vector<RevealedFleet> fleets;
+        for (const net::FleetReveal& fleet : over->fleets)
+            fleets.push_back({fleet.actor, fleet.placement});
+        Notify([&](NetworkCallbacks& t) { t.OnWatchedMatchOver(over->winnerActor, fleets); });
+    } else if (auto* watchers = std::get_if<net::Watchers>(&message)) {
+        Notify([&](NetworkCallbacks& t) { t.OnWatchersChanged(watchers->count); });
     } else if (auto* instantiate = std::get_if<net::Instantiate>(&message)) {
         OnRemoteInstantiate(*instantiate);
     } else if (auto* destroy = std::get_if<net::DestroyObject>(&message)) {

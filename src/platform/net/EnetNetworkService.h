@@ -69,6 +69,8 @@ public:
     // Asks only a server that has told of its pages.
     void RequestRoomListPage(int page) override;
     void SendQuickChat(int phrase) override;
+    void WatchRoom(const std::string& name) override;
+    [[nodiscard]] bool Watching() const override;
     [[nodiscard]] DisconnectReport LastDisconnect() const override { return lastDisconnect_; }
     bool ForgetServer(const std::string& address) override;
     void AddCallbackTarget(NetworkCallbacks* target) override;

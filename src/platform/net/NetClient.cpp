@@ -92,7 +92,8 @@ bool NetClient::Send(const ClientMessage& message, std::string* error) {
         trace_ << std::chrono::duration_cast<std::chrono::milliseconds>(now).count() << ' '
                << message.index() << ' ' << bytes.size() << '\n';
     }
-    if (std::holds_alternative<CreateRoom>(message) || std::holds_alternative<JoinRoom>(message)) {
+    if (std::holds_alternative<CreateRoom>(message) || std::holds_alternative<JoinRoom>(message) ||
+        std::holds_alternative<WatchRoom>(message)) {
         roomRequest_ = message;
         redirectsForRequest_ = 0;
     }
@@ -222,7 +223,7 @@ void NetClient::OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEve
         FollowRedirect(*redirect, events);
         return;
     }
-    if (std::holds_alternative<RoomJoined>(message) ||
+    if (std::holds_alternative<RoomJoined>(message) || std::holds_alternative<WatchJoined>(message) ||
         std::holds_alternative<CreateRoomFailed>(message) ||
         std::holds_alternative<JoinRoomFailed>(message))
         roomRequest_.reset();
@@ -296,6 +297,11 @@ void NetClient::Track(const ServerMessage& message) {
         members_.erase(left->player.actor);
     } else if (const auto* master = std::get_if<MasterClientChanged>(&message)) {
         masterActor_ = master->masterActor;
+    } else if (const auto* watch = std::get_if<WatchJoined>(&message)) {
+        ForgetRoom();
+        roomName_ = watch->roomName;
+        watching_ = true;
+        for (const Member& member : watch->players) members_[member.actor] = member;
     } else if (std::holds_alternative<RoomLeft>(message)) {
         ForgetRoom();
     }
@@ -303,6 +309,7 @@ void NetClient::Track(const ServerMessage& message) {
 
 void NetClient::ForgetRoom() {
     roomName_.clear();
+    watching_ = false;
     localActor_ = 0;
     masterActor_ = 0;
     members_.clear();

@@ -106,6 +106,8 @@ public:
     std::string ServerAddress() const;
 
     bool InRoom() const { return localActor_ != 0; }
+    // In a room as a watcher: no actor, no objects of its own.
+    bool Watching() const { return watching_; }
     const std::string& RoomName() const { return roomName_; }
     std::int32_t LocalActor() const { return localActor_; }
     std::int32_t MasterActor() const { return masterActor_; }
@@ -149,6 +151,7 @@ private:
 
     std::string roomName_;
     std::int32_t localActor_ = 0;
+    bool watching_ = false;
     std::int32_t masterActor_ = 0;
     std::map<std::int32_t, Member> members_;
     std::uint32_t nextObjectIndex_ = 1;

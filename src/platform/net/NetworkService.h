@@ -86,6 +86,22 @@ struct NetPlayer {
     bool verified = false;
 };
 
+// A watched match's shot as the server resolved it: the shooter's actor, the square, the hit,
+// and the sunk ship's initial ("" when none sank).
+struct WatchedShot {
+    int actor = 0;
+    int col = 1;
+    int row = 1;
+    bool hit = false;
+    std::string sunk;
+};
+
+// A player's fleet as a placement string, shown to watchers once the match is over.
+struct RevealedFleet {
+    int actor = 0;
+    std::string placement;
+};
+
 // Events of the networking service; a component implements the ones it cares about and registers
 // itself with NetworkService::AddCallbackTarget. All run on the main thread.
 class NetworkCallbacks {
@@ -103,6 +119,13 @@ public:
     virtual void OnMasterClientSwitched(const NetPlayer& master) {}
     virtual void OnQuickChat(const NetPlayer& from, int phrase) {}
     virtual void OnDisconnected(DisconnectCause cause) {}
+    // Watching a room: in, with its players so far.
+    virtual void OnWatchStarted(const std::string& roomName, const std::vector<NetPlayer>& players) {}
+    virtual void OnWatchedShot(const WatchedShot& shot) {}
+    // The winner's actor, 0 when a player left before the end.
+    virtual void OnWatchedMatchOver(int winnerActor, const std::vector<RevealedFleet>& fleets) {}
+    // How many watch the room this client is in, as a player or as a watcher.
+    virtual void OnWatchersChanged(int count) {}
 };
 
 // The room-based real-time multiplayer service.
@@ -141,6 +164,9 @@ public:
     virtual void RequestRoomListPage(int page) {}
     // Sends one of the quick-chat lines to the others in the room.
     virtual void SendQuickChat(int phrase) {}
+    // Enters the room of that name to watch its match, not to play.
+    virtual void WatchRoom(const std::string& name) {}
+    [[nodiscard]] virtual bool Watching() const { return false; }
 
     // Kept until the next connect; OnDisconnected may read it.
     [[nodiscard]] virtual DisconnectReport LastDisconnect() const { return {}; }

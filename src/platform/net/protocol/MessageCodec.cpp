@@ -107,6 +107,14 @@ void Fields(Io& io, Instantiate& m) {
     f.Require(!m.templateName.empty(), "instantiate: empty template name");
 }
 
+template <class Io>
+void Fields(Io& io, FleetReveal& m) {
+    auto f = io.Struct(2, "fleet");
+    f.Integer(m.actor, 1, INT32_MAX, "actor");
+    f.String(m.placement, kMaxStringValueBytes, kText, "placement");
+    f.Finish();
+}
+
 // Hands a list item or an optional record to its own field function.
 constexpr auto kRecord = [](auto& io, auto& record) { Fields(io, record); };
 
@@ -332,6 +340,48 @@ void Fields(Io& io, Redirect& m) {
     f.Bin(m.serverKey, kKeyBytes, kKeyBytes, "server key");
     f.Finish();
     f.Require(IsHostText(m.host), "redirect: the host is not a host name or address");
+}
+
+template <class Io>
+void Fields(Io& io, WatchRoom& m) {
+    auto f = io.Struct(1, "watch room");
+    f.String(m.name, kMaxRoomNameBytes, kName, "room name");
+    f.Finish();
+}
+
+template <class Io>
+void Fields(Io& io, WatchJoined& m) {
+    auto f = io.Struct(3, "watch joined");
+    f.String(m.roomName, kMaxRoomNameBytes, kName, "room name");
+    f.List(m.players, static_cast<std::size_t>(kMaxPlayersPerRoom), "players", kRecord);
+    f.Integer(m.watchers, 0, kMaxWatchersPerRoom, "watchers");
+    f.Finish();
+}
+
+template <class Io>
+void Fields(Io& io, MatchShot& m) {
+    auto f = io.Struct(5, "match shot");
+    f.Integer(m.actor, 1, INT32_MAX, "actor");
+    f.Integer(m.col, 1, 10, "column");
+    f.Integer(m.row, 1, 10, "row");
+    f.Bool(m.hit, "hit");
+    f.String(m.sunk, 1, kName, "sunk");
+    f.Finish();
+}
+
+template <class Io>
+void Fields(Io& io, MatchOver& m) {
+    auto f = io.Struct(2, "match over");
+    f.Integer(m.winnerActor, 0, INT32_MAX, "winner");
+    f.List(m.fleets, static_cast<std::size_t>(kMaxPlayersPerRoom), "fleets", kRecord);
+    f.Finish();
+}
+
+template <class Io>
+void Fields(Io& io, Watchers& m) {
+    auto f = io.Struct(1, "watchers");
+    f.Integer(m.count, 0, kMaxWatchersPerRoom, "count");
+    f.Finish();
 }
 
 // --- framing ---

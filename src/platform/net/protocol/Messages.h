@@ -179,11 +179,18 @@ struct LeaderboardWrite {
     bool operator==(const LeaderboardWrite&) const = default;
 };
 
+// Enters a room to watch its match: a watcher sees each shot land and the fleets once the
+// match is over, never the fleets before, and may send no game state of its own.
+struct WatchRoom {
+    std::string name;
+    bool operator==(const WatchRoom&) const = default;
+};
+
 // The wire tag of a message is its index in the variant: append, never reorder.
 using ClientMessage =
     std::variant<Hello, JoinLobby, CreateRoom, JoinRoom, LeaveRoom, Instantiate, DestroyObject,
                  ObjectState, LeaderboardRead, LeaderboardReadNext, LeaderboardWrite, LegacyProof,
-                 RoomListPage, QuickChat>;
+                 RoomListPage, QuickChat, WatchRoom>;
 
 // --- server to client ---
 
@@ -330,11 +337,53 @@ struct LeaderboardAnswer {
     bool operator==(const LeaderboardAnswer&) const = default;
 };
 
+// A watcher is in the room: its players so far and how many watch. The match's shots so far
+// follow as MatchShot messages, then each new one as it is fired.
+struct WatchJoined {
+    std::string roomName;
+    std::vector<Member> players;
+    std::int32_t watchers = 0;
+    bool operator==(const WatchJoined&) const = default;
+};
+
+// One shot of the match as the server resolved it against the fleet it was fired at: the
+// shooter, the square, whether it hit, and the ship's initial when it sank one ("" otherwise).
+struct MatchShot {
+    std::int32_t actor = 0;
+    std::int32_t col = 1;
+    std::int32_t row = 1;
+    bool hit = false;
+    std::string sunk;
+    bool operator==(const MatchShot&) const = default;
+};
+
+// A player's fleet as a placement string, revealed to watchers once the match is over.
+struct FleetReveal {
+    std::int32_t actor = 0;
+    std::string placement;
+    bool operator==(const FleetReveal&) const = default;
+};
+
+// To the watchers: the match is over; the winner (0 when a player left before the end) and
+// both fleets.
+struct MatchOver {
+    std::int32_t winnerActor = 0;
+    std::vector<FleetReveal> fleets;
+    bool operator==(const MatchOver&) const = default;
+};
+
+// To everyone in a room, whenever it changes: how many watch.
+struct Watchers {
+    std::int32_t count = 0;
+    bool operator==(const Watchers&) const = default;
+};
+
 // The wire tag of a message is its index in the variant: append, never reorder.
 using ServerMessage =
     std::variant<Welcome, LobbyJoined, RoomList, RoomJoined, CreateRoomFailed, JoinRoomFailed,
                  RoomLeft, PlayerEntered, PlayerLeft, MasterClientChanged, Instantiate,
                  DestroyObject, ObjectState, Disconnect, LeaderboardAnswer, Challenge,
-                 LegacyProofRequest, Redirect, QuickChatFrom, RoomListDetails>;
+                 LegacyProofRequest, Redirect, QuickChatFrom, RoomListDetails, WatchJoined,
+                 MatchShot, MatchOver, Watchers>;
 
 }  // namespace salvo::net

@@ -43,6 +43,8 @@ inline constexpr std::uint8_t kQuickChatLines = 12;
 inline constexpr std::size_t kMaxLeaderboardEntries = 32;
 inline constexpr std::int32_t kMaxPlayersPerRoom = 16;
 inline constexpr std::size_t kMaxObjectsPerRoom = 16;
+// Watchers of one room's match, beside its players.
+inline constexpr std::int32_t kMaxWatchersPerRoom = 8;
 // Positions and rotation components beyond this are refused; the sea is far smaller, and it keeps
 // every float clear of the integer conversions msgpack-c tries when packing.
 inline constexpr float kMaxCoordinate = 1.0e9f;
