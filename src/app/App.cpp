@@ -82,10 +82,15 @@ int RunSpectator(GameSession& session, const std::string& room, HeadlessRunner& 
     runner.Run([&](Scene& scene) {
         watch(scene);
         const MatchWatcher* watcher = FindWatcher(scene);
-        if (after < 0 && watcher && watcher->MatchOver()) after = 0;
+        if (watcher && (!watcher->Refusal().empty() || watcher->CutOff())) return false;
+        if (after < 0 && watcher && watcher->AllShown()) after = 0;
         return after < 0 || ++after < kFramesAfterTheEnd;
     });
     const MatchWatcher* watcher = FindWatcher(session.scene());
+    if (watcher && !watcher->Refusal().empty()) {
+        err << "salvo: cannot watch room " << room << ": " << watcher->Refusal() << "\n";
+        return kFailed;
+    }
     if (!watcher || !watcher->MatchOver()) {
         err << "salvo: the match in room " << room << " was not watched to its end\n";
         return kFailed;

@@ -23,10 +23,6 @@ void GameRecorder::Awake() {
     if (Instance == nullptr) Instance = this;
 }
 
-void GameRecorder::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-}
-
 void GameRecorder::BattleBegins(const std::string& playerFleet, const std::string& opponentFleet,
                                 bool playerFirst) {
     if (suspended) return;
@@ -55,7 +51,13 @@ void GameRecorder::BattleBegins(const std::string& playerFleet, const std::strin
 }
 
 void GameRecorder::OpponentFleetKnown(const std::string& fleet) {
-    if (game_) game_->opponentFleet = fleet;
+    if (!game_) return;
+    game_->opponentFleet = fleet;
+    // The room's creator placed its fleet before anybody joined.
+    if (game_->opponentName.empty() && scene().seams.network) {
+        const std::vector<NetPlayer> others = scene().seams.network->OtherPlayers();
+        if (!others.empty()) game_->opponentName = others.front().nickName;
+    }
 }
 
 void GameRecorder::ShotFired(bool byPlayer, int col, int row, bool hit) {
@@ -73,7 +75,20 @@ void GameRecorder::GameEnds(const std::string& result) {
         return;
     }
     endingResult_ = result;
+    if (globalController && globalController->score) {
+        game_->score = globalController->score->score;
+        game_->finalScore = globalController->score->finalScore;
+    }
     Invoke("KeepGame", 0.0);
+}
+
+void GameRecorder::OnDestroy() {
+    // A run that ends in the frame of a loss keeps the game as it stood then.
+    if (game_ && !endingResult_.empty()) {
+        globalController = nullptr;
+        Keep(endingResult_);
+    }
+    if (Instance == this) Instance = nullptr;
 }
 
 void GameRecorder::Keep(std::string result) {

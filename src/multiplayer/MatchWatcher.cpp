@@ -6,6 +6,7 @@
 #include "board/BoardController.h"
 #include "board/BoardSquare.h"
 #include "control/GlobalController.h"
+#include "multiplayer/MultiplayerGameManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
@@ -54,6 +55,10 @@ void MatchWatcher::Watch(const std::string& roomName) {
     NetworkService* network = scene().seams.network;
     if (!network) return;
     Log("MatchWatcher: asking to watch room " + roomName);
+    roomName_ = roomName;
+    asked_ = true;
+    cutOff_ = false;
+    refusal_.clear();
     if (network->IsConnected()) {
         network->WatchRoom(roomName);
         return;
@@ -69,10 +74,13 @@ void MatchWatcher::OnConnectedToMaster() {
 }
 
 void MatchWatcher::OnJoinRoomFailed(int code, const std::string& message) {
-    if (watching_ || !statusText) return;
-    // Only a watch asked for here says so; a player's failed join has its own feedback.
-    if (scene().seams.network && !scene().seams.network->Watching())
-        Log("MatchWatcher: the room could not be joined: " + message);
+    // Only a watch asked for here answers; a player's failed join has its own feedback.
+    if (!asked_ || watching_) return;
+    asked_ = false;
+    refusal_ = message;
+    LogNotice("MatchWatcher: cannot watch room " + roomName_ + ": " + message);
+    if (MultiplayerGameManager::instance && MultiplayerGameManager::instance->feedbackText)
+        MultiplayerGameManager::instance->feedbackText->text = "Cannot watch: " + message;
 }
 
 void MatchWatcher::StopWatching() {
@@ -100,6 +108,7 @@ void MatchWatcher::OnWatchStarted(const std::string& roomName,
                                   const std::vector<NetPlayer>& players) {
     if (!globalController) globalController = FindGlobalController(scene());
     roomName_ = roomName;
+    asked_ = false;
     players_.clear();
     for (const NetPlayer& player : players) players_.push_back({player.actorNumber, player.nickName});
     watching_ = true;
@@ -245,6 +254,8 @@ void MatchWatcher::OnWatchersChanged(int count) {
 
 void MatchWatcher::OnDisconnected(DisconnectCause cause) {
     if (watchersText) watchersText->text.clear();
+    if (asked_ || watching_) cutOff_ = cause != DisconnectCause::ClientRequest;
+    asked_ = false;
     if (!watching_) return;
     watching_ = false;
     queue_.clear();

@@ -45,6 +45,12 @@ public:
     [[nodiscard]] bool Watching() const { return watching_; }
     [[nodiscard]] int ShotsShown() const { return shotsShown_; }
     [[nodiscard]] bool MatchOver() const { return over_; }
+    // Over, and its last missile has landed.
+    [[nodiscard]] bool AllShown() const { return over_ && !flying_ && queue_.empty(); }
+    // Why the server would not let this client watch; empty unless it refused.
+    [[nodiscard]] const std::string& Refusal() const { return refusal_; }
+    // The connection ended while watching or asking to, and not because this client left.
+    [[nodiscard]] bool CutOff() const { return cutOff_; }
 
     void OnConnectedToMaster() override;
     void OnJoinRoomFailed(int code, const std::string& message) override;
@@ -75,6 +81,9 @@ private:
     NetworkService* registeredWith_ = nullptr;
     std::string pending_;
     bool watching_ = false;
+    bool asked_ = false;
+    std::string refusal_;
+    bool cutOff_ = false;
     bool over_ = false;
     std::string roomName_;
     std::vector<Player> players_;

@@ -23,8 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/OnlinePlayer.h"
+#include "multiplayer/MatchWatcher.h"
+#include "multiplayer/MultiplayerRoomListObject.h"
 #include "platform/identity/Crypto.h"
 #include "platform/net/NetClient.h"
+#include "platform/services/store/ReplayShelf.h"
 #include "platform/services/store/SecretFile.h"
 #include "support/ChildProcess.h"
 #include "support/LocalHttpsServer.h"
@@ -366,6 +370,110 @@ TEST_F(OnlineBotTest, TheServerGoingAwayMidMatchLosesTheConnection) {
         EXPECT_TRUE(bot->Logged("Online match 1: connection lost: Disconnected from multiplayer"))
             << bot->Output();
     }
+}
+
+// A watcher process follows a bot match through the server from its start to its end; both
+// players keep the match as their own replays, and the server as its record, all with the shots
+// the watcher saw.
+TEST_F(OnlineBotTest, ASpectatorWatchesABotMatchFromItsStartToItsEnd) {
+    UseServer({"--workers", "1", "--record-matches", (dir_ / "records").string()});
+    Child& alice = Bot("alice", {"--pin", "1357"});
+    ASSERT_TRUE(alice.WaitForLog("Created room with code 1357", 30s)) << alice.Output();
+    Child& carol = Salvo("carol", {"--headless", "--verbose", "--realtime", "--time-scale",
+                                   kTimeScale, "--spectate", "1357"});
+    ASSERT_TRUE(carol.WaitForLog("MatchWatcher: watching room 1357", 30s)) << carol.Output();
+    Child& bob = Bot("bob", {"--pin", "1357"});
+    ExpectOneWinAndOneLoss(alice, bob);
+    ASSERT_EQ(carol.Wait(kMatchPatience), 0) << carol.Output();
+    const std::string winner = alice.Logged("Online match 1: won") ? "alice" : "bob";
+    EXPECT_TRUE(carol.Logged("MatchWatcher: the match is over; " + winner + " won"))
+        << carol.Output();
+    const std::string out = carol.Output();
+    const std::string said = "Watched the match in room 1357: ";
+    const auto at = out.find(said);
+    ASSERT_NE(at, std::string::npos) << out;
+    const int watched = std::stoi(out.substr(at + said.size()));
+
+    const auto onlyReplay = [](const fs::path& folder) -> std::optional<store::Replay> {
+        const std::vector<store::ReplayShelf::Entry> kept = store::ReplayShelf(folder, {}).List("");
+        if (kept.size() != 1 || !kept[0].replay) return std::nullopt;
+        return kept[0].replay;
+    };
+    const auto record = onlyReplay(dir_ / "records");
+    ASSERT_TRUE(record) << "the server's record";
+    EXPECT_EQ(static_cast<int>(record->shots.size()), watched);
+    EXPECT_EQ(record->result, record->playerName == winner ? "won" : "lost");
+    for (const std::string player : {"alice", "bob"}) {
+        const auto own = onlyReplay(dir_ / player / "data" / "salvo" / "replays");
+        ASSERT_TRUE(own) << player << "'s replay";
+        EXPECT_EQ(own->kind, "online");
+        EXPECT_EQ(static_cast<int>(own->shots.size()), watched) << player;
+        EXPECT_EQ(own->result, player == winner ? "won" : "lost") << player;
+        EXPECT_EQ(own->opponentName, player == "alice" ? "bob" : "alice");
+        EXPECT_EQ(own->opponentFleet.size(), own->playerFleet.size()) << "the peer's fleet came";
+    }
+}
+
+// In the lobby, a match under way is listed to be watched: the pointer on its Watch entry shows
+// the match from a watcher's seat, its shots landing and, only at its end, the fleets.
+TEST_F(OnlineBotTest, TheLobbysWatchEntryShowsAMatchUnderWay) {
+    UseServer({"--workers", "1"});
+    Child& carol = Bot("carol", {"--open"});
+    ASSERT_TRUE(carol.WaitForLog("Created room with name carol", 30s)) << carol.Output();
+    Child& dave = Bot("dave", {"--open"});
+    ASSERT_TRUE(dave.WaitForLog("in a room", 30s)) << dave.Output();
+
+    OnlinePlayer erin("erin", server_->Port(), 3000);
+    MatchClock clock(8.0);
+    erin.Step();
+    erin.Run([&] {
+        erin.Screens().ShowMultiplayer();
+        MultiplayerLauncher::Instance->Connect();
+    });
+    SceneObject* entry = nullptr;
+    ASSERT_TRUE(clock.StepUntil(
+        {&erin},
+        [&] {
+            for (Transform* child : erin.scene.FindByName("RoomListParent")->transform().Children())
+                if (auto* room = child->Object().GetComponent<MultiplayerRoomListObject>();
+                    room && !child->Object().IsDestroyed() && room->watch)
+                    entry = &child->Object();
+            return entry != nullptr;
+        },
+        40.0));
+    EXPECT_EQ(entry->GetComponent<MultiplayerRoomListObject>()->shownName->text.rfind("Watch: carol", 0),
+              0u);
+    erin.Run([&] {
+        erin.scene.Pointer().AimAt(*entry);
+        erin.scene.Pointer().Click();
+    });
+    MatchWatcher* watcher = nullptr;
+    erin.Run([&] { watcher = MatchWatcher::Instance; });
+    ASSERT_TRUE(clock.StepUntil({&erin}, [&] { return watcher->ShotsShown() > 0; }, 120.0));
+    const auto hiddenParts = [&] {
+        int parts = 0;
+        for (auto* squares : {&erin.Board().playerSquares, &erin.Board().enemnySquares})
+            for (const auto& record : *squares)
+                if (record.BoardSquare->hasPart && record.BoardSquare->currentStatus == kSquareUntouched)
+                    ++parts;
+        return parts;
+    };
+    EXPECT_EQ(hiddenParts(), 0) << "no fleet is known before the end";
+    const std::string status = FindSceneObject(erin.scene, "WatchStatusText")->GetComponent<TextMesh>()->text;
+    EXPECT_EQ(status.rfind("Spectating\ncarol against dave", 0), 0u) << status;
+    EXPECT_TRUE(FindSceneObject(erin.scene, "WatchPanel")->activeInHierarchy());
+    ASSERT_TRUE(clock.StepUntil({&erin}, [&] { return watcher->MatchOver(); }, 300.0));
+    clock.Step({&erin}, 4.0);
+    EXPECT_GT(hiddenParts(), 0) << "the winner's fleet shows at the end";
+    ExpectOneWinAndOneLoss(carol, dave);
+    const std::string winner = carol.Logged("Online match 1: won") ? "carol" : "dave";
+    const std::string end = FindSceneObject(erin.scene, "WatchStatusText")->GetComponent<TextMesh>()->text;
+    EXPECT_NE(end.find(winner + " won the match"), std::string::npos) << end;
+    // Back to the menu leaves the room.
+    ASSERT_TRUE(erin.PressConfirmed(SceneNames::kBackButton));
+    clock.Step({&erin}, 0.5);
+    EXPECT_FALSE(watcher->Watching());
+    EXPECT_FALSE(FindSceneObject(erin.scene, "WatchPanel")->activeInHierarchy());
 }
 
 }  // namespace

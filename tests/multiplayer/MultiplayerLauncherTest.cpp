@@ -197,16 +197,23 @@ TEST_F(MultiplayerLauncherTest, RoomListShowsAtMostEightWaitingRooms) {
     EXPECT_TRUE(log.Contains("Room list updated"));
 }
 
-TEST_F(MultiplayerLauncherTest, RoomListSkipsEmptyAndFullRoomsAndReplacesOldEntries) {
+// A full room's match is under way: its entry watches it rather than joins.
+TEST_F(MultiplayerLauncherTest, RoomListSkipsEmptyRoomsOffersFullOnesToWatchAndReplacesOldEntries) {
     launcher->OnRoomListUpdate({{"a", 1, 2}, {"b", 1, 2}});
     std::vector<SceneObject*> old = launcher->roomListGOs;
     ASSERT_EQ(old.size(), 2u);
 
     launcher->OnRoomListUpdate(
-        {{"empty1", 0, 2}, {"full", 2, 2}, {"waiting", 1, 2}, {"empty2", 0, 2}});
-    ASSERT_EQ(launcher->roomListGOs.size(), 1u);
+        {{"empty1", 0, 2}, {"waiting", 1, 2}, {"full", 2, 2}, {"empty2", 0, 2}});
+    ASSERT_EQ(launcher->roomListGOs.size(), 2u);
     EXPECT_EQ(EntryName(0), "waiting");
     EXPECT_FLOAT_EQ(launcher->roomListGOs[0]->transform().localPosition.y, 0.0f);
+    EXPECT_EQ(EntryName(1), "full");
+    const auto* watched =
+        launcher->roomListGOs[1]->GetComponentInChildren<MultiplayerRoomListObject>();
+    EXPECT_TRUE(watched->watch);
+    EXPECT_FALSE(
+        launcher->roomListGOs[0]->GetComponentInChildren<MultiplayerRoomListObject>()->watch);
     EXPECT_EQ(log.Count("Found Empty Room"), 2);
     scene.Step(kFrame);
     for (SceneObject* entry : old) EXPECT_EQ(scene.FindByName("RoomEntry") == entry, false);
