@@ -64,23 +64,13 @@ MatchWatcher* FindWatcher(Scene& scene) {
     return nullptr;
 }
 
-// Asks to watch once the scene has run its first frame, as a player's press would.
-std::function<void(Scene&)> WatchOnce(const std::string& room) {
-    return [room, asked = false](Scene& scene) mutable {
-        if (asked || scene.Clock().frameCount == 0) return;
-        asked = true;
-        if (MatchWatcher* watcher = FindWatcher(scene)) watcher->Watch(room);
-    };
-}
-
 // A headless watcher runs until the match it watches is over and shown, then says how it went.
 int RunSpectator(GameSession& session, const std::string& room, HeadlessRunner& runner,
                  std::ostream& out, std::ostream& err) {
     constexpr int kFramesAfterTheEnd = 144;
-    auto watch = WatchOnce(room);
+    if (MatchWatcher* watcher = FindWatcher(session.scene())) watcher->WatchAfterStart(room);
     int after = -1;
     runner.Run([&](Scene& scene) {
-        watch(scene);
         const MatchWatcher* watcher = FindWatcher(scene);
         if (watcher && (!watcher->Refusal().empty() || watcher->CutOff())) return false;
         if (after < 0 && watcher && watcher->AllShown()) after = 0;
@@ -112,7 +102,9 @@ int RunAutoplay(GameSession& session, const CommandLineOptions& options, const S
 int RunWindow(GameSession& session, const CommandLineOptions& options, const Settings& settings,
               std::ostream& err) {
     DesktopOptions desktop = WindowOptions(options, settings);
-    if (options.spectate) desktop.perFrame = WatchOnce(*options.spectate);
+    if (options.spectate)
+        if (MatchWatcher* watcher = FindWatcher(session.scene()))
+            watcher->WatchAfterStart(*options.spectate);
     std::shared_ptr<AutoplayBot> bot;
     if (options.autoplay) {
         bot = std::make_shared<AutoplayBot>(session.scene(), BotOptions(options, settings));

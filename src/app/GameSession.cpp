@@ -206,6 +206,9 @@ GameSession::GameSession(const Settings& given) : scene_(std::make_unique<Scene>
     replays_ = std::make_unique<store::ReplayShelf>(
         std::filesystem::path(settings.dataDir) / "replays", store::ReplayShelf::Limits{});
     scene_->seams.replays = replays_.get();
+#ifdef __EMSCRIPTEN__
+    replays_->afterWrite = [] { salvo_web_persist(); };
+#endif
 
     SceneOptions scene;
     scene.assetDir = AssetDir();

@@ -15,10 +15,6 @@
 
 namespace salvo {
 
-GameRecorder::GameRecorder() {
-    RegisterInvokable("KeepGame", [this] { Keep(endingResult_); });
-}
-
 void GameRecorder::Awake() {
     if (Instance == nullptr) Instance = this;
 }
@@ -28,7 +24,6 @@ void GameRecorder::BattleBegins(const std::string& playerFleet, const std::strin
     if (suspended) return;
     if (!globalController) globalController = FindGlobalController(scene());
     if (!globalController || globalController->testmode) return;
-    endingResult_.clear();
     store::Replay game;
     game.gameVersion = kVersion;
     game.kind = globalController->isMultiplayer ? "online" : "computer";
@@ -69,25 +64,10 @@ void GameRecorder::ShotFired(bool byPlayer, int col, int row, bool hit) {
 
 void GameRecorder::GameEnds(const std::string& result) {
     if (!InProgress() || suspended) return;
-    // A win is announced after the last missile's flight, its sinking scored already.
-    if (result != "lost") {
-        Keep(result);
-        return;
-    }
-    endingResult_ = result;
-    if (globalController && globalController->score) {
-        game_->score = globalController->score->score;
-        game_->finalScore = globalController->score->finalScore;
-    }
-    Invoke("KeepGame", 0.0);
+    Keep(result);
 }
 
 void GameRecorder::OnDestroy() {
-    // A run that ends in the frame of a loss keeps the game as it stood then.
-    if (game_ && !endingResult_.empty()) {
-        globalController = nullptr;
-        Keep(endingResult_);
-    }
     if (Instance == this) Instance = nullptr;
 }
 
@@ -95,7 +75,6 @@ void GameRecorder::Keep(std::string result) {
     if (!game_) return;
     store::Replay game = std::move(*game_);
     game_.reset();
-    endingResult_.clear();
     game.result = result;
     if (globalController && globalController->score) {
         game.score = globalController->score->score;

@@ -30,7 +30,6 @@ public:
     // The file the last finished game went to; empty when none was written.
     std::filesystem::path lastKept;
 
-    GameRecorder();
     void Awake() override;
     void OnDestroy() override;
 
@@ -41,14 +40,12 @@ public:
     void ShotFired(bool byPlayer, int col, int row, bool hit);
     // "won", "lost" or "surrendered"; writes the replay. Nothing happens without a battle.
     void GameEnds(const std::string& result);
-    [[nodiscard]] bool InProgress() const { return game_.has_value() && endingResult_.empty(); }
+    [[nodiscard]] bool InProgress() const { return game_.has_value(); }
 
 private:
     void Keep(std::string result);
 
     std::optional<store::Replay> game_;
-    // A loss is kept in the next frame, once the last shot's sinking has been scored.
-    std::string endingResult_;
     double startTime_ = 0.0;
 };
 

@@ -198,13 +198,6 @@ void PlayController::ComputerWins() {
         return;
     }
     if (globalController->sound) globalController->sound->Defeat();
-    if (ReplayPlayer* replay = ReplayPlayer::Instance; replay && replay->Playing())
-        replay->GameEnds("lost");
-    if (GameRecorder* recorder = GameRecorder::Instance) {
-        const SceneObject* cube = MultiplayerCubeManager::LocalPlayerInstance;
-        const auto* local = cube ? cube->GetComponent<MultiplayerCubeManager>() : nullptr;
-        recorder->GameEnds(IsOnline() && local && local->hasSurrendered ? "surrendered" : "lost");
-    }
     if (IsOnline()) {
         if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayerLost();
         ResetLocalMatchState();
@@ -220,6 +213,12 @@ void PlayController::ComputerWins() {
     if (missedSam != nullptr && missedSam->cameraScreen != nullptr)
         SetShown(missedSam->cameraScreen, false);
     globalController->boardController->UpdatePlayerEventTriggers(false);
+}
+
+void PlayController::GameLost(const std::string& result) {
+    if (ReplayPlayer* replay = ReplayPlayer::Instance; replay && replay->Playing())
+        replay->GameEnds(result);
+    if (GameRecorder* recorder = GameRecorder::Instance) recorder->GameEnds(result);
 }
 
 void PlayController::ScheduleStep(const std::string& name, double seconds) {

@@ -69,6 +69,9 @@ public:
     void CheckForEnemyWin(bool hit);
     void PlayerWins();
     void ComputerWins();
+    // The game is lost ("lost", or "surrendered"), its last sinking scored: the replay keeps it
+    // so, and a replay playing ends there.
+    void GameLost(const std::string& result);
     // The game on the grids has ended in a win or a loss (a surrender included): a missile still
     // in flight lands on nothing.
     [[nodiscard]] bool GameEnded() const;

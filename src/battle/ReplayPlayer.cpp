@@ -29,12 +29,6 @@ constexpr double kShotLandsSeconds = 2.3;
 
 }  // namespace
 
-ReplayPlayer::ReplayPlayer() {
-    RegisterInvokable("ReadEnding", [this] {
-        if (replay_ && !outcome_) EndHere(endingResult_);
-    });
-}
-
 void ReplayPlayer::Awake() {
     if (Instance == nullptr) Instance = this;
 }
@@ -204,13 +198,7 @@ void ReplayPlayer::AfterShot() {
 
 void ReplayPlayer::GameEnds(const std::string& result) {
     if (!replay_ || outcome_) return;
-    playerShotDue_ = -1.0;
-    if (result != "lost") {
-        EndHere(result);
-        return;
-    }
-    endingResult_ = result;
-    Invoke("ReadEnding", 0.0);
+    EndHere(result);
 }
 
 void ReplayPlayer::EndHere(const std::string& result) {

@@ -42,7 +42,6 @@ public:
     // Called once the played game is over (tests and the command line wait for it).
     std::function<void(const Outcome&)> onFinished;
 
-    ReplayPlayer();
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
@@ -87,8 +86,6 @@ private:
     // Stepping: the game time at which the stepped shot has landed.
     double pauseAt_ = -1.0;
     std::optional<Outcome> outcome_;
-    // A loss is read in the next frame, once the last sinking has been scored.
-    std::string endingResult_;
 };
 
 }  // namespace salvo

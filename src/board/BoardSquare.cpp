@@ -100,6 +100,7 @@ void BoardSquare::setAsHit() {
         playController->CheckForEnemyWin(true);
         playController->CheckForSunkShip(shipPart);
         globalController->fleetIndicators->UpdateToHit(shipPart);
+        if (playController->GameEnded()) playController->GameLost("lost");
     } else {
         SwitchOffTrigger(gameObject());
         playController->CheckForPlayerWin(true);

@@ -155,6 +155,7 @@ void MatchWatcher::OnWatchedShot(const WatchedShot& shot) {
 }
 
 void MatchWatcher::Update() {
+    if (!startWith_.empty()) Watch(std::exchange(startWith_, {}));
     if (!watching_) return;
     if (flying_ && scene().Clock().time >= landsAt_) Land();
     while (!flying_ && !queue_.empty()) {

@@ -38,6 +38,8 @@ public:
 
     // Watches the room of that name (a PIN for a private one), connecting first if need be.
     void Watch(const std::string& roomName);
+    // As Watch, once the scene's first frame has run: for a start straight into watching.
+    void WatchAfterStart(const std::string& roomName) { startWith_ = roomName; }
     // Leaves the room; the caller shows the menu.
     void StopWatching();
     // Shows the other player's grid.
@@ -79,6 +81,7 @@ private:
     void ShowStatus();
 
     NetworkService* registeredWith_ = nullptr;
+    std::string startWith_;
     std::string pending_;
     bool watching_ = false;
     bool asked_ = false;

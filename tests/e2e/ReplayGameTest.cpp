@@ -45,8 +45,8 @@ class ReplayGameTest : public SessionFixture {
 protected:
     ReplayGameTest() : SessionFixture(TestSettings(5, "replayer")) {}
 
-    void PlayOneGame() {
-        AutoplayBot bot(scene, {.games = 1, .difficulty = 2, .seed = 5});
+    void PlayOneGame(int difficulty = 2, uint64_t seed = 5) {
+        AutoplayBot bot(scene, {.games = 1, .difficulty = difficulty, .seed = seed});
         HeadlessRunner runner(scene, {});
         runner.Run([&bot](Scene&) {
             bot.Tick();
@@ -150,6 +150,26 @@ TEST_F(ReplayGameTest, AGameIsKeptAndPlaysBackToTheSameEnd) {
     EXPECT_DOUBLE_EQ(scene.TimeScale(), 1.0);
     EXPECT_FALSE(Player().Playing());
     EXPECT_EQ(store::ReplayShelf(file.parent_path(), {}).List(kVersion).size(), 1u);
+}
+
+// A lost game's last hit sinks a ship too: the replay keeps the score that sinking left, and
+// plays back to it.
+TEST_F(ReplayGameTest, ALostGameKeepsItsLastSinkingsScore) {
+    PlayOneGame(3, 13);
+    const auto* score = scene.FindByName("ScoreController")->GetComponent<ScoreController>();
+    const std::filesystem::path file =
+        scene.FindByName("ReplayController")->GetComponent<GameRecorder>()->lastKept;
+    ASSERT_FALSE(file.empty());
+    const store::ReplayRead kept = store::ReplayShelf::Load(file, kVersion);
+    ASSERT_TRUE(kept.replay) << kept.error;
+    ASSERT_EQ(kept.replay->result, "lost") << "this seed's game is meant to be lost";
+    EXPECT_EQ(kept.replay->score, score->score);
+    const auto run = RunSalvoBinary({"replay", file.string(), "--headless"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Replay of a game against the computer: lost, score " +
+                           std::to_string(score->score) + ", final score " +
+                           std::to_string(score->finalScore) + ", " +
+                           std::to_string(kept.replay->Moves()) + " moves\n");
 }
 
 }  // namespace

@@ -192,6 +192,47 @@ class OnlineTest(ProcessTest):
         self.assertNotIn("web_user", self.log("server.log"))
 
 
+    def test_the_page_watches_a_match_of_two_desktop_players_to_its_end(self):
+        port = free_port()
+        server = self.start([SERVER, "--bind", "127.0.0.1", "--port", str(port),
+                             "--websocket-port", str(port), "--workers", "1",
+                             "--data-dir", os.path.join(self.dir, "server")], "server.log")
+        self.assertTrue(wait_for_line(os.path.join(self.dir, "server.log"),
+                                      "salvo-server listening", 30, server),
+                        self.log("server.log"))
+        players = {}
+        for name, seed in (("alice", "7"), ("bob", "8")):
+            home = os.path.join(self.dir, name)
+            os.makedirs(home)
+            config = os.path.join(home, "salvo.toml")
+            with open(config, "w") as out:
+                out.write(f'probe_url = "{self.probe.url}"\nca_file = "{self.probe.cert}"\n')
+            env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home)
+            players[name] = self.start(
+                [DESKTOP, "--headless", "--verbose", "--realtime", "--autoplay", "--pin",
+                 "9753", "--seed", seed, "--time-scale", PACE, "--player", name,
+                 "--server", f"127.0.0.1:{port}", "--config", config], f"{name}.log", env)
+            if name == "alice":
+                self.assertTrue(wait_for_line(os.path.join(self.dir, "alice.log"),
+                                              "Created room with code 9753", 60,
+                                              players[name]), self.log("alice.log")[-3000:])
+        # The page comes in as a watcher, through the server's WebSocket door.
+        self.page = browser.Browser(size=(480, 270))
+        self.page.open(self.web.url(f"index.html?spectate=9753&player=wendy&time-scale={PACE}"
+                                    f"&server=127.0.0.1:{port}"))
+        self.page.wait_for(lambda s: s["watching"], 120, "the page watching the room")
+        state = self.page.wait_for(lambda s: s["watchOver"], MATCH_SECONDS,
+                                   "the end of the watched match")
+        for name, process in players.items():
+            self.assertEqual(process.wait(60), 0, self.log(f"{name}.log")[-3000:])
+        winner = "alice" if "Online match 1: won" in self.log("alice.log") else "bob"
+        console = "\n".join(self.page.console)
+        self.assertIn(f"MatchWatcher: the match is over; {winner} won", console)
+        self.assertGreaterEqual(state["watchedShots"], 17)
+        self.assertIn("wendy", self.log("server.log"))
+        self.assertIn("watches room '9753'", self.log("server.log"))
+
+
 SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                      "serve-web")
 

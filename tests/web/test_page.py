@@ -343,7 +343,7 @@ class PageTest(unittest.TestCase):
                 self.assertGreater(self.drawn()[0], 0.5)
                 self.assertIn("PlacementScreen", self.page.state()["screens"])
 
-    def test_an_immersive_autoplay_game_ends_won_or_lost_and_a_won_score_survives_a_reload(self):
+    def test_an_immersive_autoplay_game_ends_won_or_lost_and_a_won_score_and_replay_survive_a_reload(self):
         profile = tempfile.mkdtemp(prefix="salvo-profile-")
         try:
             # Played with both eyes in one pass (the controller's test has the other way).
@@ -381,6 +381,21 @@ class PageTest(unittest.TestCase):
             self.click("EasyBoardButton")
             self.page.pump(1.0)
             self.assertIn(score, self.call("salvo_web_text", "FirstPlaceText"))
+
+            # The won game is the newest replay; it plays again in the page, at four times.
+            self.click("LeaderboardBackButton")
+            self.click("ReplaysButton")
+            self.page.wait_for(lambda s: "ReplayScreen" in s["screens"], 20, "the replays")
+            row = self.call("salvo_web_text", "ReplayRow0")
+            self.assertIn(f"Easy  Won  {score}", row)
+            self.click("ReplayPlayButton0")
+            self.page.wait_for(lambda s: s["replay"] == "playing", 20, "the replay's start")
+            self.click("ReplaySpeed4Button")
+            self.assertEqual(self.page.state()["timeScale"], 4.0)
+            state = self.page.wait_for(lambda s: s["replay"] not in ("", "playing"),
+                                       GAME_SECONDS, "the replay's end")
+            self.assertEqual(state["replay"], "won")
+            self.assertIn("WonScreen", state["screens"])
         finally:
             if self.page:
                 self.page.close()

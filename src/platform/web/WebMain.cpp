@@ -24,6 +24,8 @@
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
 #include "app/Settings.h"
+#include "battle/ReplayPlayer.h"
+#include "multiplayer/MatchWatcher.h"
 #include "platform/desktop/DesktopInput.h"
 #include "platform/desktop/GlRenderer.h"
 #include "platform/desktop/WindowView.h"
@@ -435,7 +437,7 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
          {SceneNames::kMenuScreen, SceneNames::kPlacementScreen, SceneNames::kEnemyScreen,
           SceneNames::kWonScreen, SceneNames::kLostScreen, SceneNames::kLeaderboardScreen,
           SceneNames::kMultiplayerMenuScreen, "MultiplayerWonScreen", "MultiplayerLostScreen",
-          SceneNames::kNameScreen}) {
+          SceneNames::kNameScreen, SceneNames::kReplayScreen}) {
         const SceneObject* screen = FindSceneObject(*g.scene, name);
         if (screen != nullptr && screen->activeInHierarchy())
             screens += (screens.empty() ? "" : ",") + Json(name);
@@ -451,6 +453,16 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
     std::snprintf(headText, sizeof headText, "[%.4f,%.4f,%.4f],\"headForward\":[%.4f,%.4f,%.4f]",
                   headAt.x, headAt.y, headAt.z, headForward.x, headForward.y, headForward.z);
     const PointerTrigger* hovered = g.scene->Pointer().Hovered();
+    // A replay: "" when none plays, "playing", or how the played game ended; and a watch.
+    std::string replay;
+    for (const ReplayPlayer* player : g.scene->All<ReplayPlayer>())
+        if (player->Playing())
+            replay = player->Finished() ? player->Finished()->result : "playing";
+    std::string watch = "\"watching\":false";
+    for (const MatchWatcher* watcher : g.scene->All<MatchWatcher>())
+        watch = std::string("\"watching\":") + (watcher->Watching() ? "true" : "false") +
+                ",\"watchedShots\":" + std::to_string(watcher->ShotsShown()) +
+                ",\"watchOver\":" + (watcher->AllShown() ? "true" : "false");
     state =
         "{\"frames\":" + std::to_string(g.frames) +
         ",\"immersiveFrames\":" + std::to_string(g.immersiveFrames) +
@@ -463,6 +475,8 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
         ",\"stereoDraws\":" + std::to_string(g.stereoDraws) +
         ",\"onePass\":" + (g.bothEyesInOnePass ? "true" : "false") +
         ",\"hovered\":" + Json(hovered != nullptr ? hovered->gameObject().name : "") +
+        ",\"replay\":" + Json(replay) + ",\"timeScale\":" + std::to_string(g.scene->TimeScale()) +
+        "," + watch +
         ",\"head\":" + headText + "}";
     return state.c_str();
 }
@@ -573,6 +587,10 @@ int main(int argc, char** argv) {
     }
     if (SceneObject* readout = g.scene->FindByName(kFrameRateReadout))
         readout->SetActive(g.options.showFrameRate);
+    // ?spectate=PIN: straight into watching that room's match.
+    if (g.options.spectate)
+        for (MatchWatcher* watcher : g.scene->All<MatchWatcher>())
+            watcher->WatchAfterStart(*g.options.spectate);
     if (g.options.autoplay) {
         AutoplayBot::Options bot;
         bot.games = g.options.games;

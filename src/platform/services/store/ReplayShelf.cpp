@@ -15,10 +15,6 @@
 
 #include "platform/services/store/OwnFile.h"
 
-#ifdef __EMSCRIPTEN__
-#include "platform/web/WebBindings.h"
-#endif
-
 namespace salvo::store {
 namespace {
 
@@ -109,9 +105,7 @@ ReplayShelf::Kept ReplayShelf::Keep(const Replay& replay) {
     std::sort(shelved_.begin(), shelved_.end(),
               [](const Shelved& a, const Shelved& b) { return a.name < b.name; });
     Prune();
-#ifdef __EMSCRIPTEN__
-    salvo_web_persist();
-#endif
+    if (afterWrite) afterWrite();
     kept.file = folder_ / name;
     return kept;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     static constexpr std::size_t kLargestFile = 64 * 1024;
 
     ReplayShelf(std::filesystem::path folder, Limits limits);
+
+    // Runs after each file written: a browser's storage is saved from memory then.
+    std::function<void()> afterWrite;
 
     // Writes the replay whole (a file appears complete or not at all), then removes the oldest
     // past the limits. Returns the file written, or the error.
