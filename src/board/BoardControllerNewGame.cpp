@@ -151,6 +151,11 @@ void BoardController::PrepareWatchGrids(const std::string& firstTitle,
             record.BoardSquare->RunStart();
         }
     UpdatePlayerEventTriggers(false);
+    // Nobody's ships stand on a watcher's grids.
+    for (SceneObject* model : {transportModelPlayer, battleshipModelPlayer, cruiserModelPlayer,
+                               submarineModelPlayer, destroyerModelPlayer, transportModel,
+                               battleshipModel, cruiserModel, submarineModel, destroyerModel})
+        if (model) model->SetActive(false);
     SetGridTitles(firstTitle, secondTitle);
 }
 

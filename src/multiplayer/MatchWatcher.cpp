@@ -131,6 +131,8 @@ void MatchWatcher::Begin() {
     globalController->boardController->PrepareWatchGrids(fleetOf(0), fleetOf(1));
     ShowGrid(false);
     if (panel) panel->SetActive(true);
+    if (MultiplayerGameManager::instance && MultiplayerGameManager::instance->feedbackText)
+        MultiplayerGameManager::instance->feedbackText->text.clear();
     Log("MatchWatcher: watching room " + roomName_);
     ShowStatus();
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "control/GlobalController.h"
+#include "multiplayer/MatchWatcher.h"
 #include "multiplayer/MultiplayerGameManager.h"
 #include "multiplayer/MultiplayerRoomListObject.h"
 #include "platform/engine/Log.h"
@@ -160,6 +161,11 @@ void MultiplayerLauncher::PreviousRoomListPage() {
     if (pages.page > 0) network->RequestRoomListPage(pages.page - 1);
 }
 
+bool MultiplayerLauncher::Watching() const {
+    // The watcher's own word: the room may be gone already, its match still on show.
+    return MatchWatcher::Instance != nullptr && MatchWatcher::Instance->Watching();
+}
+
 void MultiplayerLauncher::ShowOpponent() {
     const std::vector<NetPlayer> others = scene().seams.network->OtherPlayers();
     for (const OpponentLabel& label : opponentLabels) {
@@ -193,13 +199,13 @@ void MultiplayerLauncher::OnJoinedRoom() {
 
 void MultiplayerLauncher::OnPlayerEnteredRoom(const NetPlayer& player) {
     // A watcher's room is the watcher's to show.
-    if (scene().seams.network->Watching()) return;
+    if (Watching()) return;
     SetFeedback(player.nickName + " joined the game");
     ShowOpponent();
 }
 
 void MultiplayerLauncher::OnPlayerLeftRoom(const NetPlayer& player) {
-    if (scene().seams.network->Watching()) return;
+    if (Watching()) return;
     scene().seams.network->Disconnect();
     if (ScreenController::Instance) ScreenController::Instance->BackToMain();
     SetFeedback(player.nickName + " has left the game");

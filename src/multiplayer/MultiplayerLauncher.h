@@ -81,6 +81,7 @@ private:
     void ShowRoomListPages();
     // Shows the room's other member on every opponent label; none clears them.
     void ShowOpponent();
+    [[nodiscard]] bool Watching() const;
     [[nodiscard]] std::string PinText(bool newGamePin) const;
 
     NetworkService* registeredWith_ = nullptr;

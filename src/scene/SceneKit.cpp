@@ -3,6 +3,8 @@
 
 #include "scene/SceneKit.h"
 
+#include "presentation/TextBand.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -128,6 +130,20 @@ TextMesh& MakeText(SceneParts& parts, const std::string& name, SceneObject* pare
     mesh.color = color;
     mesh.anchor = anchor;
     return mesh;
+}
+
+TextMesh& MakeBandedText(SceneParts& parts, const std::string& name, SceneObject* parent,
+                         const glm::vec3& localPosition, float characterSize) {
+    TextMesh& text = MakeText(parts, name, parent, localPosition, "", characterSize);
+    auto& band = text.gameObject().AddComponent<TextBand>();
+    band.text = &text;
+    // "FeedbackText" has "FeedbackBand" behind it.
+    const bool named = name.ends_with("Text");
+    const std::string bandName = (named ? name.substr(0, name.size() - 4) : name) + "Band";
+    band.band = &MakeMesh(parts, bandName, &text.gameObject(), PrimitiveMesh::Quad,
+                          parts.materials.textBand, glm::vec3(0.0f, 0.0f, 0.01f), glm::vec3(1.0f));
+    band.band->SetActive(false);
+    return text;
 }
 
 SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject* parent,

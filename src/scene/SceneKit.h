@@ -179,6 +179,10 @@ TextMesh& MakeText(SceneParts& parts, const std::string& name, SceneObject* pare
                    TextAnchor anchor = TextAnchor::MiddleCenter);
 
 // A pressable box with a label: collider and pointer trigger so the ray finds it.
+// A text that stands on a dark band while it has something to say, readable over any water.
+TextMesh& MakeBandedText(SceneParts& parts, const std::string& name, SceneObject* parent,
+                         const glm::vec3& localPosition, float characterSize);
+
 SceneObject& MakeButton(SceneParts& parts, const std::string& name, SceneObject* parent,
                         const glm::vec3& localPosition, const glm::vec3& size,
                         const std::string& label, std::function<void()> onClick,

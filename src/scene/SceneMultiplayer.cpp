@@ -7,7 +7,6 @@
 #include "platform/net/NetworkService.h"
 #include "platform/net/NetworkView.h"
 #include "presentation/ButtonFeedback.h"
-#include "presentation/TextBand.h"
 #include "scene/SalvoScene.h"
 #include "scene/SceneGame.h"
 #include "scene/SceneKit.h"
@@ -291,14 +290,8 @@ void BuildMultiplayer(SceneParts& parts) {
 
     // The feedback line stands below the screens, readable from every multiplayer screen, on a
     // dark band while it has something to say.
-    TextMesh& feedback = MakeText(parts, "MultiplayerFeedbackText", nullptr,
-                                  glm::vec3(0.0f, kFeedbackHeight, kFeedbackDepth), "", 0.06f);
-    auto& band = feedback.gameObject().AddComponent<TextBand>();
-    band.text = &feedback;
-    band.band =
-        &MakeMesh(parts, "MultiplayerFeedbackBand", &feedback.gameObject(), PrimitiveMesh::Quad,
-                  parts.materials.textBand, glm::vec3(0.0f, 0.0f, 0.01f), glm::vec3(1.0f));
-    band.band->SetActive(false);
+    TextMesh& feedback = MakeBandedText(parts, "MultiplayerFeedbackText", nullptr,
+                                        glm::vec3(0.0f, kFeedbackHeight, kFeedbackDepth), 0.06f);
 
     SceneObject* gameButtons = parts.scene.FindByName("GameButtons");
     BuildQuickChat(parts, gameButtons);

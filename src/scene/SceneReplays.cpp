@@ -26,11 +26,11 @@ void BuildReplayScreen(SceneParts& parts, ReplayList& list) {
     for (int row = 0; row < ReplayList::kRows; ++row) {
         const float y = kTop - kRowStep * static_cast<float>(row);
         list.rowTexts.push_back(&MakeText(parts, "ReplayRow" + std::to_string(row), &screen,
-                                          glm::vec3(-0.74f, y, -0.01f), "", 0.055f,
+                                          glm::vec3(-0.72f, y, -0.01f), "", 0.055f,
                                           glm::vec4(1.0f), TextAnchor::MiddleLeft));
         list.playButtons.push_back(&MakeButton(
             parts, std::string(SceneNames::kReplayPlayPrefix) + std::to_string(row), &screen,
-            glm::vec3(0.64f, y, kInFront), glm::vec3(0.24f, 0.11f, 0.04f), "Play",
+            glm::vec3(0.58f, y, kInFront), glm::vec3(0.24f, 0.11f, 0.04f), "Play",
             [&list, row] { list.PlayRow(row); }));
     }
     list.pageText = &MakeText(parts, "ReplayPageText", &screen, glm::vec3(0.0f, -0.4f, -0.01f),
@@ -75,8 +75,8 @@ void BuildReplayControls(SceneParts& parts, ReplayPlayer& player) {
                glm::vec3(kLeftColumnX + 0.205f, kPlayY, kPanelDepth), half, "Step",
                [&player] { player.Step(); });
     player.pauseLabel = pause.FindChild(pause.name + "Label")->GetComponent<TextMesh>();
-    TextMesh& status = MakeText(parts, "ReplayStatusText", &controls,
-                                glm::vec3(kRightColumnX, 0.12f, kPanelDepth - 0.01f), "", 0.07f);
+    TextMesh& status = MakeBandedText(parts, "ReplayStatusText", &controls,
+                                      glm::vec3(kRightColumnX, 0.12f, kPanelDepth - 0.01f), 0.07f);
     player.statusText = &status;
     player.controls = &controls;
     controls.SetActive(false);
