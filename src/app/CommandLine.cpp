@@ -199,6 +199,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     replay->add_option("--screenshot", o.screenshot, "Save the window's last frame as PNG");
     replay->add_option("--frames", o.frames, "Stop after this many frames")
         ->check(CLI::PositiveNumber);
+    replay->add_flag("-v,--verbose", o.verbose, "Show the log's diagnostic lines on stderr too");
     AddSharedOptions(*replay, o);
 
     try {

@@ -22,6 +22,8 @@ constexpr int kBadUsage = 2;
 constexpr double kHeadlessSpeed = 4.0;
 // Beyond the last shot: its flight, the sinking and the ending's screens.
 constexpr double kEndingSeconds = 30.0;
+// The most a shot's turn may take beyond its recorded time: a flight, an aim and a pause.
+constexpr double kTurnSeconds = 4.0;
 
 std::string Ending(const std::string& result, int score, int finalScore, int moves) {
     return result + ", score " + std::to_string(score) + ", final score " +
@@ -69,9 +71,12 @@ int RunReplayCommand(const CommandLineOptions& options, Settings settings, std::
     }
 
     HeadlessRunner::Options run;
+    // A match between players has turns of its own pace; the game's own may take longer.
     const double lastShot = replay.shots.empty() ? 0.0 : replay.shots.back().time;
+    const double longest =
+        lastShot + kTurnSeconds * static_cast<double>(replay.shots.size()) + kEndingSeconds;
     run.maxFrames = options.frames.value_or(
-        static_cast<long long>((lastShot + kEndingSeconds) / kHeadlessSpeed / kFrameSeconds));
+        static_cast<long long>(longest / kHeadlessSpeed / kFrameSeconds));
     HeadlessRunner runner(scene, run);
     runner.Run([&](Scene& running) {
         startOnce(running);

@@ -4,6 +4,7 @@
 #include "battle/PlayController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "battle/GameRecorder.h"
 #include "battle/ReplayPlayer.h"
@@ -170,7 +171,7 @@ void PlayController::PlayerWins() {
     // Each ending has a sound of its own; self-play runs silent.
     if (!IsTestMode() && globalController->sound) globalController->sound->Victory();
     if (IsOnline()) {
-        if (GameRecorder* recorder = GameRecorder::Instance) recorder->GameEnds("won");
+        GameOver("won");
         if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayerWon();
         ResetLocalMatchState();
         if (ButtonController::Instance) SetShown(ButtonController::Instance->surrender, false);
@@ -181,12 +182,9 @@ void PlayController::PlayerWins() {
     if (globalController->score) globalController->score->CalculateFinalScore();
     if (wonScreen)
         if (auto* won = wonScreen->GetComponent<WonScreen>()) won->SetFinalScoreText();
-    if (ReplayPlayer* replay = ReplayPlayer::Instance; replay && replay->Playing()) {
-        // A replayed win was posted when it was played.
-        replay->GameEnds("won");
-        return;
-    }
-    if (GameRecorder* recorder = GameRecorder::Instance) recorder->GameEnds("won");
+    GameOver("won");
+    // A replayed win was posted when it was played.
+    if (ReplayPlayer* replay = ReplayPlayer::Instance; replay && replay->Playing()) return;
     if (globalController->leaderboard) globalController->leaderboard->SubmitHighScore();
 }
 
@@ -198,6 +196,9 @@ void PlayController::ComputerWins() {
         return;
     }
     if (globalController->sound) globalController->sound->Defeat();
+    const SceneObject* localCube = MultiplayerCubeManager::LocalPlayerInstance;
+    const auto* cube = localCube ? localCube->GetComponent<MultiplayerCubeManager>() : nullptr;
+    GameOver(IsOnline() && cube && cube->hasSurrendered ? "surrendered" : "lost");
     if (IsOnline()) {
         if (ScreenController::Instance) ScreenController::Instance->ShowMultiplayerLost();
         ResetLocalMatchState();
@@ -215,7 +216,18 @@ void PlayController::ComputerWins() {
     globalController->boardController->UpdatePlayerEventTriggers(false);
 }
 
-void PlayController::GameLost(const std::string& result) {
+void PlayController::BeginShotResult() { settlingShot_ = true; }
+
+void PlayController::EndShotResult() {
+    settlingShot_ = false;
+    if (!pendingOver_.empty()) GameOver(std::exchange(pendingOver_, {}));
+}
+
+void PlayController::GameOver(const std::string& result) {
+    if (settlingShot_) {
+        pendingOver_ = result;
+        return;
+    }
     if (ReplayPlayer* replay = ReplayPlayer::Instance; replay && replay->Playing())
         replay->GameEnds(result);
     if (GameRecorder* recorder = GameRecorder::Instance) recorder->GameEnds(result);

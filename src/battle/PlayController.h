@@ -69,9 +69,12 @@ public:
     void CheckForEnemyWin(bool hit);
     void PlayerWins();
     void ComputerWins();
-    // The game is lost ("lost", or "surrendered"), its last sinking scored: the replay keeps it
-    // so, and a replay playing ends there.
-    void GameLost(const std::string& result);
+    // The game is over ("won", "lost" or "surrendered"): the recorder keeps it, a replay playing
+    // ends there. Within a shot's result it waits for the shot's sinking to be scored.
+    void GameOver(const std::string& result);
+    // Around the handling of one shot's result.
+    void BeginShotResult();
+    void EndShotResult();
     // The game on the grids has ended in a win or a loss (a surrender included): a missile still
     // in flight lands on nothing.
     [[nodiscard]] bool GameEnded() const;
@@ -136,6 +139,8 @@ private:
     [[nodiscard]] bool IsLive(const SceneObject* object, unsigned long long id) const;
 
     std::vector<PendingStep> pendingSteps_;
+    bool settlingShot_ = false;
+    std::string pendingOver_;
     // The game that last ended in a win or a loss; its late turn steps are dropped.
     GameToken endedGame_{};
     // Set when a self-play game ends inside a shot's handling and the next game is already set up:

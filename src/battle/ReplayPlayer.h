@@ -59,6 +59,8 @@ public:
     [[nodiscard]] bool Paused() const { return paused_; }
     [[nodiscard]] double Speed() const { return speed_; }
     [[nodiscard]] const std::optional<Outcome>& Finished() const { return outcome_; }
+    // The recorded shots fired so far.
+    [[nodiscard]] std::size_t ShotsPlayed() const { return next_; }
 
     // The battle's hooks. The player's turn has begun: the recording's next shot follows.
     void PlayerTurnBegins();

@@ -186,7 +186,10 @@ void BoardController::ReadyToPlay() {
     GameRecorder* recorder = GameRecorder::Instance;
     if (globalController->isMultiplayer) {
         // Who fires first and the opponent's fleet come from the peer, later.
-        if (recorder) recorder->BattleBegins(WritePlacementString(playerSquares), "", true);
+        // The peer's fleet may have come first.
+        if (recorder)
+            recorder->BattleBegins(WritePlacementString(playerSquares),
+                                   WritePlacementString(enemnySquares), true);
         PublishFleetToPeer();
         return;
     }

@@ -96,16 +96,18 @@ void BoardSquare::ShowResult(bool hit, bool effects) {
 void BoardSquare::setAsHit() {
     ShowResult(true, !globalController->testmode);
     PlayController* playController = globalController->playController;
+    // A game this hit ends is over once its sinking is scored too.
+    playController->BeginShotResult();
     if (player) {
         playController->CheckForEnemyWin(true);
         playController->CheckForSunkShip(shipPart);
         globalController->fleetIndicators->UpdateToHit(shipPart);
-        if (playController->GameEnded()) playController->GameLost("lost");
     } else {
         SwitchOffTrigger(gameObject());
         playController->CheckForPlayerWin(true);
         playController->CheckForEnemySunkShip(shipPart);
     }
+    playController->EndShotResult();
 }
 
 void BoardSquare::setAsMissed() {

@@ -34,7 +34,6 @@ void Surrender::ProcessSurrender() {
     GlobalController* global = GlobalController::Instance;
     if (GlobalController* found = FindGlobalController(scene())) global = found;
     global->playController->ComputerWins();
-    global->playController->GameLost("surrendered");
     Invoke("TurnOffSurrender", kSignalSeconds);
 }
 

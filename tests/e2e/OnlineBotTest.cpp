@@ -394,9 +394,11 @@ TEST_F(OnlineBotTest, ASpectatorWatchesABotMatchFromItsStartToItsEnd) {
     ASSERT_NE(at, std::string::npos) << out;
     const int watched = std::stoi(out.substr(at + said.size()));
 
-    const auto onlyReplay = [](const fs::path& folder) -> std::optional<store::Replay> {
+    std::map<fs::path, fs::path> files;
+    const auto onlyReplay = [&files](const fs::path& folder) -> std::optional<store::Replay> {
         const std::vector<store::ReplayShelf::Entry> kept = store::ReplayShelf(folder, {}).List("");
         if (kept.size() != 1 || !kept[0].replay) return std::nullopt;
+        files[folder] = kept[0].file;
         return kept[0].replay;
     };
     const auto record = onlyReplay(dir_ / "records");
@@ -411,6 +413,14 @@ TEST_F(OnlineBotTest, ASpectatorWatchesABotMatchFromItsStartToItsEnd) {
         EXPECT_EQ(own->result, player == winner ? "won" : "lost") << player;
         EXPECT_EQ(own->opponentName, player == "alice" ? "bob" : "alice");
         EXPECT_EQ(own->opponentFleet.size(), own->playerFleet.size()) << "the peer's fleet came";
+        // Played back through the game's own battle, the match ends as it did.
+        const SalvoRun replayed = RunSalvoBinary(
+            {"replay", files[dir_ / player / "data" / "salvo" / "replays"].string(), "--headless"});
+        EXPECT_EQ(replayed.exitCode, 0) << player << ": " << replayed.out << replayed.err;
+        EXPECT_NE(replayed.out.find(std::string(player == winner ? "won" : "lost") + ", score " +
+                                    std::to_string(own->score)),
+                  std::string::npos)
+            << replayed.out;
     }
 }
 

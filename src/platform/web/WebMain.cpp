@@ -435,6 +435,7 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
     std::string screens;
     for (const char* name :
          {SceneNames::kMenuScreen, SceneNames::kPlacementScreen, SceneNames::kEnemyScreen,
+          SceneNames::kPlayerScreen,
           SceneNames::kWonScreen, SceneNames::kLostScreen, SceneNames::kLeaderboardScreen,
           SceneNames::kMultiplayerMenuScreen, "MultiplayerWonScreen", "MultiplayerLostScreen",
           SceneNames::kNameScreen, SceneNames::kReplayScreen}) {
@@ -455,9 +456,12 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
     const PointerTrigger* hovered = g.scene->Pointer().Hovered();
     // A replay: "" when none plays, "playing", or how the played game ended; and a watch.
     std::string replay;
+    std::size_t replayShots = 0;
     for (const ReplayPlayer* player : g.scene->All<ReplayPlayer>())
-        if (player->Playing())
+        if (player->Playing()) {
             replay = player->Finished() ? player->Finished()->result : "playing";
+            replayShots = player->ShotsPlayed();
+        }
     std::string watch = "\"watching\":false";
     for (const MatchWatcher* watcher : g.scene->All<MatchWatcher>())
         watch = std::string("\"watching\":") + (watcher->Watching() ? "true" : "false") +
@@ -475,7 +479,8 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
         ",\"stereoDraws\":" + std::to_string(g.stereoDraws) +
         ",\"onePass\":" + (g.bothEyesInOnePass ? "true" : "false") +
         ",\"hovered\":" + Json(hovered != nullptr ? hovered->gameObject().name : "") +
-        ",\"replay\":" + Json(replay) + ",\"timeScale\":" + std::to_string(g.scene->TimeScale()) +
+        ",\"replay\":" + Json(replay) + ",\"replayShots\":" + std::to_string(replayShots) +
+        ",\"timeScale\":" + std::to_string(g.scene->TimeScale()) +
         "," + watch +
         ",\"head\":" + headText + "}";
     return state.c_str();
