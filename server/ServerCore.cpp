@@ -468,7 +468,7 @@ void ServerCore::OnJoinRoom(Session& session, const net::JoinRoom& join, bool lo
     Enter(session, room, false);
 }
 
-void ServerCore::OnWatchRoom(Session& session, const net::WatchRoom& watch) {
+void ServerCore::OnWatchRoom(Session& session, const net::WatchRoom& watch, bool lookedUp) {
     auto fail = [&](net::RoomError code, const std::string& message) {
         CountRefusal("failed watches");
         Send(session.id, net::JoinRoomFailed{static_cast<std::int32_t>(code), message});
@@ -476,10 +476,16 @@ void ServerCore::OnWatchRoom(Session& session, const net::WatchRoom& watch) {
     if (session.room != nullptr) return fail(net::RoomError::AlreadyInRoom, "already in a room");
     if (session.fleetRequest)
         return fail(net::RoomError::AlreadyInRoom, "a room request is under way");
-    if (SentElsewhere(session, watch.name)) return;
+    if (!lookedUp && SentElsewhere(session, watch.name)) return;
     // A watch by name tries a name as a join does: private rooms' PINs are guessed either way.
-    if (!MayTryName(session)) return fail(net::RoomError::NotFound, "no such room");
+    if (!lookedUp && !MayTryName(session)) return fail(net::RoomError::NotFound, "no such room");
     auto it = rooms_.find(RoomKey{session.gameVersion, watch.name});
+    if (it == rooms_.end() && fleet_ != nullptr && !lookedUp) {
+        // Perhaps on another server of the fleet.
+        session.fleetRequest = std::make_unique<const net::ClientMessage>(watch);
+        fleet_->Find(worker_, session.id, session.gameVersion, watch.name);
+        return;
+    }
     if (it == rooms_.end()) {
         FailedName(session);
         return fail(net::RoomError::NotFound, "no such room");
@@ -577,7 +583,9 @@ void ServerCore::DeliverFleetAnswers() {
             }
             continue;
         }
-        const auto& join = std::get<net::JoinRoom>(request);
+        const auto* watch = std::get_if<net::WatchRoom>(&request);
+        const std::string& name =
+            watch != nullptr ? watch->name : std::get<net::JoinRoom>(request).name;
         const bool here = answer.place && answer.place->host == advertiseHost_ &&
                           answer.place->port == commons_->Port(worker_);
         const std::uint16_t door =
@@ -590,10 +598,13 @@ void ServerCore::DeliverFleetAnswers() {
             continue;
         }
         if (answer.kind == Fleet::Answer::Kind::Failed)
-            spdlog::warn("{} could not join room {}: the fleet's directory: {}", Describe(session),
-                         Quoted(join.name), answer.error);
+            spdlog::warn("{} could not {} room {}: the fleet's directory: {}", Describe(session),
+                         watch != nullptr ? "watch" : "join", Quoted(name), answer.error);
         // Missing, or a stale entry naming this worker: the room is not there.
-        OnJoinRoom(session, join, true);
+        if (watch != nullptr)
+            OnWatchRoom(session, *watch, true);
+        else
+            OnJoinRoom(session, std::get<net::JoinRoom>(request), true);
     }
 }
 

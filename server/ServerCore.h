@@ -171,7 +171,8 @@ private:
     // `lookedUp`: the fleet's directory has no other server with the room.
     void OnJoinRoom(Session& session, const net::JoinRoom& join, bool lookedUp = false);
     void OnLeaveRoom(Session& session);
-    void OnWatchRoom(Session& session, const net::WatchRoom& watch);
+    // `lookedUp`: as for a join.
+    void OnWatchRoom(Session& session, const net::WatchRoom& watch, bool lookedUp = false);
     void WatcherLeaves(Session& session);
     // The match's news for its watchers; a finished match goes to the records.
     void ShowWatchers(Room& room, const MatchWatch::Update& update);

@@ -46,6 +46,7 @@ std::vector<ClientMessage> EveryClientMessage() {
         LegacyProof{},
         RoomListPage{3},
         QuickChat{7},
+        WatchRoom{"1234"},
     };
 }
 
@@ -74,6 +75,11 @@ std::vector<ServerMessage> EveryServerMessage() {
         Redirect{"games-2.example.net", 7777, Filled(kKeyBytes, 9)},
         QuickChatFrom{2, 11},
         RoomListDetails{1, 3, 0b01},
+        WatchJoined{"1234", {{1, "ann", true}, {2, "bob", false}}, 3},
+        MatchShot{1, 10, 3, true, "C"},
+        MatchShot{2, 1, 1, false, ""},
+        MatchOver{1, {{1, "T10101,"}, {2, "D10909,D21009,"}}},
+        Watchers{8},
     };
 }
 
@@ -126,6 +132,7 @@ TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
         "920b91c400",
         "920c9103",
         "920d9107",
+        "920e91a431323334",
     };
     const std::vector<std::string> server = {
         "920092c3c44005050505050505050505050505050505050505050505050505050505050505050505"
@@ -155,6 +162,11 @@ TEST(MessageCodecTest, EveryMessageKeepsItsRecordedBytes) {
         "0909090909090909090909090909090909090909",
         "921292020b",
         "921393010301",
+        "921493a431323334929301a3616e6ec39302a3626f62c203",
+        "921595010a03c3a143",
+        "921595020101c2a0",
+        "92169201929201a75431303130312c9202ae4431303930392c4432313030392c",
+        "92179108",
     };
     const std::vector<ClientMessage> clientMessages = EveryClientMessage();
     ASSERT_EQ(clientMessages.size(), client.size());
@@ -174,6 +186,16 @@ TEST(MessageCodecTest, ARoomListsDetailsAreAMessageOfTheirOwn) {
     EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(RoomListDetails{2, 2, 0})))
         << "a page past the page count is no page";
     EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(RoomListDetails{0, 0, 0})));
+}
+
+// A watcher's shot names a square of the grid and at most a ship's initial; a room's watchers
+// are at most eight.
+TEST(MessageCodecTest, AWatchersMessagesKeepToTheGridAndTheRoom) {
+    EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(MatchShot{1, 11, 3, false, ""})));
+    EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(MatchShot{1, 3, 0, false, ""})));
+    EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(MatchShot{1, 3, 3, true, "CC"})));
+    EXPECT_FALSE(DecodeServerMessage(EncodeServerMessage(Watchers{9})));
+    EXPECT_TRUE(DecodeServerMessage(EncodeServerMessage(Watchers{0})));
 }
 
 TEST(MessageCodecTest, EveryShortenedMessageIsRefused) {

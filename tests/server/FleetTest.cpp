@@ -173,6 +173,15 @@ TEST_F(FleetTest, APinMadeOnOneServerIsJoinedThroughAnother) {
     alice.Send(net::Instantiate{1001, 1, "MultiplayerCube", {}});
     EXPECT_TRUE(bob.Next<net::Instantiate>());
 
+    // A watcher asking another server is sent on to the match too.
+    TestClient wendy("wendy");
+    ASSERT_TRUE(wendy.Connect(b));
+    wendy.Send(net::WatchRoom{"4321"});
+    const auto watching = wendy.Next<net::WatchJoined>();
+    ASSERT_TRUE(watching);
+    EXPECT_EQ(watching->players.size(), 2u);
+    EXPECT_EQ(wendy.net.ServerAddress(), alice.net.ServerAddress());
+
     // A name nobody holds is missing everywhere; once the room is gone its name is free again.
     TestClient carol("carol");
     ASSERT_TRUE(carol.Connect(b));
