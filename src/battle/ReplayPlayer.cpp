@@ -163,28 +163,26 @@ void ReplayPlayer::FirePlayerShot() {
     playerShotDue_ = -1.0;
     const store::ReplayShot* shot = NextShot(true);
     if (!shot) return;
-    BoardController::BoardSquareList* target = BoardController::FindSquare(
-        globalController->boardController->enemnySquares, shot->col, shot->row);
-    ++next_;
-    if (!target || target->BoardSquare->currentStatus != kSquareUntouched) {
-        LogNotice("ReplayPlayer: the player's shot at (" + std::to_string(shot->col) + ", " +
-                  std::to_string(shot->row) + ") names no open square; the replay ends here");
-        EndHere("broken");
-        return;
-    }
-    AfterShot();
-    target->BoardSquare->CheckHit();
+    BoardSquare* target = OpenSquare(globalController->boardController->enemnySquares, *shot);
+    if (!target) return;
+    target->CheckHit();
 }
 
 BoardSquare* ReplayPlayer::NextOpponentTarget() {
     const store::ReplayShot* shot = NextShot(false);
     if (!shot) return nullptr;
-    BoardController::BoardSquareList* target = BoardController::FindSquare(
-        globalController->boardController->playerSquares, shot->col, shot->row);
+    return OpenSquare(globalController->boardController->playerSquares, *shot);
+}
+
+BoardSquare* ReplayPlayer::OpenSquare(std::vector<BoardController::BoardSquareList>& squares,
+                                      const store::ReplayShot& shot) {
+    BoardController::BoardSquareList* target =
+        BoardController::FindSquare(squares, shot.col, shot.row);
     ++next_;
     if (!target || target->BoardSquare->currentStatus != kSquareUntouched) {
-        LogNotice("ReplayPlayer: the opponent's shot at (" + std::to_string(shot->col) + ", " +
-                  std::to_string(shot->row) + ") names no open square; the replay ends here");
+        LogNotice(std::string("ReplayPlayer: the ") + (shot.byPlayer ? "player's" : "opponent's") +
+                  " shot at (" + std::to_string(shot.col) + ", " + std::to_string(shot.row) +
+                  ") names no open square; the replay ends here");
         EndHere("broken");
         return nullptr;
     }

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "board/BoardController.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneSlot.h"
 #include "platform/services/store/Replay.h"
@@ -73,6 +75,9 @@ public:
 private:
     [[nodiscard]] const store::ReplayShot* NextShot(bool byPlayer);
     void FirePlayerShot();
+    // The shot's square when it is still open, counted as fired; otherwise the replay ends.
+    [[nodiscard]] BoardSquare* OpenSquare(std::vector<BoardController::BoardSquareList>& squares,
+                                          const store::ReplayShot& shot);
     void AfterShot();
     void ApplyTimeScale();
     void ShowStatus();

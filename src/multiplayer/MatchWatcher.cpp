@@ -187,14 +187,21 @@ void MatchWatcher::Update() {
     }
 }
 
-void MatchWatcher::Fire(const WatchedShot& shot, bool animated) {
-    const bool atFirstsFleet = players_.empty() || shot.actor != players_.front().actor;
+bool MatchWatcher::AtFirstPlayersFleet(const WatchedShot& shot) const {
+    return players_.empty() || shot.actor != players_.front().actor;
+}
+
+BoardController::BoardSquareList* MatchWatcher::TargetOf(const WatchedShot& shot) const {
     BoardController* board = globalController->boardController;
-    auto& squares = atFirstsFleet ? board->playerSquares : board->enemnySquares;
-    BoardController::BoardSquareList* target =
-        BoardController::FindSquare(squares, shot.col, shot.row);
+    return BoardController::FindSquare(
+        AtFirstPlayersFleet(shot) ? board->playerSquares : board->enemnySquares, shot.col,
+        shot.row);
+}
+
+void MatchWatcher::Fire(const WatchedShot& shot, bool animated) {
+    BoardController::BoardSquareList* target = TargetOf(shot);
     if (!target) return;
-    ShowGrid(atFirstsFleet);
+    ShowGrid(AtFirstPlayersFleet(shot));
     inFlight_ = shot;
     if (animated && target->BoardSquare->SAM) {
         target->BoardSquare->SAM->targetObject = target->GO;
@@ -214,10 +221,7 @@ void MatchWatcher::Fire(const WatchedShot& shot, bool animated) {
 void MatchWatcher::Land() {
     flying_ = false;
     const WatchedShot& shot = inFlight_;
-    const bool atFirstsFleet = players_.empty() || shot.actor != players_.front().actor;
-    BoardController* board = globalController->boardController;
-    auto& squares = atFirstsFleet ? board->playerSquares : board->enemnySquares;
-    if (auto* target = BoardController::FindSquare(squares, shot.col, shot.row)) {
+    if (BoardController::BoardSquareList* target = TargetOf(shot)) {
         if (shot.hit) {
             target->BoardSquare->hasPart = true;
             target->BoardSquare->shipPart = shot.sunk;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardController.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/SceneSlot.h"
 #include "platform/net/NetworkService.h"
@@ -72,6 +73,9 @@ private:
     };
     [[nodiscard]] Player* Find(int actor);
     [[nodiscard]] std::string NameOf(int actor) const;
+    // A shot lands on the other player's fleet: the first player's grid, or the second's.
+    [[nodiscard]] bool AtFirstPlayersFleet(const WatchedShot& shot) const;
+    [[nodiscard]] BoardController::BoardSquareList* TargetOf(const WatchedShot& shot) const;
     void Begin();
     // A shot flies to its square and lands after the missile's flight; shots that pile up (a
     // watcher who joined mid-match) land at once.

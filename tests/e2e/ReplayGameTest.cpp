@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -97,6 +98,19 @@ TEST_F(ReplayGameTest, AGameIsKeptAndPlaysBackToTheSameEnd) {
     EXPECT_EQ(refused.err, "salvo: " + damaged.string() +
                                ": damaged: its contents do not match its check line\n");
     std::filesystem::remove(damaged);
+    // A file that reads but does not follow the game's turns stops where it breaks them.
+    store::Replay twice = *kept.replay;
+    const auto first = std::find_if(twice.shots.begin(), twice.shots.end(),
+                                    [](const store::ReplayShot& shot) { return shot.byPlayer; });
+    ASSERT_NE(first, twice.shots.end());
+    twice.shots.insert(first + 1, *first);
+    const std::filesystem::path broken = file.parent_path() / "broken.replay";
+    std::ofstream(broken) << store::EncodeReplay(twice);
+    const auto stopped = RunSalvoBinary({"replay", broken.string(), "--headless"});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_NE(stopped.err.find("; the replay ends here"), std::string::npos)
+        << stopped.err;
+    std::filesystem::remove(broken);
 
     // From the menu: the list shows the game, and Play replays it in the scene.
     Press(SceneNames::kBackButton);
