@@ -151,10 +151,18 @@ void BoardController::PrepareWatchGrids(const std::string& firstTitle,
             record.BoardSquare->RunStart();
         }
     UpdatePlayerEventTriggers(false);
-    // Nobody's ships stand on a watcher's grids.
+    // Nobody's ships stand on a watcher's grids. The grid's ship models stay afloat, out of
+    // sight: a model gone from its grid is what a wreck shows for.
     for (SceneObject* model : {transportModelPlayer, battleshipModelPlayer, cruiserModelPlayer,
-                               submarineModelPlayer, destroyerModelPlayer, transportModel,
-                               battleshipModel, cruiserModel, submarineModel, destroyerModel})
+                               submarineModelPlayer, destroyerModelPlayer})
+        if (model) {
+            model->transform().SetPosition(kParkedScenery);
+            model->SetActive(true);
+        }
+    for (SceneObject* model :
+         {transportModel, battleshipModel, cruiserModel, submarineModel, destroyerModel,
+          transportEnviroment, battleshipEnviroment, cruiserEnviroment, submarineEnviroment,
+          destroyerEnviroment})
         if (model) model->SetActive(false);
     SetGridTitles(firstTitle, secondTitle);
 }

@@ -283,9 +283,13 @@ void MatchWatcher::ShowGrid(bool firstPlayersFleet) {
 
 void MatchWatcher::ShowStatus() {
     if (!statusText) return;
+    // Long names, "(unverified)" ones among them, take a line each: the panel is narrow.
+    constexpr std::size_t kLongestLine = 30;
     std::string line = "Spectating";
-    if (players_.size() >= 2)
-        line += "\n" + players_[0].name + " against " + players_[1].name;
+    if (players_.size() >= 2) {
+        const bool split = players_[0].name.size() + players_[1].name.size() + 9 > kLongestLine;
+        line += "\n" + players_[0].name + (split ? "\nagainst " : " against ") + players_[1].name;
+    }
     else if (players_.size() == 1)
         line += "\n" + players_[0].name + ", waiting for a player";
     if (over_ && !flying_ && queue_.empty())
@@ -294,11 +298,9 @@ void MatchWatcher::ShowStatus() {
         line += "\n" + NameOf(turnActor_) + (flying_ ? " fires" : "'s turn");
     else if (players_.size() >= 2)
         line += "\nWaiting for the first shot";
-    std::string hits;
     for (const Player& player : players_)
-        hits += (hits.empty() ? "" : "  ") + player.name + " " + std::to_string(player.hits) +
+        line += "\n" + player.name + ": " + std::to_string(player.hits) +
                 (player.hits == 1 ? " hit" : " hits");
-    if (!hits.empty()) line += "\n" + hits;
     statusText->text = line;
 }
 

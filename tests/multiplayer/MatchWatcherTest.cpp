@@ -17,6 +17,7 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "platform/vr/HeadlessVrRuntime.h"
+#include "presentation/GridWreck.h"
 #include "rules/GameRules.h"
 #include "scene/SalvoScene.h"
 #include "support/SceneSteps.h"
@@ -78,7 +79,7 @@ TEST_F(MatchWatcherTest, ShotsLandOnTheTargetsGridAndTheEndShowsBothFleetsEvenAf
     ASSERT_TRUE(watcher->Watching());
     EXPECT_EQ(Title(SceneNames::kPlayerScreen), "ann's fleet");
     EXPECT_EQ(Title(SceneNames::kEnemyScreen), "bo's fleet");
-    EXPECT_EQ(Status(), "Spectating\nann against bo\nWaiting for the first shot\nann 0 hits  bo 0 hits");
+    EXPECT_EQ(Status(), "Spectating\nann against bo\nWaiting for the first shot\nann: 0 hits\nbo: 0 hits");
     // The players' own panels are not shown to a watcher; nor is the watchers' count.
     EXPECT_FALSE(FindSceneObject(scene, "FleetIndicatorPanel")->activeInHierarchy());
     EXPECT_EQ(FindSceneObject(scene, "WatchersText")->GetComponent<TextMesh>()->text, "");
@@ -94,7 +95,7 @@ TEST_F(MatchWatcherTest, ShotsLandOnTheTargetsGridAndTheEndShowsBothFleetsEvenAf
     EXPECT_EQ(BoardController::FindSquare(board.enemnySquares, 3, 4)->BoardSquare->currentStatus,
               kSquareHit);
     EXPECT_EQ(watcher->ShotsShown(), 1);
-    EXPECT_NE(Status().find("ann's turn\nann 1 hit  bo 0 hits"), std::string::npos) << Status();
+    EXPECT_NE(Status().find("ann's turn\nann: 1 hit\nbo: 0 hits"), std::string::npos) << Status();
     // A miss hands the turn over; Bo's shot lands on ann's fleet.
     network.Fire([](NetworkCallbacks& t) {
         t.OnWatchedShot({1, 5, 5, false, ""});
@@ -120,6 +121,15 @@ TEST_F(MatchWatcherTest, ShotsLandOnTheTargetsGridAndTheEndShowsBothFleetsEvenAf
     EXPECT_EQ(HiddenParts(board.enemnySquares), 1) << "D1 stands hit, D2 shows";
     EXPECT_TRUE(FindSceneObject(scene, "WatchPanel")->activeInHierarchy());
     EXPECT_FALSE(FindSceneObject(scene, SceneNames::kMenuScreen)->activeInHierarchy());
+    // Ann's transport sinks on her grid, but no ship ever stood on a watcher's grid to leave a
+    // wreck there.
+    network.Fire([](NetworkCallbacks& t) {
+        t.OnWatchedShot({2, 1, 2, true, ""});
+        t.OnWatchedShot({2, 2, 2, true, "T"});
+    });
+    Run(5.0);
+    EXPECT_EQ(HiddenParts(board.playerSquares), 0);
+    for (GridWreck* wreck : scene.All<GridWreck>()) EXPECT_FALSE(wreck->wreck->activeSelf());
 }
 
 // A player sees how many watch; a refused watch says why on the multiplayer screen.
