@@ -116,15 +116,15 @@ MatchWatch::Update MatchWatch::OnCubeState(std::int32_t actor,
     const bool moved = at.x != side->lastTarget.x || at.y != side->lastTarget.y;
     side->lastTarget = at;
     // The cube stands on its shot's square; back at the origin, it stands for none.
-    if (!moved || (at.x == 0.0f && at.y == 0.0f) || *col < 1 || *col > 10 || *row < 1 ||
-        *row > 10)
+    if (!moved || (at.x == 0.0f && at.y == 0.0f) || *col < 1 || *col > 10 || *row < 1 || *row > 10)
         return update;
     Side* target = OpponentOf(actor);
     if (!target) return update;
     net::MatchShot shot{actor, *col, *row, false, ""};
-    const auto part = std::find_if(target->afloat.begin(), target->afloat.end(), [&](const auto& p) {
-        return p.second == std::pair<int, int>{*col, *row};
-    });
+    const auto part =
+        std::find_if(target->afloat.begin(), target->afloat.end(), [&](const auto& p) {
+            return p.second == std::pair<int, int>{*col, *row};
+        });
     if (part != target->afloat.end()) {
         shot.hit = true;
         const std::string ship = part->first;
@@ -163,16 +163,14 @@ store::Replay MatchWatch::Record(const std::string& gameVersion, const std::stri
         for (const net::FleetReveal& fleet : over_->fleets)
             (fleet.actor == first ? replay.playerFleet : replay.opponentFleet) = fleet.placement;
     for (std::size_t i = 0; i < shots_.size(); ++i)
-        replay.shots.push_back({shotTimes_[i], shots_[i].actor == first, shots_[i].col,
-                                shots_[i].row, shots_[i].hit});
+        replay.shots.push_back(
+            {shotTimes_[i], shots_[i].actor == first, shots_[i].col, shots_[i].row, shots_[i].hit});
     replay.playerFirst = shots_.empty() || shots_.front().actor == first;
     if (over_) {
         const bool firstGaveUp = std::any_of(sides_.begin(), sides_.end(), [&](const Side& s) {
             return s.actor == first && s.surrendered;
         });
-        replay.result = firstGaveUp                   ? "surrendered"
-                        : over_->winnerActor == first ? "won"
-                                                      : "lost";
+        replay.result = firstGaveUp ? "surrendered" : over_->winnerActor == first ? "won" : "lost";
     }
     return replay;
 }

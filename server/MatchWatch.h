@@ -38,8 +38,7 @@ public:
     [[nodiscard]] const std::vector<net::MatchShot>& Shots() const { return shots_; }
     [[nodiscard]] const std::optional<net::MatchOver>& Over() const { return over_; }
     // The match that has just ended, from the first player's side; `names` by actor.
-    [[nodiscard]] store::Replay Record(const std::string& gameVersion,
-                                       const std::string& firstName,
+    [[nodiscard]] store::Replay Record(const std::string& gameVersion, const std::string& firstName,
                                        const std::string& secondName) const;
 
 private:

@@ -93,7 +93,8 @@ std::vector<net::Instantiate> Room::Objects() const {
 
 std::vector<net::Member> Room::Members() const {
     std::vector<net::Member> members;
-    for (const Occupant& o : occupants_) members.push_back(net::Member{o.actor, o.nickname, o.verified});
+    for (const Occupant& o : occupants_)
+        members.push_back(net::Member{o.actor, o.nickname, o.verified});
     return members;
 }
 

@@ -214,11 +214,10 @@ void ServerCore::Dispatch(Session& session, const net::ClientMessage& message) {
         return;
     }
     // A watcher's game state would be a forgery: it plays no part in the match.
-    if (session.watching &&
-        (std::holds_alternative<net::Instantiate>(message) ||
-         std::holds_alternative<net::DestroyObject>(message) ||
-         std::holds_alternative<net::ObjectState>(message) ||
-         std::holds_alternative<net::QuickChat>(message))) {
+    if (session.watching && (std::holds_alternative<net::Instantiate>(message) ||
+                             std::holds_alternative<net::DestroyObject>(message) ||
+                             std::holds_alternative<net::ObjectState>(message) ||
+                             std::holds_alternative<net::QuickChat>(message))) {
         Violation(session, "a watcher sent game state, which is forged");
         return;
     }
@@ -767,7 +766,8 @@ void ServerCore::Enter(Session& session, Room& room, bool created) {
                  session.actor, session.verified ? ", verified by its key" : ", unverified",
                  room.MasterActor() == session.actor ? " (master client)" : "");
     Send(session.id, room.JoinedMessage(session.actor, created));
-    const net::PlayerEntered entered{net::Member{session.actor, session.nickname, session.verified}};
+    const net::PlayerEntered entered{
+        net::Member{session.actor, session.nickname, session.verified}};
     SendToRoom(room, entered, session.id);
     SendToWatchers(room, entered);
     if (!room.Watchers().empty())

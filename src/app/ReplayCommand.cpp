@@ -75,8 +75,8 @@ int RunReplayCommand(const CommandLineOptions& options, Settings settings, std::
     const double lastShot = replay.shots.empty() ? 0.0 : replay.shots.back().time;
     const double longest =
         lastShot + kTurnSeconds * static_cast<double>(replay.shots.size()) + kEndingSeconds;
-    run.maxFrames = options.frames.value_or(
-        static_cast<long long>(longest / kHeadlessSpeed / kFrameSeconds));
+    run.maxFrames =
+        options.frames.value_or(static_cast<long long>(longest / kHeadlessSpeed / kFrameSeconds));
     HeadlessRunner runner(scene, run);
     runner.Run([&](Scene& running) {
         startOnce(running);
@@ -90,8 +90,7 @@ int RunReplayCommand(const CommandLineOptions& options, Settings settings, std::
         << ": " << Ending(outcome->result, outcome->score, outcome->finalScore, outcome->moves)
         << '\n';
     const bool same = outcome->result == replay.result && outcome->score == replay.score &&
-                      outcome->finalScore == replay.finalScore &&
-                      outcome->moves == replay.Moves();
+                      outcome->finalScore == replay.finalScore && outcome->moves == replay.Moves();
     if (!same) {
         err << "salvo: " << file << ": the game ended "
             << Ending(replay.result, replay.score, replay.finalScore, replay.Moves())

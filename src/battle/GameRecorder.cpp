@@ -33,11 +33,7 @@ void GameRecorder::BattleBegins(const std::string& playerFleet, const std::strin
     game.seed = seed;
     game.difficulty = globalController->isMultiplayer ? 0 : globalController->difficulty;
     game.playerName = globalController->PlayerName;
-    game.opponentName = "Computer";
-    if (globalController->isMultiplayer && scene().seams.network) {
-        const std::vector<NetPlayer> others = scene().seams.network->OtherPlayers();
-        game.opponentName = others.empty() ? "" : others.front().nickName;
-    }
+    game.opponentName = globalController->isMultiplayer ? RoomOpponent() : "Computer";
     game.playerFleet = playerFleet;
     game.opponentFleet = opponentFleet;
     game.playerFirst = playerFirst;
@@ -49,10 +45,14 @@ void GameRecorder::OpponentFleetKnown(const std::string& fleet) {
     if (!game_) return;
     game_->opponentFleet = fleet;
     // The room's creator placed its fleet before anybody joined.
-    if (game_->opponentName.empty() && scene().seams.network) {
-        const std::vector<NetPlayer> others = scene().seams.network->OtherPlayers();
-        if (!others.empty()) game_->opponentName = others.front().nickName;
-    }
+    if (game_->opponentName.empty()) game_->opponentName = RoomOpponent();
+}
+
+std::string GameRecorder::RoomOpponent() const {
+    const NetworkService* network = scene().seams.network;
+    const std::vector<NetPlayer> others =
+        network ? network->OtherPlayers() : std::vector<NetPlayer>{};
+    return others.empty() ? "" : others.front().nickName;
 }
 
 void GameRecorder::ShotFired(bool byPlayer, int col, int row, bool hit) {
@@ -62,17 +62,12 @@ void GameRecorder::ShotFired(bool byPlayer, int col, int row, bool hit) {
     game_->shots.push_back({scene().Clock().time - startTime_, byPlayer, col, row, hit});
 }
 
-void GameRecorder::GameEnds(const std::string& result) {
-    if (!InProgress() || suspended) return;
-    Keep(result);
-}
-
 void GameRecorder::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void GameRecorder::Keep(std::string result) {
-    if (!game_) return;
+void GameRecorder::GameEnds(const std::string& result) {
+    if (!game_ || suspended) return;
     store::Replay game = std::move(*game_);
     game_.reset();
     game.result = result;

@@ -43,7 +43,8 @@ public:
     [[nodiscard]] bool InProgress() const { return game_.has_value(); }
 
 private:
-    void Keep(std::string result);
+    // The room's other player, "" while there is none.
+    [[nodiscard]] std::string RoomOpponent() const;
 
     std::optional<store::Replay> game_;
     double startTime_ = 0.0;

@@ -19,7 +19,8 @@ namespace salvo {
 namespace {
 
 std::string Capitalised(std::string word) {
-    if (!word.empty() && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 32);
+    if (!word.empty() && word[0] >= 'a' && word[0] <= 'z')
+        word[0] = static_cast<char>(word[0] - 32);
     return word;
 }
 
@@ -82,9 +83,8 @@ void ReplayList::ShowPage() {
     }
     const int pages = PageCount();
     if (pageText)
-        pageText->text = pages > 1 ? "Page " + std::to_string(page_ + 1) + " of " +
-                                         std::to_string(pages)
-                                   : "";
+        pageText->text =
+            pages > 1 ? "Page " + std::to_string(page_ + 1) + " of " + std::to_string(pages) : "";
     if (newerButton) newerButton->SetActive(page_ > 0);
     if (olderButton) olderButton->SetActive(page_ + 1 < pages);
 }

@@ -159,10 +159,9 @@ void BoardController::PrepareWatchGrids(const std::string& firstTitle,
             model->transform().SetPosition(kParkedScenery);
             model->SetActive(true);
         }
-    for (SceneObject* model :
-         {transportModel, battleshipModel, cruiserModel, submarineModel, destroyerModel,
-          transportEnviroment, battleshipEnviroment, cruiserEnviroment, submarineEnviroment,
-          destroyerEnviroment})
+    for (SceneObject* model : {transportModel, battleshipModel, cruiserModel, submarineModel,
+                               destroyerModel, transportEnviroment, battleshipEnviroment,
+                               cruiserEnviroment, submarineEnviroment, destroyerEnviroment})
         if (model) model->SetActive(false);
     SetGridTitles(firstTitle, secondTitle);
 }

@@ -255,7 +255,8 @@ void BoardController::SetMultiPlayerEnemyShipPositions(const std::string& placem
         record->BoardSquare->shipPart = part.partCode;
         MultiplayerGameManager::instance->feedbackText->text = "Enemy placed their ships";
     }
-    if (GameRecorder* recorder = GameRecorder::Instance) recorder->OpponentFleetKnown(placementString);
+    if (GameRecorder* recorder = GameRecorder::Instance)
+        recorder->OpponentFleetKnown(placementString);
 }
 
 }  // namespace salvo

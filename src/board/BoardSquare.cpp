@@ -51,7 +51,8 @@ void BoardSquare::CheckHit() {
         return;
     }
     if (!player) globalController->boardController->UpdatePlayerEventTriggers(false);
-    if (GameRecorder* recorder = GameRecorder::Instance) recorder->ShotFired(!player, col, row, hasPart);
+    if (GameRecorder* recorder = GameRecorder::Instance)
+        recorder->ShotFired(!player, col, row, hasPart);
     SAM->targetObject = &gameObject();
     SAM->PerformFire();
     if (!player) {

@@ -85,11 +85,15 @@ void MatchWatcher::OnJoinRoomFailed(int code, const std::string& message) {
 
 void MatchWatcher::StopWatching() {
     if (!watching_) return;
+    LeaveSeat();
+    if (NetworkService* network = scene().seams.network) network->Disconnect();
+}
+
+void MatchWatcher::LeaveSeat() {
     watching_ = false;
     queue_.clear();
     flying_ = false;
     if (panel) panel->SetActive(false);
-    if (NetworkService* network = scene().seams.network) network->Disconnect();
 }
 
 MatchWatcher::Player* MatchWatcher::Find(int actor) {
@@ -110,7 +114,8 @@ void MatchWatcher::OnWatchStarted(const std::string& roomName,
     roomName_ = roomName;
     asked_ = false;
     players_.clear();
-    for (const NetPlayer& player : players) players_.push_back({player.actorNumber, player.nickName});
+    for (const NetPlayer& player : players)
+        players_.push_back({player.actorNumber, player.nickName});
     watching_ = true;
     Begin();
 }
@@ -125,7 +130,8 @@ void MatchWatcher::Begin() {
     revealed_.clear();
     for (Player& player : players_) player.hits = 0;
     const auto fleetOf = [this](std::size_t i) {
-        return i < players_.size() ? players_[i].name + "'s fleet" : std::string("Waiting for a player");
+        return i < players_.size() ? players_[i].name + "'s fleet"
+                                   : std::string("Waiting for a player");
     };
     globalController->isMultiplayer = false;
     globalController->boardController->PrepareWatchGrids(fleetOf(0), fleetOf(1));
@@ -207,7 +213,8 @@ void MatchWatcher::Fire(const WatchedShot& shot, bool animated) {
         target->BoardSquare->SAM->targetObject = target->GO;
         target->BoardSquare->SAM->PerformFire();
         if (globalController->sound)
-            globalController->sound->FiringFrom(target->BoardSquare->SAM->transform().GetPosition());
+            globalController->sound->FiringFrom(
+                target->BoardSquare->SAM->transform().GetPosition());
         flying_ = true;
         landsAt_ = scene().Clock().time + kFlightSeconds;
         turnActor_ = shot.actor;
@@ -263,11 +270,7 @@ void MatchWatcher::OnDisconnected(DisconnectCause cause) {
     if (watchersText) watchersText->text.clear();
     if (asked_ || watching_) cutOff_ = cause != DisconnectCause::ClientRequest;
     asked_ = false;
-    if (!watching_) return;
-    watching_ = false;
-    queue_.clear();
-    flying_ = false;
-    if (panel) panel->SetActive(false);
+    if (watching_) LeaveSeat();
 }
 
 void MatchWatcher::SwitchGrid() {
@@ -289,8 +292,7 @@ void MatchWatcher::ShowStatus() {
     if (players_.size() >= 2) {
         const bool split = players_[0].name.size() + players_[1].name.size() + 9 > kLongestLine;
         line += "\n" + players_[0].name + (split ? "\nagainst " : " against ") + players_[1].name;
-    }
-    else if (players_.size() == 1)
+    } else if (players_.size() == 1)
         line += "\n" + players_[0].name + ", waiting for a player";
     if (over_ && !flying_ && queue_.empty())
         line += winner_ ? "\n" + NameOf(winner_) + " won the match" : "\nThe match ended";

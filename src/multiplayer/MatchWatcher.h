@@ -57,7 +57,8 @@ public:
 
     void OnConnectedToMaster() override;
     void OnJoinRoomFailed(int code, const std::string& message) override;
-    void OnWatchStarted(const std::string& roomName, const std::vector<NetPlayer>& players) override;
+    void OnWatchStarted(const std::string& roomName,
+                        const std::vector<NetPlayer>& players) override;
     void OnPlayerEnteredRoom(const NetPlayer& player) override;
     void OnPlayerLeftRoom(const NetPlayer& player) override;
     void OnWatchedShot(const WatchedShot& shot) override;
@@ -77,6 +78,7 @@ private:
     [[nodiscard]] bool AtFirstPlayersFleet(const WatchedShot& shot) const;
     [[nodiscard]] BoardController::BoardSquareList* TargetOf(const WatchedShot& shot) const;
     void Begin();
+    void LeaveSeat();
     // A shot flies to its square and lands after the missile's flight; shots that pile up (a
     // watcher who joined mid-match) land at once.
     void Fire(const WatchedShot& shot, bool animated);

@@ -3,8 +3,6 @@
 
 #include "scene/SceneKit.h"
 
-#include "presentation/TextBand.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
 #include "presentation/ButtonFeedback.h"
+#include "presentation/TextBand.h"
 #include "scene/SalvoScene.h"
 
 namespace salvo {

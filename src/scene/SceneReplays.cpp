@@ -26,21 +26,21 @@ void BuildReplayScreen(SceneParts& parts, ReplayList& list) {
     for (int row = 0; row < ReplayList::kRows; ++row) {
         const float y = kTop - kRowStep * static_cast<float>(row);
         list.rowTexts.push_back(&MakeText(parts, "ReplayRow" + std::to_string(row), &screen,
-                                          glm::vec3(-0.72f, y, -0.01f), "", 0.055f,
-                                          glm::vec4(1.0f), TextAnchor::MiddleLeft));
-        list.playButtons.push_back(&MakeButton(
-            parts, std::string(SceneNames::kReplayPlayPrefix) + std::to_string(row), &screen,
-            glm::vec3(0.58f, y, kInFront), glm::vec3(0.24f, 0.11f, 0.04f), "Play",
-            [&list, row] { list.PlayRow(row); }));
+                                          glm::vec3(-0.72f, y, -0.01f), "", 0.055f, glm::vec4(1.0f),
+                                          TextAnchor::MiddleLeft));
+        list.playButtons.push_back(
+            &MakeButton(parts, std::string(SceneNames::kReplayPlayPrefix) + std::to_string(row),
+                        &screen, glm::vec3(0.58f, y, kInFront), glm::vec3(0.24f, 0.11f, 0.04f),
+                        "Play", [&list, row] { list.PlayRow(row); }));
     }
-    list.pageText = &MakeText(parts, "ReplayPageText", &screen, glm::vec3(0.0f, -0.4f, -0.01f),
-                              "", 0.055f);
-    list.newerButton = &MakeButton(parts, "ReplayNewerButton", &screen,
-                                   glm::vec3(-0.5f, -0.4f, kInFront), glm::vec3(0.34f, 0.11f, 0.04f),
-                                   "Newer", [&list] { list.NewerPage(); });
-    list.olderButton = &MakeButton(parts, "ReplayOlderButton", &screen,
-                                   glm::vec3(0.5f, -0.4f, kInFront), glm::vec3(0.34f, 0.11f, 0.04f),
-                                   "Older", [&list] { list.OlderPage(); });
+    list.pageText =
+        &MakeText(parts, "ReplayPageText", &screen, glm::vec3(0.0f, -0.4f, -0.01f), "", 0.055f);
+    list.newerButton =
+        &MakeButton(parts, "ReplayNewerButton", &screen, glm::vec3(-0.5f, -0.4f, kInFront),
+                    glm::vec3(0.34f, 0.11f, 0.04f), "Newer", [&list] { list.NewerPage(); });
+    list.olderButton =
+        &MakeButton(parts, "ReplayOlderButton", &screen, glm::vec3(0.5f, -0.4f, kInFront),
+                    glm::vec3(0.34f, 0.11f, 0.04f), "Older", [&list] { list.OlderPage(); });
     SceneObject& back =
         MakeButton(parts, SceneNames::kReplayBackButton, &screen, glm::vec3(0.0f, -0.56f, kInFront),
                    glm::vec3(0.5f, 0.1f, 0.04f), "Back", {});
@@ -56,12 +56,14 @@ void BuildReplayScreen(SceneParts& parts, ReplayList& list) {
 // step, and a line that says what plays.
 void BuildReplayControls(SceneParts& parts, ReplayPlayer& player) {
     using namespace SceneLayout;
-    SceneObject& controls = MakeObject(parts, "ReplayControls", parts.scene.FindByName("GameButtons"),
-                                       glm::vec3(0.0f));
+    SceneObject& controls =
+        MakeObject(parts, "ReplayControls", parts.scene.FindByName("GameButtons"), glm::vec3(0.0f));
     const glm::vec3 small(0.25f, 0.15f, 0.04f);
     constexpr float kSpeedsY = 0.33f;
-    for (const int speed : {1, 2, 4}) {
-        const float x = kLeftColumnX + 0.28f * static_cast<float>(speed == 1 ? -1 : speed == 2 ? 0 : 1);
+    constexpr int kSpeeds[] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        const int speed = kSpeeds[i];
+        const float x = kLeftColumnX + 0.28f * static_cast<float>(i - 1);
         MakeButton(parts, "ReplaySpeed" + std::to_string(speed) + "Button", &controls,
                    glm::vec3(x, kSpeedsY, kPanelDepth), small, std::to_string(speed) + "x",
                    [&player, speed] { player.SetSpeed(speed); });

@@ -22,8 +22,9 @@ void BuildWatch(SceneParts& parts) {
         watcher.gameVersion = launcher->gameVersion;
     SceneObject* gameButtons = parts.scene.FindByName("GameButtons");
     SceneObject& panel = MakeObject(parts, "WatchPanel", gameButtons, glm::vec3(0.0f));
-    watcher.statusText = &MakeBandedText(parts, "WatchStatusText", &panel,
-                                         glm::vec3(kRightColumnX, 0.75f, kPanelDepth - 0.01f), 0.07f);
+    watcher.statusText =
+        &MakeBandedText(parts, "WatchStatusText", &panel,
+                        glm::vec3(kRightColumnX, 0.75f, kPanelDepth - 0.01f), 0.07f);
     MakeButton(parts, SceneNames::kWatchOtherGridButton, &panel,
                glm::vec3(kRightColumnX, 0.3f, kPanelDepth), kGameButtonSize, "Other grid",
                [&watcher] { watcher.SwitchGrid(); });
@@ -31,9 +32,9 @@ void BuildWatch(SceneParts& parts) {
     watcher.panel = &panel;
     // A player's score, turn and fleet panels are not a watcher's.
     if (parts.statusHud) parts.statusHud->hiddenWith.push_back(&panel);
-    watcher.watchersText = &MakeBandedText(parts, "WatchersText", gameButtons,
-                                           glm::vec3(kLeftColumnX, -0.05f, kPanelDepth - 0.01f),
-                                           0.065f);
+    watcher.watchersText =
+        &MakeBandedText(parts, "WatchersText", gameButtons,
+                        glm::vec3(kLeftColumnX, -0.05f, kPanelDepth - 0.01f), 0.065f);
 }
 
 }  // namespace salvo

@@ -451,33 +451,39 @@ TEST_F(OnlineBotTest, TheLobbysWatchEntryShowsAMatchUnderWay) {
             return entry != nullptr;
         },
         40.0));
-    EXPECT_EQ(entry->GetComponent<MultiplayerRoomListObject>()->shownName->text.rfind("Watch: carol", 0),
-              0u);
+    EXPECT_EQ(
+        entry->GetComponent<MultiplayerRoomListObject>()->shownName->text.rfind("Watch: carol", 0),
+        0u);
     erin.Run([&] {
         erin.scene.Pointer().AimAt(*entry);
         erin.scene.Pointer().Click();
     });
     MatchWatcher* watcher = nullptr;
     erin.Run([&] { watcher = MatchWatcher::Instance; });
-    ASSERT_TRUE(clock.StepUntil({&erin}, [&] { return watcher->ShotsShown() > 0; }, 120.0));
+    ASSERT_TRUE(clock.StepUntil(
+        {&erin}, [&] { return watcher->ShotsShown() > 0; }, 120.0));
     const auto hiddenParts = [&] {
         int parts = 0;
         for (auto* squares : {&erin.Board().playerSquares, &erin.Board().enemnySquares})
             for (const auto& record : *squares)
-                if (record.BoardSquare->hasPart && record.BoardSquare->currentStatus == kSquareUntouched)
+                if (record.BoardSquare->hasPart &&
+                    record.BoardSquare->currentStatus == kSquareUntouched)
                     ++parts;
         return parts;
     };
     EXPECT_EQ(hiddenParts(), 0) << "no fleet is known before the end";
-    const std::string status = FindSceneObject(erin.scene, "WatchStatusText")->GetComponent<TextMesh>()->text;
+    const std::string status =
+        FindSceneObject(erin.scene, "WatchStatusText")->GetComponent<TextMesh>()->text;
     EXPECT_EQ(status.rfind("Spectating\ncarol against dave", 0), 0u) << status;
     EXPECT_TRUE(FindSceneObject(erin.scene, "WatchPanel")->activeInHierarchy());
-    ASSERT_TRUE(clock.StepUntil({&erin}, [&] { return watcher->MatchOver(); }, 300.0));
+    ASSERT_TRUE(clock.StepUntil(
+        {&erin}, [&] { return watcher->MatchOver(); }, 300.0));
     clock.Step({&erin}, 4.0);
     EXPECT_GT(hiddenParts(), 0) << "the winner's fleet shows at the end";
     ExpectOneWinAndOneLoss(carol, dave);
     const std::string winner = carol.Logged("Online match 1: won") ? "carol" : "dave";
-    const std::string end = FindSceneObject(erin.scene, "WatchStatusText")->GetComponent<TextMesh>()->text;
+    const std::string end =
+        FindSceneObject(erin.scene, "WatchStatusText")->GetComponent<TextMesh>()->text;
     EXPECT_NE(end.find(winner + " won the match"), std::string::npos) << end;
     // Back to the menu leaves the room.
     ASSERT_TRUE(erin.PressConfirmed(SceneNames::kBackButton));

@@ -57,7 +57,9 @@ protected:
         ASSERT_FALSE(bot.Stuck());
     }
 
-    ReplayPlayer& Player() { return *scene.FindByName("ReplayController")->GetComponent<ReplayPlayer>(); }
+    ReplayPlayer& Player() {
+        return *scene.FindByName("ReplayController")->GetComponent<ReplayPlayer>();
+    }
 };
 
 TEST_F(ReplayGameTest, AGameIsKeptAndPlaysBackToTheSameEnd) {
@@ -82,9 +84,8 @@ TEST_F(ReplayGameTest, AGameIsKeptAndPlaysBackToTheSameEnd) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string result = kept.replay->result;
     EXPECT_EQ(run.out, "Replay of a game against the computer: " + result + ", score " +
-                           std::to_string(played) + ", final score " +
-                           std::to_string(playedFinal) + ", " + std::to_string(moves) +
-                           " moves\n");
+                           std::to_string(played) + ", final score " + std::to_string(playedFinal) +
+                           ", " + std::to_string(moves) + " moves\n");
     // A damaged copy is refused with one line naming the cause.
     const std::filesystem::path damaged = file.parent_path() / "damaged.replay";
     {
@@ -108,17 +109,16 @@ TEST_F(ReplayGameTest, AGameIsKeptAndPlaysBackToTheSameEnd) {
     std::ofstream(broken) << store::EncodeReplay(twice);
     const auto stopped = RunSalvoBinary({"replay", broken.string(), "--headless"});
     EXPECT_EQ(stopped.exitCode, 1);
-    EXPECT_NE(stopped.err.find("; the replay ends here"), std::string::npos)
-        << stopped.err;
+    EXPECT_NE(stopped.err.find("; the replay ends here"), std::string::npos) << stopped.err;
     std::filesystem::remove(broken);
 
     // From the menu: the list shows the game, and Play replays it in the scene.
     Press(SceneNames::kBackButton);
     Press(SceneNames::kReplaysButton);
     const TextMesh* row = scene.FindByName("ReplayRow0")->GetComponent<TextMesh>();
-    EXPECT_TRUE(std::regex_search(row->text, std::regex("Regular  (Won|Lost)  " +
-                                                        std::to_string(playedFinal) + "  " +
-                                                        std::to_string(moves) + " moves")))
+    EXPECT_TRUE(std::regex_search(
+        row->text, std::regex("Regular  (Won|Lost)  " + std::to_string(playedFinal) + "  " +
+                              std::to_string(moves) + " moves")))
         << row->text;
     EXPECT_FALSE(scene.FindByName("ReplayPlayButton1")->activeSelf()) << "one game, one row";
     Press("ReplayPlayButton0");
@@ -154,8 +154,9 @@ TEST_F(ReplayGameTest, AGameIsKeptAndPlaysBackToTheSameEnd) {
     EXPECT_EQ(outcome.moves, moves);
     StepSeconds(3.0);
     EXPECT_EQ(ShotsLanded(scene), shots);
-    EXPECT_TRUE(scene.FindByName(result == "won" ? SceneNames::kWonScreen : SceneNames::kLostScreen)
-                    ->activeInHierarchy());
+    EXPECT_TRUE(
+        scene.FindByName(result == "won" ? SceneNames::kWonScreen : SceneNames::kLostScreen)
+            ->activeInHierarchy());
     EXPECT_EQ(log.Count("Submitting Highscore"), result == "won" ? 1 : 0)
         << "a replayed win is not posted again";
 

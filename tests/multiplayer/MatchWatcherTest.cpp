@@ -47,7 +47,9 @@ protected:
         const double end = scene.Clock().time + seconds;
         while (scene.Clock().time < end - 1e-9) scene.Step(kFrame);
     }
-    std::string Status() const { return FindSceneObject(scene, "WatchStatusText")->GetComponent<TextMesh>()->text; }
+    std::string Status() const {
+        return FindSceneObject(scene, "WatchStatusText")->GetComponent<TextMesh>()->text;
+    }
     std::string Title(const char* screen) const {
         return FindSceneObject(scene, (std::string(screen) + "Title").c_str())
             ->GetComponent<TextMesh>()
@@ -57,7 +59,8 @@ protected:
     int HiddenParts(const std::vector<BoardController::BoardSquareList>& squares) const {
         int parts = 0;
         for (const auto& record : squares)
-            if (record.BoardSquare->hasPart && record.BoardSquare->currentStatus == kSquareUntouched)
+            if (record.BoardSquare->hasPart &&
+                record.BoardSquare->currentStatus == kSquareUntouched)
                 ++parts;
         return parts;
     }
@@ -70,7 +73,8 @@ protected:
     LogCapture log;
 };
 
-TEST_F(MatchWatcherTest, ShotsLandOnTheTargetsGridAndTheEndShowsBothFleetsEvenAfterThePlayersLeave) {
+TEST_F(MatchWatcherTest,
+       ShotsLandOnTheTargetsGridAndTheEndShowsBothFleetsEvenAfterThePlayersLeave) {
     network.Fire([](NetworkCallbacks& t) {
         t.OnWatchStarted("1234", {{1, "ann", true}, {2, "bo", false}});
         t.OnWatchersChanged(3);
@@ -79,7 +83,8 @@ TEST_F(MatchWatcherTest, ShotsLandOnTheTargetsGridAndTheEndShowsBothFleetsEvenAf
     ASSERT_TRUE(watcher->Watching());
     EXPECT_EQ(Title(SceneNames::kPlayerScreen), "ann's fleet");
     EXPECT_EQ(Title(SceneNames::kEnemyScreen), "bo's fleet");
-    EXPECT_EQ(Status(), "Spectating\nann against bo\nWaiting for the first shot\nann: 0 hits\nbo: 0 hits");
+    EXPECT_EQ(Status(),
+              "Spectating\nann against bo\nWaiting for the first shot\nann: 0 hits\nbo: 0 hits");
     // The players' own panels are not shown to a watcher; nor is the watchers' count.
     EXPECT_FALSE(FindSceneObject(scene, "FleetIndicatorPanel")->activeInHierarchy());
     EXPECT_EQ(FindSceneObject(scene, "WatchersText")->GetComponent<TextMesh>()->text, "");

@@ -25,7 +25,8 @@ Replay Sample() {
     replay.playerFleet = "B10501,B20601,";
     replay.opponentFleet = "T10207,T20307,";
     replay.playerFirst = false;
-    replay.shots = {{1.0, false, 5, 5, false}, {5.236, true, 10, 1, true}, {12.5, true, 3, 4, false}};
+    replay.shots = {
+        {1.0, false, 5, 5, false}, {5.236, true, 10, 1, true}, {12.5, true, 3, 4, false}};
     replay.result = "won";
     replay.score = 3950;
     replay.finalScore = 7900;

@@ -165,7 +165,8 @@ void EnetNetworkService::JoinRoom(const std::string& name) {
 
 void EnetNetworkService::WatchRoom(const std::string& name) {
     std::string error;
-    if (!client_->Send(net::WatchRoom{name}, &error)) Log("EnetNetworkService::WatchRoom: " + error);
+    if (!client_->Send(net::WatchRoom{name}, &error))
+        Log("EnetNetworkService::WatchRoom: " + error);
 }
 
 bool EnetNetworkService::Watching() const { return client_->Watching(); }

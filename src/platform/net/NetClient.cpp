@@ -223,7 +223,8 @@ void NetClient::OnPacket(std::span<const std::uint8_t> bytes, std::vector<NetEve
         FollowRedirect(*redirect, events);
         return;
     }
-    if (std::holds_alternative<RoomJoined>(message) || std::holds_alternative<WatchJoined>(message) ||
+    if (std::holds_alternative<RoomJoined>(message) ||
+        std::holds_alternative<WatchJoined>(message) ||
         std::holds_alternative<CreateRoomFailed>(message) ||
         std::holds_alternative<JoinRoomFailed>(message))
         roomRequest_.reset();

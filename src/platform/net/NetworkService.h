@@ -120,7 +120,8 @@ public:
     virtual void OnQuickChat(const NetPlayer& from, int phrase) {}
     virtual void OnDisconnected(DisconnectCause cause) {}
     // Watching a room: in, with its players so far.
-    virtual void OnWatchStarted(const std::string& roomName, const std::vector<NetPlayer>& players) {}
+    virtual void OnWatchStarted(const std::string& roomName,
+                                const std::vector<NetPlayer>& players) {}
     virtual void OnWatchedShot(const WatchedShot& shot) {}
     // The winner's actor, 0 when a player left before the end.
     virtual void OnWatchedMatchOver(int winnerActor, const std::vector<RevealedFleet>& fleets) {}

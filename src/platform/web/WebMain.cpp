@@ -435,10 +435,10 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
     std::string screens;
     for (const char* name :
          {SceneNames::kMenuScreen, SceneNames::kPlacementScreen, SceneNames::kEnemyScreen,
-          SceneNames::kPlayerScreen,
-          SceneNames::kWonScreen, SceneNames::kLostScreen, SceneNames::kLeaderboardScreen,
-          SceneNames::kMultiplayerMenuScreen, "MultiplayerWonScreen", "MultiplayerLostScreen",
-          SceneNames::kNameScreen, SceneNames::kReplayScreen}) {
+          SceneNames::kPlayerScreen, SceneNames::kWonScreen, SceneNames::kLostScreen,
+          SceneNames::kLeaderboardScreen, SceneNames::kMultiplayerMenuScreen,
+          "MultiplayerWonScreen", "MultiplayerLostScreen", SceneNames::kNameScreen,
+          SceneNames::kReplayScreen}) {
         const SceneObject* screen = FindSceneObject(*g.scene, name);
         if (screen != nullptr && screen->activeInHierarchy())
             screens += (screens.empty() ? "" : ",") + Json(name);
@@ -480,8 +480,7 @@ EMSCRIPTEN_KEEPALIVE const char* salvo_web_state() {
         ",\"onePass\":" + (g.bothEyesInOnePass ? "true" : "false") +
         ",\"hovered\":" + Json(hovered != nullptr ? hovered->gameObject().name : "") +
         ",\"replay\":" + Json(replay) + ",\"replayShots\":" + std::to_string(replayShots) +
-        ",\"timeScale\":" + std::to_string(g.scene->TimeScale()) +
-        "," + watch +
+        ",\"timeScale\":" + std::to_string(g.scene->TimeScale()) + "," + watch +
         ",\"head\":" + headText + "}";
     return state.c_str();
 }

@@ -56,8 +56,7 @@ bool ReadTime(std::string_view text, double& seconds) {
 }
 
 bool IsFleet(std::string_view text) {
-    return text.size() <= kLongestFleet &&
-           std::all_of(text.begin(), text.end(), [](char c) {
+    return text.size() <= kLongestFleet && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ',';
            });
 }
@@ -195,8 +194,7 @@ ReplayRead DecodeReplay(std::string_view text, std::string_view expectedGameVers
         return refuse("damaged: it ends without its check line (cut short?)");
     uint32_t stored = 0;
     const std::string_view hex = body.substr(checkAt + 1 + kCheck.size());
-    const auto [stop, error] =
-        std::from_chars(hex.data(), hex.data() + hex.size(), stored, 16);
+    const auto [stop, error] = std::from_chars(hex.data(), hex.data() + hex.size(), stored, 16);
     if (error != std::errc{} || stop != hex.data() + hex.size() ||
         stored != Fnv1a(body.substr(0, checkAt + 1)))
         return refuse("damaged: its contents do not match its check line");

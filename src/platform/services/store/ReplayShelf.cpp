@@ -52,9 +52,8 @@ void ReplayShelf::Scan() {
 void ReplayShelf::Prune() {
     std::size_t drop = 0;
     uint64_t bytes = bytes_;
-    while (drop < shelved_.size() &&
-           (shelved_.size() - drop > limits_.mostFiles ||
-            (limits_.mostBytes != 0 && bytes > limits_.mostBytes))) {
+    while (drop < shelved_.size() && (shelved_.size() - drop > limits_.mostFiles ||
+                                      (limits_.mostBytes != 0 && bytes > limits_.mostBytes))) {
         std::error_code ignored;
         std::filesystem::remove(folder_ / shelved_[drop].name, ignored);
         bytes -= shelved_[drop].bytes;
@@ -127,8 +126,8 @@ std::vector<ReplayShelf::Entry> ReplayShelf::List(const std::string& gameVersion
 ReplayRead ReplayShelf::Load(const std::filesystem::path& file, const std::string& gameVersion) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
-        return {std::nullopt, std::filesystem::exists(file, error) ? "not a regular file"
-                                                                   : "no such file"};
+        return {std::nullopt,
+                std::filesystem::exists(file, error) ? "not a regular file" : "no such file"};
     std::ifstream in(file, std::ios::binary);
     std::string text(kLargestFile + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
