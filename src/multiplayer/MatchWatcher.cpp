@@ -171,26 +171,21 @@ void MatchWatcher::Update() {
         queue_.pop_front();
         Fire(shot, queue_.empty());
     }
-    if (!flying_ && queue_.empty() && !revealed_.empty()) {
-        // Both fleets, once the last missile has landed.
-        BoardController* board = globalController->boardController;
-        const bool firstKnown = !players_.empty();
-        for (const RevealedFleet& fleet : revealed_) {
-            const bool first = firstKnown && fleet.actor == players_.front().actor;
-            auto& squares = first ? board->playerSquares : board->enemnySquares;
-            const BoardController::PlacementParse parse =
-                BoardController::ParsePlacementString(fleet.placement);
-            for (const BoardController::ParsedPart& part : parse.parts)
-                if (auto* record = BoardController::FindSquare(squares, part.col, part.row)) {
-                    record->BoardSquare->hasPart = true;
-                    record->BoardSquare->shipPart = part.partCode;
-                    if (record->BoardSquare->currentStatus == kSquareUntouched)
-                        record->BoardSquare->RunStart();
-                }
-        }
-        revealed_.clear();
-        ShowStatus();
+    if (!flying_ && queue_.empty() && !revealed_.empty()) Reveal();
+}
+
+void MatchWatcher::Reveal() {
+    // Both fleets, once the last missile has landed.
+    BoardController* board = globalController->boardController;
+    for (const RevealedFleet& fleet : revealed_) {
+        const bool first = !players_.empty() && fleet.actor == players_.front().actor;
+        auto& squares = first ? board->playerSquares : board->enemnySquares;
+        BoardController::ApplyFleet(squares, fleet.placement);
+        for (const BoardController::BoardSquareList& record : squares)
+            if (record.BoardSquare->currentStatus == kSquareUntouched) record.BoardSquare->RunStart();
     }
+    revealed_.clear();
+    ShowStatus();
 }
 
 bool MatchWatcher::AtFirstPlayersFleet(const WatchedShot& shot) const {

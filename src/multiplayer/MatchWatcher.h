@@ -84,6 +84,7 @@ private:
     void Fire(const WatchedShot& shot, bool animated);
     void Land();
     void ShowGrid(bool firstPlayersFleet);
+    void Reveal();
     void ShowStatus();
 
     NetworkService* registeredWith_ = nullptr;

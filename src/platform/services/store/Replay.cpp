@@ -154,10 +154,10 @@ std::string EncodeReplay(const Replay& replay) {
     line("fleet-opponent", IsFleet(replay.opponentFleet) ? replay.opponentFleet : "");
     line("first", replay.playerFirst ? "player" : "opponent");
     for (const ReplayShot& shot : replay.shots) {
+        const auto millis = static_cast<int64_t>(shot.time * 1000.0 + 0.5);
         char time[32];
-        std::snprintf(time, sizeof time, "%" PRId64 ".%03d",
-                      static_cast<int64_t>(shot.time * 1000.0 + 0.5) / 1000,
-                      static_cast<int>(static_cast<int64_t>(shot.time * 1000.0 + 0.5) % 1000));
+        std::snprintf(time, sizeof time, "%" PRId64 ".%03d", millis / 1000,
+                      static_cast<int>(millis % 1000));
         line("shot", std::string(time) + (shot.byPlayer ? " player " : " opponent ") +
                          std::to_string(shot.col) + ' ' + std::to_string(shot.row) +
                          (shot.hit ? " hit" : " miss"));
