@@ -125,6 +125,7 @@ struct GlRenderer::DrawItem {
     const GlMeshLibrary::Buffers* buffers = nullptr;
     unsigned texture = 0;
     bool flat = false;
+    SurfaceMode mode = SurfaceMode::Lit;
     std::uint64_t key = 0;
 };
 
@@ -141,10 +142,11 @@ struct GlRenderer::MeshInstance {
 namespace {
 
 // Sorting by this key puts draws that bind the same program, texture and mesh side by side:
-// flat panels (drawn without face culling) after solids, then by texture, then by mesh.
-std::uint64_t SortKey(bool flat, unsigned texture, unsigned vao) {
-    return (static_cast<std::uint64_t>(flat) << 63) | (static_cast<std::uint64_t>(texture) << 32) |
-           vao;
+// by surface mode (each its own program), flat panels (drawn without face culling) after solids,
+// then by texture, then by mesh.
+std::uint64_t SortKey(SurfaceMode mode, bool flat, unsigned texture, unsigned vao) {
+    return (static_cast<std::uint64_t>(mode) << 62) | (static_cast<std::uint64_t>(flat) << 61) |
+           (static_cast<std::uint64_t>(texture & 0x1fffffffu) << 32) | vao;
 }
 
 // The six planes of a view's frustum (Gribb and Hartmann), each facing inwards.
@@ -459,7 +461,7 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView, const View* righ
     // Whatever ran between views (a headset's compositor, a screenshot) may have bound others.
     boundProgram_ = 0;
     boundTexture_ = 0;
-    meshProgram_ = right != nullptr ? &shaders_->meshBothEyes : &shaders_->mesh;
+    meshPrograms_ = right != nullptr ? shaders_->meshBothEyes.data() : shaders_->mesh.data();
     spriteProgram_ = right != nullptr ? &shaders_->spriteBothEyes : &shaders_->sprite;
     glActiveTexture(GL_TEXTURE0);
 
@@ -484,7 +486,9 @@ void GlRenderer::RenderView(Scene& scene, const View& baseView, const View* righ
     block.fog = glm::vec4(glm::vec3(view.clearColor), kFogDensity);
     block.time = glm::vec4(static_cast<float>(view.time), 0.0f, 0.0f, 0.0f);
     glBindBuffer(GL_UNIFORM_BUFFER, viewUbo_);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof block, &block);
+    // New storage for each view: writing into the block an earlier view's draws still read
+    // would wait for those draws to finish.
+    glBufferData(GL_UNIFORM_BUFFER, sizeof block, &block, GL_STREAM_DRAW);
     ++stats.uniformCalls;
 
     std::vector<DrawItem> opaque;
@@ -556,7 +560,8 @@ void GlRenderer::CollectItems(Scene& scene, const View& view, const View* right,
             item.texture = TextureNamed(material.texture);
         // Flat panels are seen from either side; closed solids cull their far faces.
         item.flat = mesh->mesh == PrimitiveMesh::Quad || mesh->mesh == PrimitiveMesh::Plane;
-        item.key = SortKey(item.flat, item.texture, buffers.vao);
+        item.mode = SurfaceModeOf(material.shader);
+        item.key = SortKey(item.mode, item.flat, item.texture, buffers.vao);
         if (IsTransparent(mesh->material)) {
             item.backdrop = IsBackdrop(model);
             transparent.push_back(item);
@@ -589,22 +594,21 @@ void GlRenderer::DrawMeshes(const std::vector<DrawItem>& items, RenderStats& sta
     for (const DrawItem& item : items) {
         const auto* mesh = static_cast<const MeshRenderer*>(item.component);
         const Material& material = *mesh->material;
-        instances.push_back(
-            {mesh->transform().LocalToWorld(), material.color,
-             glm::vec4(material.emission, static_cast<float>(SurfaceModeOf(material.shader))),
-             glm::vec4(material.crossMark ? 1.0f : 0.0f, item.texture != 0 ? 1.0f : 0.0f, 0.0f,
-                       0.0f)});
+        instances.push_back({mesh->transform().LocalToWorld(), material.color,
+                             glm::vec4(material.emission, static_cast<float>(item.mode)),
+                             glm::vec4(material.crossMark ? 1.0f : 0.0f,
+                                       item.texture != 0 ? 1.0f : 0.0f, 0.0f, 0.0f)});
         ++stats_.meshes;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
                  instances.data(), GL_STREAM_DRAW);
-    UseProgram(meshProgram_->id, stats);
     // A run of items with one key is one instanced draw.
     for (std::size_t first = 0; first < items.size();) {
         std::size_t end = first + 1;
         while (end < items.size() && items[end].key == items[first].key) ++end;
         const DrawItem& item = items[first];
+        UseProgram(meshPrograms_[static_cast<std::size_t>(item.mode)].id, stats);
         BindTexture(item.texture != 0 ? item.texture : whiteTexture_, stats);
         glBindVertexArray(item.buffers->vao);
         constexpr auto kStride = static_cast<GLsizei>(sizeof(MeshInstance));

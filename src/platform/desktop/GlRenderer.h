@@ -141,7 +141,8 @@ private:
     unsigned boundProgram_ = 0;
     unsigned boundTexture_ = 0;
     // The programs of the view being drawn: one view's, or both eyes'.
-    const GlProgram* meshProgram_ = nullptr;
+    // The view's mesh programs, indexed by surface mode.
+    const GlProgram* meshPrograms_ = nullptr;
     const GlProgram* spriteProgram_ = nullptr;
     std::optional<bool> bothEyesInOnePass_;
     FrameStats stats_;

@@ -3,6 +3,8 @@
 
 #include "platform/desktop/GlShaderSet.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "platform/desktop/GlApi.h"
@@ -82,7 +84,6 @@ float causticPattern(vec2 p, float t) {
 }
 
 void main() {
-    int mode = int(vEmissionMode.a + 0.5);
     vec4 base = vTint * vec4(vColor, 1.0);
     if (vFlags.y > 0.5) base *= texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
@@ -90,31 +91,33 @@ void main() {
     vec3 rgb = base.rgb;
     float alpha = base.a;
     vec3 light = -uLightDirection.xyz;
-    if (mode == 0) {
-        float diffuse = max(dot(n, light), 0.0);
-        rgb = base.rgb * (uAmbient.rgb + uLightColor.rgb * diffuse);
-    } else if (mode == 2) {
-        float t = uTime.x;
-        float ripple = 0.5 + 0.5 * sin(vWorld.x * 1.7 + t * 0.8) * sin(vWorld.z * 1.3 - t * 0.6);
-        float diffuse = max(dot(n, light), 0.0);
-        rgb = base.rgb * (uAmbient.rgb + uLightColor.rgb * diffuse) + vec3(0.08, 0.12, 0.14) * ripple;
-    } else if (mode == 3) {
-        float light = causticPattern(vWorld.xz, uTime.x);
-        rgb = base.rgb * (0.3 + 1.2 * light);
-        alpha = base.a * light;
-    }
+#if MODE == 0
+    float diffuse = max(dot(n, light), 0.0);
+    rgb = base.rgb * (uAmbient.rgb + uLightColor.rgb * diffuse);
+#elif MODE == 2
+    float t = uTime.x;
+    float ripple = 0.5 + 0.5 * sin(vWorld.x * 1.7 + t * 0.8) * sin(vWorld.z * 1.3 - t * 0.6);
+    float diffuse = max(dot(n, light), 0.0);
+    rgb = base.rgb * (uAmbient.rgb + uLightColor.rgb * diffuse) + vec3(0.08, 0.12, 0.14) * ripple;
+#elif MODE == 3
+    float caustic = causticPattern(vWorld.xz, uTime.x);
+    rgb = base.rgb * (0.3 + 1.2 * caustic);
+    alpha = base.a * caustic;
+#endif
     rgb += vEmissionMode.rgb;
     if (vFlags.x > 0.5) {
         vec2 p = vUv - 0.5;
         float bar = min(abs(p.x - p.y), abs(p.x + p.y));
         if (bar < 0.09 && max(abs(p.x), abs(p.y)) < 0.38) rgb *= 0.2;
     }
-    if (mode != 1) {
+#if MODE != 1
+    {
         // Underwater haze: far things sink into the water colour.
         float distance = length(vWorld - vCamera);
         float fog = 1.0 - exp(-uFog.a * distance);
         rgb = mix(rgb, uFog.rgb, clamp(fog, 0.0, 1.0));
     }
+#endif
     fragColor = vec4(rgb, alpha);
 }
 )";
@@ -154,10 +157,12 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* views, const char* source, std::string& error) {
+unsigned Compile(GLenum type, const char* views, const std::string& defines, const char* source,
+                 std::string& error) {
     const GLuint shader = glCreateShader(type);
-    const char* parts[] = {kGlslVersion, views, kGlslPrecision, kViewBlock, source};
-    glShaderSource(shader, 5, parts, nullptr);
+    const char* parts[] = {kGlslVersion,   views,      defines.c_str(),
+                           kGlslPrecision, kViewBlock, source};
+    glShaderSource(shader, 6, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -172,10 +177,11 @@ unsigned Compile(GLenum type, const char* views, const char* source, std::string
 }
 
 bool Link(GlProgram& program, const char* vertex, const char* fragment, bool bothEyes,
-          std::string& error) {
-    const unsigned vs = Compile(GL_VERTEX_SHADER, bothEyes ? kBothEyes : kOneView, vertex, error);
+          const std::string& defines, std::string& error) {
+    const unsigned vs =
+        Compile(GL_VERTEX_SHADER, bothEyes ? kBothEyes : kOneView, defines, vertex, error);
     if (vs == 0) return false;
-    const unsigned fs = Compile(GL_FRAGMENT_SHADER, kOneView, fragment, error);
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, kOneView, defines, fragment, error);
     if (fs == 0) {
         glDeleteShader(vs);
         return false;
@@ -203,21 +209,34 @@ bool Link(GlProgram& program, const char* vertex, const char* fragment, bool bot
     return true;
 }
 
+// A mesh program per surface mode: a software rasteriser runs every branch of a shader for every
+// pixel, so the water's and the caustics' waves would cost every surface what they cost those.
+bool LinkMeshes(std::array<GlProgram, kSurfaceModes>& programs, bool bothEyes, std::string& error) {
+    for (std::size_t mode = 0; mode < programs.size(); ++mode)
+        if (!Link(programs[mode], kMeshVertex, kMeshFragment, bothEyes,
+                  "#define MODE " + std::to_string(mode) + "\n", error))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 GlShaderSet::~GlShaderSet() {
-    for (const GlProgram* program : {&mesh, &sprite, &meshBothEyes, &spriteBothEyes})
+    for (const auto* programs : {&mesh, &meshBothEyes})
+        for (const GlProgram& program : *programs)
+            if (program.id != 0) glDeleteProgram(program.id);
+    for (const GlProgram* program : {&sprite, &spriteBothEyes})
         if (program->id != 0) glDeleteProgram(program->id);
 }
 
 bool GlShaderSet::Build(std::string& error) {
-    return Link(mesh, kMeshVertex, kMeshFragment, false, error) &&
-           Link(sprite, kSpriteVertex, kSpriteFragment, false, error);
+    return LinkMeshes(mesh, false, error) &&
+           Link(sprite, kSpriteVertex, kSpriteFragment, false, "", error);
 }
 
 bool GlShaderSet::BuildBothEyes(std::string& error) {
-    return Link(meshBothEyes, kMeshVertex, kMeshFragment, true, error) &&
-           Link(spriteBothEyes, kSpriteVertex, kSpriteFragment, true, error);
+    return LinkMeshes(meshBothEyes, true, error) &&
+           Link(spriteBothEyes, kSpriteVertex, kSpriteFragment, true, "", error);
 }
 
 SurfaceMode SurfaceModeOf(const std::string& shaderName) {

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -30,11 +32,13 @@ inline constexpr unsigned kViewBlockBinding = 0;
 
 // Surface modes of the mesh program, chosen from the material's shader name.
 enum class SurfaceMode { Lit = 0, Unlit = 1, Water = 2, Caustics = 3 };
+inline constexpr std::size_t kSurfaceModes = 4;
 // Modes of the sprite program: vertex-coloured lines, text glyphs, soft particle dots.
 enum class SpriteMode { Colour = 0, Glyph = 1, Particle = 2 };
 
-// The renderer's two programs: instanced meshes (position, normal, uv, colour; per instance a
-// transform and a look) and sprites (world position, uv, colour, mode).
+// The renderer's programs: instanced meshes (position, normal, uv, colour; per instance a
+// transform and a look), one for each surface mode, and sprites (world position, uv, colour,
+// mode).
 class GlShaderSet {
 public:
     GlShaderSet() = default;
@@ -47,9 +51,9 @@ public:
     // The same programs drawing both eyes in one pass, for a context with GL_OVR_multiview2.
     [[nodiscard]] bool BuildBothEyes(std::string& error);
 
-    GlProgram mesh;
+    std::array<GlProgram, kSurfaceModes> mesh;
     GlProgram sprite;
-    GlProgram meshBothEyes;
+    std::array<GlProgram, kSurfaceModes> meshBothEyes;
     GlProgram spriteBothEyes;
 };
 

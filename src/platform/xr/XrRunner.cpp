@@ -202,6 +202,60 @@ struct GlEyeTargets {
     }
 };
 
+// The desktop window's mirror of the left eye. The eye is copied as drawn, which costs a copy at
+// its size, and scaled to the window only after the frame is submitted: a software renderer
+// scales at the window's size, and in the frame that would be time the runtime waits for.
+class Mirror {
+public:
+    Mirror(int width, int height) : width_(width), height_(height) {
+        glGenTextures(1, &image_);
+        glBindTexture(GL_TEXTURE_2D, image_);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image_, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    Mirror(const Mirror&) = delete;
+    Mirror& operator=(const Mirror&) = delete;
+    ~Mirror() {
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteTextures(1, &image_);
+    }
+
+    void Copy(GLuint from) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // Fitted into the window, centred.
+    void Show(int windowWidth, int windowHeight) const {
+        const double scale = std::min(static_cast<double>(windowWidth) / width_,
+                                      static_cast<double>(windowHeight) / height_);
+        const int width = static_cast<int>(width_ * scale);
+        const int height = static_cast<int>(height_ * scale);
+        const int x = (windowWidth - width) / 2;
+        const int y = (windowHeight - height) / 2;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBlitFramebuffer(0, 0, width_, height_, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+private:
+    int width_;
+    int height_;
+    GLuint image_ = 0;
+    GLuint framebuffer_ = 0;
+};
+
 std::vector<std::string> OfferedExtensions(XrResult& result) {
     uint32_t count = 0;
     result = xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr);
@@ -544,6 +598,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     // The missile's screen is never drawn finer than an eye shows anything.
     renderer.SetTargetSizeLimit(targets.eyes[0].height);
     WarmUp(renderer, scene, targets.eyes[0], arrayEyes, bothEyesInOnePass);
+    Mirror mirror(targets.eyes[0].width, targets.eyes[0].height);
     long long frameDraws = 0;
     long long drawnFrames = 0;
 
@@ -837,24 +892,9 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                         (e == 0 ? report.leftEyeDrawn : report.rightEyeDrawn) = share;
                         if (e == 0) lastLeftEye = std::move(pixels);
                     }
-                    if (e == 0) {
-                        // The desktop mirror: the left eye, fitted into the window.
-                        const int windowWidth = window->Width();
-                        const int windowHeight = window->Height();
-                        const double scale =
-                            std::min(static_cast<double>(windowWidth) / target.width,
-                                     static_cast<double>(windowHeight) / target.height);
-                        const int width = static_cast<int>(target.width * scale);
-                        const int height = static_cast<int>(target.height * scale);
-                        const int x = (windowWidth - width) / 2;
-                        const int y = (windowHeight - height) / 2;
-                        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn);
-                        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-                        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-                        glClear(GL_COLOR_BUFFER_BIT);
-                        glBlitFramebuffer(0, 0, target.width, target.height, x, y, x + width,
-                                          y + height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-                    }
+                    // The left eye, copied as it is for the desktop mirror, which is scaled
+                    // to the window once the frame is submitted.
+                    if (e == 0) mirror.Copy(drawn);
                 }
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 if (!Release(xr.swapchains[i], colorHeld[i], error) ||
@@ -909,7 +949,10 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         }
         ++report.submitted;
         endPhase(phases.submit);
-        if (render) window->SwapBuffers();
+        if (render) {
+            mirror.Show(window->Width(), window->Height());
+            window->SwapBuffers();
+        }
         endPhase(phases.mirror);
         if (phases.Own() > report.slowest.Own()) report.slowest = phases;
         if (phases.Own() > period * 1000.0) ++report.overrunFrames;
