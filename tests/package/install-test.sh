@@ -40,9 +40,40 @@ if [[ $mode == piuparts ]]; then
     command -v piuparts >/dev/null || skip "piuparts is not installed"
     [[ -f $host_sources ]] || skip "no Debian mirror known ($host_sources)"
     mirror=$(awk '/^URIs:/ { print $2; exit }' "$host_sources")
+    # piuparts installs the packages' dependencies before it takes its first look and leaves them
+    # out of what it compares; most of its time went on installing the same two hundred packages
+    # again. A chroot that has them, kept per list of dependencies, starts it where that ends.
+    depends=$(for deb in "${debs[@]}"; do dpkg-deb -f "$deb" Pre-Depends; dpkg-deb -f "$deb" Depends; done |
+        grep -v '^$' | paste -sd, -)
+    key=$({ stat -c '%s %Y' "$base"; echo "$depends"; } | sha256sum | cut -c1-16)
+    prepared="$cache/piuparts-base-$key.tar"
     pristine=$(mktemp -d /tmp/salvo-piuparts.XXXXXX)
-    trap 'rm -rf --one-file-system "$pristine"' EXIT
-    tar -C "$pristine" -xf "$base"
+    mounts=()
+    cleanup() {
+        for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
+        rm -rf --one-file-system "$pristine"
+    }
+    trap cleanup EXIT
+    if [[ ! -f $prepared ]]; then
+        step "preparing a chroot with the packages' dependencies (once; cached in $prepared)"
+        tar -C "$pristine" -xf "$base"
+        mount -t proc proc "$pristine/proc"; mounts+=("$pristine/proc")
+        mount --bind /dev "$pristine/dev"; mounts+=("$pristine/dev")
+        cp /etc/resolv.conf "$pristine/etc/resolv.conf" 2>/dev/null || true
+        cp "$host_sources" "$pristine/etc/apt/sources.list.d/salvo-deps.sources"
+        in_pristine() { chroot "$pristine" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
+        { in_pristine apt-get update -q &&
+            in_pristine env DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -q --no-install-recommends "$depends" &&
+            in_pristine apt-get clean; } >"$repo/build/piuparts-base.log" 2>&1 ||
+            { tail -30 "$repo/build/piuparts-base.log"; fail "installing the packages' dependencies"; }
+        rm -rf "$pristine/etc/apt/sources.list.d/salvo-deps.sources" "$pristine"/var/lib/apt/lists/*
+        for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}"; done
+        mounts=()
+        tar -C "$pristine" -cf "$prepared.partial" . && mv "$prepared.partial" "$prepared"
+        ls -1t "$cache"/piuparts-base-*.tar | tail -n +3 | xargs -r rm -f
+        rm -rf --one-file-system "$pristine" && mkdir -p "$pristine"
+    fi
+    tar -C "$pristine" -xf "$prepared"
     if piuparts --existing-chroot="$pristine" --distribution=bookworm --mirror="$mirror main" \
         --no-upgrade-test --warn-on-others --skip-logrotatefiles-test "${debs[@]}" \
         >"$repo/build/piuparts.log" 2>&1; then

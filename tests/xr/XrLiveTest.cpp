@@ -107,10 +107,11 @@ TEST_F(XrLiveTest, WithoutMultiviewEachEyeIsDrawnInAPassOfItsOwn) {
 }
 
 TEST_F(XrLiveTest, AWholeAutoplayGameInALiveSessionEndsWonOrLost) {
-    // Verbose: the runner's own lines are diagnostics.
+    // Verbose: the runner's own lines are diagnostics. Seed 3 is a short game (44 shots, under three
+    // game minutes): the runtime's 20 frames a second pace it, so its length is the test's.
     const auto run =
         testing::RunSalvoBinary({"--xr", "--verbose", "--autoplay", "--games", "1", "--difficulty",
-                                 "1", "--seed", "2", "--time-scale", "8"});
+                                 "1", "--seed", "3", "--time-scale", "8"});
     EXPECT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
     EXPECT_TRUE(std::regex_search(run.err, std::regex("Autoplay game 1: (won|lost), score")))
         << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
