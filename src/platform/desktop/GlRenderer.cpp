@@ -310,6 +310,13 @@ unsigned GlRenderer::TextureNamed(const std::string& name) const {
 
 void GlRenderer::RenderOffscreen(Scene& scene) {
     stats_ = {};
+    drawnTargets_.clear();
+    RenderScreens(scene, false);
+}
+
+void GlRenderer::RenderNewScreens(Scene& scene) { RenderScreens(scene, true); }
+
+void GlRenderer::RenderScreens(Scene& scene, bool newOnly) {
     const auto cameras = scene.All<Camera>();
     const double time = scene.Clock().time;
     // Screens need their target textures to exist before any material refers to them.
@@ -323,6 +330,7 @@ void GlRenderer::RenderOffscreen(Scene& scene) {
     for (Camera* camera : cameras) {
         if (camera->renderTarget.empty() || !Drawable(*camera)) continue;
         if (shown.count(camera->renderTarget) == 0) continue;
+        if (!drawnTargets_.insert(camera->renderTarget).second && newOnly) continue;
         RenderTarget& target = TargetNamed(camera->renderTarget);
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glViewport(0, 0, targetSize_, targetSize_);
@@ -366,7 +374,7 @@ std::optional<GlRenderer::View> GlRenderer::EyeViewOf(Scene& scene, const EyeVie
                                                    eye.angleDown, main->nearClip, main->farClip);
     View view = ViewFromPose(*main, eye.position, eye.rotation, projection, eye.width, eye.height,
                              scene.Clock().time);
-    view.name = "eye";
+    view.name = eye.name;
     return view;
 }
 

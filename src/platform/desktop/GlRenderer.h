@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct EyeView {
     float angleRight = 0.8f;
     float angleUp = 0.8f;
     float angleDown = -0.8f;
+    // What the view's stats are kept as: a headset's eyes are "eye", a desktop's mirror of one
+    // is not counted as one.
+    const char* name = "eye";
 };
 
 class GlRenderer {
@@ -56,7 +60,12 @@ public:
     // Renders the offscreen cameras, then the main camera into the default framebuffer.
     void Render(Scene& scene, int width, int height);
     // A headset's frame: the offscreen cameras once, then the main camera's scene from each eye.
+    // Starts the stats of a frame.
     void RenderOffscreen(Scene& scene);
+    // The offscreen cameras whose screens came into view since RenderOffscreen last ran: a
+    // headset draws the screens after a frame for the next one, so that waiting for them is no
+    // part of the frame, and a screen that has just appeared has had no image yet.
+    void RenderNewScreens(Scene& scene);
     void RenderEye(Scene& scene, const EyeView& eye);
     // Both eyes in one pass into the left eye's framebuffer, whose attachments are two-layer
     // textures attached for multiview (left in layer 0): the draws of one eye for both. Only
@@ -110,6 +119,9 @@ private:
 
     // With a right eye, both eyes at once (the left's view sorts and faces the sprites).
     void RenderView(Scene& scene, const View& view, const View* right = nullptr);
+    // The offscreen cameras whose screens show; with newOnly, those not drawn since the last
+    // RenderOffscreen.
+    void RenderScreens(Scene& scene, bool newOnly);
     void CollectItems(Scene& scene, const View& view, const View* right,
                       std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent);
     [[nodiscard]] std::optional<View> EyeViewOf(Scene& scene, const EyeView& eye) const;
@@ -132,6 +144,8 @@ private:
     std::unique_ptr<GlMeshLibrary> meshes_;
     std::unique_ptr<GlTextRenderer> text_;
     std::map<std::string, std::unique_ptr<RenderTarget>> targets_;
+    // The targets RenderOffscreen or RenderNewScreens drew since RenderOffscreen last ran.
+    std::set<std::string> drawnTargets_;
     unsigned lineVao_ = 0;
     unsigned lineVbo_ = 0;
     unsigned instanceVbo_ = 0;

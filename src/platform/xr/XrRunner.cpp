@@ -202,9 +202,10 @@ struct GlEyeTargets {
     }
 };
 
-// The desktop window's mirror of the left eye. The eye is copied as drawn, which costs a copy at
-// its size, and scaled to the window only after the frame is submitted: a software renderer
-// scales at the window's size, and in the frame that would be time the runtime waits for.
+// The desktop window's mirror of the left eye, drawn from the eye's pose at the eye's size after
+// the frame is submitted and scaled to the window. Reading the eye's own image instead would
+// have to wait, inside the frame, for the image to be finished: a software renderer (or a slow
+// GPU) then holds the frame back by that wait and by the copy.
 class Mirror {
 public:
     Mirror(int width, int height) : width_(width), height_(height) {
@@ -212,28 +213,34 @@ public:
         glBindTexture(GL_TEXTURE_2D, image_);
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
         glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glGenFramebuffers(1, &framebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     Mirror(const Mirror&) = delete;
     Mirror& operator=(const Mirror&) = delete;
     ~Mirror() {
         glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(1, &depth_);
         glDeleteTextures(1, &image_);
     }
 
-    void Copy(GLuint from) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-
-    // Fitted into the window, centred.
-    void Show(int windowWidth, int windowHeight) const {
+    // The eye as it was drawn, fitted into the window, centred.
+    void Show(GlRenderer& renderer, Scene& scene, EyeView eye, int windowWidth,
+              int windowHeight) const {
+        eye.framebuffer = framebuffer_;
+        eye.x = 0;
+        eye.y = 0;
+        eye.width = width_;
+        eye.height = height_;
+        eye.name = "mirror";
+        renderer.RenderEye(scene, eye);
         const double scale = std::min(static_cast<double>(windowWidth) / width_,
                                       static_cast<double>(windowHeight) / height_);
         const int width = static_cast<int>(width_ * scale);
@@ -253,6 +260,7 @@ private:
     int width_;
     int height_;
     GLuint image_ = 0;
+    GLuint depth_ = 0;
     GLuint framebuffer_ = 0;
 };
 
@@ -599,6 +607,18 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     renderer.SetTargetSizeLimit(targets.eyes[0].height);
     WarmUp(renderer, scene, targets.eyes[0], arrayEyes, bothEyesInOnePass);
     Mirror mirror(targets.eyes[0].width, targets.eyes[0].height);
+    {
+        // The mirror's first drawing too comes before the session's clock runs.
+        EyeView first;
+        if (const Camera* main = FindMainCamera(scene)) {
+            first.position = main->transform().GetPosition();
+            first.rotation = main->transform().GetRotation();
+        }
+        mirror.Show(renderer, scene, first, window->Width(), window->Height());
+        glFinish();
+    }
+    // The first frame's stats start here, with the screens its eyes show drawn.
+    renderer.RenderOffscreen(scene);
     long long frameDraws = 0;
     long long drawnFrames = 0;
 
@@ -804,11 +824,13 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         const XrCompositionLayerBaseHeader* layers[] = {
             reinterpret_cast<const XrCompositionLayerBaseHeader*>(&layer)};
         bool render = frame.shouldRender == XR_TRUE && viewsValid;
+        std::array<EyeView, 2> eyes;
         const bool readBack = lastFrame && (options.report || !options.screenshotPath.empty());
         if (render) {
-            renderer.RenderOffscreen(scene);
+            // The screens were drawn after the last frame; one that came into view since has
+            // no image yet.
+            renderer.RenderNewScreens(scene);
             const Camera* main = FindMainCamera(scene);
-            std::array<EyeView, 2> eyes;
             for (size_t e = 0; e < 2; ++e) {
                 const GamePose eyePose =
                     Compose(sceneOfLocal, headset.Seat().Seat(PoseOf(views[e].pose)));
@@ -892,9 +914,6 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                         (e == 0 ? report.leftEyeDrawn : report.rightEyeDrawn) = share;
                         if (e == 0) lastLeftEye = std::move(pixels);
                     }
-                    // The left eye, copied as it is for the desktop mirror, which is scaled
-                    // to the window once the frame is submitted.
-                    if (e == 0) mirror.Copy(drawn);
                 }
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 if (!Release(xr.swapchains[i], colorHeld[i], error) ||
@@ -950,7 +969,10 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         ++report.submitted;
         endPhase(phases.submit);
         if (render) {
-            mirror.Show(window->Width(), window->Height());
+            // What the next frame's eyes show on the scene's screens, drawn while the runtime
+            // waits for its moment to wake the game.
+            renderer.RenderOffscreen(scene);
+            mirror.Show(renderer, scene, eyes[0], window->Width(), window->Height());
             window->SwapBuffers();
         }
         endPhase(phases.mirror);
