@@ -896,24 +896,22 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                         renderer.RenderEye(scene, eyes[e]);
                     }
                 }
-                // Each eye this pass drew, read from a framebuffer of that eye's layer alone.
-                const auto eyeFramebuffer = [&](size_t e) {
-                    if (!arrayEyes) return target.framebuffer;
-                    glBindFramebuffer(GL_FRAMEBUFFER, target.readFramebuffer);
-                    glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colorImage, 0,
-                                              static_cast<GLint>(e));
-                    return target.readFramebuffer;
-                };
-                for (size_t e = arrayEyes ? 0 : i; e < (arrayEyes ? 2 : i + 1); ++e) {
-                    const GLuint drawn = eyeFramebuffer(e);
-                    if (readBack) {
-                        std::vector<unsigned char> pixels =
-                            renderer.ReadPixels(target.width, target.height, drawn);
-                        const double share =
-                            main != nullptr ? DrawnShare(pixels, main->clearColor) : 0.0;
-                        (e == 0 ? report.leftEyeDrawn : report.rightEyeDrawn) = share;
-                        if (e == 0) lastLeftEye = std::move(pixels);
+                // On the last frame of a measured run, each eye this pass drew, read from a
+                // framebuffer of that eye's layer alone.
+                for (size_t e = arrayEyes ? 0 : i; readBack && e < (arrayEyes ? 2 : i + 1); ++e) {
+                    GLuint drawn = target.framebuffer;
+                    if (arrayEyes) {
+                        glBindFramebuffer(GL_FRAMEBUFFER, target.readFramebuffer);
+                        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colorImage,
+                                                  0, static_cast<GLint>(e));
+                        drawn = target.readFramebuffer;
                     }
+                    std::vector<unsigned char> pixels =
+                        renderer.ReadPixels(target.width, target.height, drawn);
+                    const double share =
+                        main != nullptr ? DrawnShare(pixels, main->clearColor) : 0.0;
+                    (e == 0 ? report.leftEyeDrawn : report.rightEyeDrawn) = share;
+                    if (e == 0) lastLeftEye = std::move(pixels);
                 }
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 if (!Release(xr.swapchains[i], colorHeld[i], error) ||
