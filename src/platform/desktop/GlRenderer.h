@@ -106,7 +106,7 @@ public:
     void SetTargetSizeLimit(int pixels);
     // The latest frame's draws of both eyes together, the offscreen cameras apart.
     [[nodiscard]] int StereoDraws() const;
-    // The main view's figures (an eye's on a headset) in a line: "24 draws 2 programs 1 uniforms".
+    // The main view's figures (an eye's on a headset) in a line: "27 draws 6 programs 1 uniforms".
     [[nodiscard]] std::string Figures() const;
 
 private:
