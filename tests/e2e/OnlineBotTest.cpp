@@ -288,26 +288,29 @@ TEST_F(OnlineBotTest, AFleetSharesItsBoardsAndForgetsADeadServersRooms) {
     // An open room on the first server, seen from the second's lobby until the first dies.
     Child& frank = Bot("frank", {"--open"});
     ASSERT_TRUE(frank.WaitForLog("Created room with name frank", 30s)) << frank.Output();
-    bool listed = false;
-    std::optional<Clock::time_point> killedAt;
-    std::optional<double> goneAfter;
     // Generous: on two busy cores the room reaches the other lobby late, and goes from it late.
-    WatchLobby(other_->Port(), 90s, [&](const std::vector<net::RoomInfo>& rooms) {
-        const bool frankListed = Listed(rooms, "frank");
-        if (frankListed && !killedAt) {
-            listed = true;
-            server_->Signal(SIGKILL);
-            killedAt = Clock::now();
-        } else if (!frankListed && killedAt) {
-            goneAfter = std::chrono::duration<double>(Clock::now() - *killedAt).count();
-        }
-        return goneAfter.has_value();
-    });
-    EXPECT_TRUE(listed);
-    ASSERT_TRUE(goneAfter) << "the killed server's room stayed listed";
+    // Each half has a bound of its own, and a failure says which half ran out.
+    const auto listedAt = Clock::now();
+    ASSERT_TRUE(WatchLobby(other_->Port(), 60s, [](const std::vector<net::RoomInfo>& rooms) {
+        return Listed(rooms, "frank");
+    })) << "frank's room never reached the second server's lobby";
+    server_->Signal(SIGKILL);
+    const auto killedAt = Clock::now();
+    std::vector<std::string> lastSeen;
+    const bool gone =
+        WatchLobby(other_->Port(), 60s, [&](const std::vector<net::RoomInfo>& rooms) {
+            lastSeen.clear();
+            for (const net::RoomInfo& room : rooms) lastSeen.push_back(room.name);
+            return !Listed(rooms, "frank");
+        });
+    const double goneAfter = std::chrono::duration<double>(Clock::now() - killedAt).count();
+    ASSERT_TRUE(gone) << "the killed server's room stayed listed for " << goneAfter
+                      << " s (listed after "
+                      << std::chrono::duration<double>(killedAt - listedAt).count()
+                      << " s); the last list held " << ::testing::PrintToString(lastSeen);
     // Keys expire five seconds after the last renewal and lists go out within a second of
     // that; a busy machine's beats come a few seconds late, never a whole expiry's worth more.
-    EXPECT_LT(*goneAfter, 12.0);
+    EXPECT_LT(goneAfter, 12.0);
 }
 
 // The probe passes but nothing answers on the server's port: the bot names the failure as soon
