@@ -34,48 +34,67 @@ step "building the packages"
     { tail -30 "$repo/build/package-$mode-test.log"; fail "scripts/package"; }
 debs=("$repo"/build/package/debs/salvo_*.deb "$repo"/build/package/debs/salvo-server_*.deb)
 
+work=$(mktemp -d "/tmp/salvo-$mode.XXXXXX")
+mounts=()
+unmount_all() {
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
+    mounts=()
+}
+cleanup() {
+    unmount_all
+    if mountpoint -q "$work"; then umount -l "$work"; fi
+    rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+bind() { mkdir -p "$root$2"; mount --bind "$1" "$root$2"; mounts+=("$root$2"); }
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root LANG=C.UTF-8 "$@"; }
+unpack_root() {  # unpack_root TAR: a fresh chroot in $root with the host's /proc, /dev and resolver
+    mkdir -p "$root"
+    tar -C "$root" -xf "$1"
+    mount -t proc proc "$root/proc"; mounts+=("$root/proc")
+    bind /dev /dev
+    cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+}
+
 # piuparts installs and purges in a chroot of its own and compares what is left; it needs the
 # mirror, so a machine without one skips it.
 if [[ $mode == piuparts ]]; then
     command -v piuparts >/dev/null || skip "piuparts is not installed"
     [[ -f $host_sources ]] || skip "no Debian mirror known ($host_sources)"
     mirror=$(awk '/^URIs:/ { print $2; exit }' "$host_sources")
+    # piuparts copies its chroot and writes every package's files into it, then reads them all
+    # back: in memory, beside a build and three other tests on two cores, none of that waits on
+    # the disk, and its copy is made of hard links.
+    mount -t tmpfs -o size=3g salvo-piuparts "$work"
     # piuparts installs the packages' dependencies before it takes its first look and leaves them
     # out of what it compares; most of its time went on installing the same two hundred packages
     # again. A chroot that has them, kept per list of dependencies, starts it where that ends.
     depends=$(for deb in "${debs[@]}"; do dpkg-deb -f "$deb" Pre-Depends; dpkg-deb -f "$deb" Depends; done |
         grep -v '^$' | paste -sd, -)
-    key=$({ stat -c '%s %Y' "$base"; echo "$depends"; } | sha256sum | cut -c1-16)
+    key=$({ stat -c '%s %Y' "$base"; echo "$depends"; echo "with apt's lists"; } | sha256sum | cut -c1-16)
     prepared="$cache/piuparts-base-$key.tar"
-    pristine=$(mktemp -d /tmp/salvo-piuparts.XXXXXX)
-    mounts=()
-    cleanup() {
-        for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
-        rm -rf --one-file-system "$pristine"
-    }
-    trap cleanup EXIT
     if [[ ! -f $prepared ]]; then
         step "preparing a chroot with the packages' dependencies (once; cached in $prepared)"
-        tar -C "$pristine" -xf "$base"
-        mount -t proc proc "$pristine/proc"; mounts+=("$pristine/proc")
-        mount --bind /dev "$pristine/dev"; mounts+=("$pristine/dev")
-        cp /etc/resolv.conf "$pristine/etc/resolv.conf" 2>/dev/null || true
-        cp "$host_sources" "$pristine/etc/apt/sources.list.d/salvo-deps.sources"
-        in_pristine() { chroot "$pristine" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
-        { in_pristine apt-get update -q &&
-            in_pristine env DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -q --no-install-recommends "$depends" &&
-            in_pristine apt-get clean; } >"$repo/build/piuparts-base.log" 2>&1 ||
+        root=$work/prepare
+        unpack_root "$base"
+        cp "$host_sources" "$root/etc/apt/sources.list.d/salvo-deps.sources"
+        { in_root apt-get update -q &&
+            in_root env DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -q --no-install-recommends "$depends" &&
+            in_root apt-get clean; } >"$repo/build/piuparts-base.log" 2>&1 ||
             { tail -30 "$repo/build/piuparts-base.log"; fail "installing the packages' dependencies"; }
-        rm -rf "$pristine/etc/apt/sources.list.d/salvo-deps.sources" "$pristine"/var/lib/apt/lists/*
-        for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}"; done
-        mounts=()
-        tar -C "$pristine" -cf "$prepared.partial" . && mv "$prepared.partial" "$prepared"
+        # The lists stay: piuparts's own `apt-get update` then asks the mirror only whether they
+        # changed.
+        rm -f "$root/etc/apt/sources.list.d/salvo-deps.sources"
+        unmount_all
+        tar -C "$root" -cf "$prepared.partial" . && mv "$prepared.partial" "$prepared"
         ls -1t "$cache"/piuparts-base-*.tar | tail -n +3 | xargs -r rm -f
-        rm -rf --one-file-system "$pristine" && mkdir -p "$pristine"
+        rm -rf "$root"
     fi
+    pristine=$work/pristine
+    mkdir "$pristine"
     tar -C "$pristine" -xf "$prepared"
-    if piuparts --existing-chroot="$pristine" --distribution=bookworm --mirror="$mirror main" \
-        --no-upgrade-test --warn-on-others --skip-logrotatefiles-test "${debs[@]}" \
+    if piuparts --existing-chroot="$pristine" --hard-link --tmpdir="$work" --distribution=bookworm \
+        --mirror="$mirror main" --no-upgrade-test --warn-on-others --skip-logrotatefiles-test "${debs[@]}" \
         >"$repo/build/piuparts.log" 2>&1; then
         step "ok: piuparts: $(grep -m1 'PASS:' "$repo/build/piuparts.log" | sed 's/.*PASS: //')"
     elif grep -qiE "temporary failure|could not resolve|failed to fetch" "$repo/build/piuparts.log"; then
@@ -87,27 +106,15 @@ if [[ $mode == piuparts ]]; then
     exit 0
 fi
 
-root=$(mktemp -d /tmp/salvo-chroot.XXXXXX)
-mounts=()
-cleanup() {
-    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
-    rm -rf --one-file-system "$root"
-}
-trap cleanup EXIT
-bind() { mkdir -p "$root$2"; mount --bind "$1" "$root$2"; mounts+=("$root$2"); }
-
-tar -C "$root" -xf "$base"
-mount -t proc proc "$root/proc"; mounts+=("$root/proc")
-bind /dev /dev
+root=$work/root
+unpack_root "$base"
 bind "$cache/apt-archives" /var/cache/apt/archives
-cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 [[ -f $host_sources ]] && cp "$host_sources" "$root/etc/apt/sources.list.d/" && : >"$root/etc/apt/sources.list"
 mkdir -p "$root/tmp/debs"
 cp "${debs[@]}" "$root/tmp/debs/"
 # Docs are kept: the manual pages are part of what is tested.
 rm -f "$root/etc/dpkg/dpkg.cfg.d/excludes"
 
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root LANG=C.UTF-8 "$@"; }
 
 step "installing $(cd "$root/tmp/debs" && echo *.deb) into a clean chroot"
 in_root apt-get update -q >"$root/tmp/apt.log" 2>&1 || { tail -20 "$root/tmp/apt.log"; fail "apt-get update"; }
