@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,8 @@ inline DisplayRun PrepareDisplay(std::string& childFailure) {
     std::ifstream logFile(logPath);
     std::stringstream output;
     output << logFile.rdbuf();
+    logFile.close();
+    std::remove(logPath.c_str());
     if (status != 0) {
         childFailure = "under xvfb-run the test failed:\n" + output.str();
     } else if (output.str().find("[  SKIPPED ]") != std::string::npos) {

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "app/GameSession.h"
@@ -16,19 +16,27 @@
 #include "platform/engine/Pointer.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneObject.h"
+#include "store/TempDir.h"
 #include "support/SceneSteps.h"
 
 namespace salvo {
 
-// The settings a test runs the program with: a fixed seed, a player, and a data folder of this
-// process under the temporary directory, so that parallel test programs keep apart.
+// The data folder of a player for the life of the test program: sessions of one program share
+// it, parallel programs keep apart, and it starts empty (a folder named after the process id
+// would meet the scores of an earlier program that had the same id) and goes when the program ends.
+inline std::string TestDataDir(const std::string& player) {
+    static std::map<std::string, std::unique_ptr<store::TempDir>> dirs;
+    auto& dir = dirs[player];
+    if (!dir) dir = std::make_unique<store::TempDir>();
+    return dir->Path().string();
+}
+
+// The settings a test runs the program with: a fixed seed, a player and the player's data folder.
 inline Settings TestSettings(std::uint64_t seed, const std::string& player) {
     Settings settings = DefaultSettings();
     settings.seed = seed;
     settings.playerName = player;
-    settings.dataDir = (std::filesystem::temp_directory_path() /
-                        ("salvo-" + player + "-" + std::to_string(::getpid())))
-                           .string();
+    settings.dataDir = TestDataDir(player);
     return settings;
 }
 

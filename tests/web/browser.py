@@ -96,8 +96,10 @@ class Browser:
         if os.path.exists(port_file):
             os.remove(port_file)
         self.socket = None
+        # Chromium's own temporary files (its singleton socket) go with the profile, not in /tmp.
         self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=subprocess.DEVNULL,
+                                        env={**os.environ, "TMPDIR": self.profile})
         # A browser that never answers is not left running behind the failed test.
         try:
             self._attach(port_file)
