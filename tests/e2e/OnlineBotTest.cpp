@@ -137,23 +137,38 @@ protected:
     }
 
     // Joins the lobby of the server on `port` and hands it each room list until `seen` says
-    // enough; false when the patience ran out first.
+    // enough; false when the patience ran out first. A watcher whose connection fails or drops
+    // joins again (on a busy machine a handshake may time out), and `trouble` says what happened.
     static bool WatchLobby(std::uint16_t port, Clock::duration patience,
-                           const std::function<bool(const std::vector<net::RoomInfo>&)>& seen) {
-        net::NetClient watcher;
+                           const std::function<bool(const std::vector<net::RoomInfo>&)>& seen,
+                           std::string* trouble = nullptr) {
         net::ConnectSettings settings;
         settings.port = port;
         settings.gameVersion = "1";
         settings.nickname = "watcher";
-        std::string error;
-        if (!watcher.Connect(settings, error)) return false;
+        const auto note = [&](const std::string& what) {
+            if (trouble != nullptr) *trouble += (trouble->empty() ? "" : "; ") + what;
+        };
         for (const auto deadline = Clock::now() + patience; Clock::now() < deadline;) {
-            for (net::NetEvent& event : watcher.Poll(10ms)) {
-                if (std::holds_alternative<net::ConnectedEvent>(event)) {
-                    if (!watcher.Send(net::JoinLobby{}, &error)) return false;
-                } else if (auto* message = std::get_if<net::ServerMessage>(&event)) {
-                    const auto* list = std::get_if<net::RoomList>(message);
-                    if (list != nullptr && seen(list->rooms)) return true;
+            net::NetClient watcher;
+            std::string error;
+            if (!watcher.Connect(settings, error)) {
+                note("could not connect: " + error);
+                std::this_thread::sleep_for(100ms);
+                continue;
+            }
+            for (bool connected = true; connected && Clock::now() < deadline;) {
+                for (net::NetEvent& event : watcher.Poll(10ms)) {
+                    if (std::holds_alternative<net::ConnectedEvent>(event)) {
+                        if (!watcher.Send(net::JoinLobby{}, &error))
+                            note("could not join: " + error);
+                    } else if (auto* gone = std::get_if<net::DisconnectedEvent>(&event)) {
+                        note("disconnected: " + gone->message);
+                        connected = false;
+                    } else if (auto* message = std::get_if<net::ServerMessage>(&event)) {
+                        const auto* list = std::get_if<net::RoomList>(message);
+                        if (list != nullptr && seen(list->rooms)) return true;
+                    }
                 }
             }
         }
@@ -291,23 +306,32 @@ TEST_F(OnlineBotTest, AFleetSharesItsBoardsAndForgetsADeadServersRooms) {
     // Generous: on two busy cores the room reaches the other lobby late, and goes from it late.
     // Each half has a bound of its own, and a failure says which half ran out.
     const auto listedAt = Clock::now();
-    ASSERT_TRUE(WatchLobby(other_->Port(), 60s, [](const std::vector<net::RoomInfo>& rooms) {
-        return Listed(rooms, "frank");
-    })) << "frank's room never reached the second server's lobby";
+    std::string trouble;
+    ASSERT_TRUE(WatchLobby(
+        other_->Port(), 60s,
+        [](const std::vector<net::RoomInfo>& rooms) { return Listed(rooms, "frank"); }, &trouble))
+        << "frank's room never reached the second server's lobby; the watcher: "
+        << (trouble.empty() ? "no trouble" : trouble);
+    trouble.clear();
     server_->Signal(SIGKILL);
     const auto killedAt = Clock::now();
     std::vector<std::string> lastSeen;
-    const bool gone =
-        WatchLobby(other_->Port(), 60s, [&](const std::vector<net::RoomInfo>& rooms) {
+    const bool gone = WatchLobby(
+        other_->Port(), 60s,
+        [&](const std::vector<net::RoomInfo>& rooms) {
             lastSeen.clear();
             for (const net::RoomInfo& room : rooms) lastSeen.push_back(room.name);
             return !Listed(rooms, "frank");
-        });
+        },
+        &trouble);
     const double goneAfter = std::chrono::duration<double>(Clock::now() - killedAt).count();
     ASSERT_TRUE(gone) << "the killed server's room stayed listed for " << goneAfter
                       << " s (listed after "
                       << std::chrono::duration<double>(killedAt - listedAt).count()
-                      << " s); the last list held " << ::testing::PrintToString(lastSeen);
+                      << " s); the last list held " << ::testing::PrintToString(lastSeen)
+                      << "; the watcher: " << (trouble.empty() ? "no trouble" : trouble)
+                      << "\nthe second server's log:\n"
+                      << other_->Log();
     // Keys expire five seconds after the last renewal and lists go out within a second of
     // that; a busy machine's beats come a few seconds late, never a whole expiry's worth more.
     EXPECT_LT(goneAfter, 12.0);
