@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/WindowView.h"
+#include "platform/xr/FrameHold.h"
 #include "platform/xr/XrBindings.h"
 #include "platform/xr/XrLifecycle.h"
 #include "platform/xr/XrMath.h"
@@ -245,6 +247,48 @@ TEST(XrLifecycleTest, ResultNames) {
     EXPECT_STREQ(ResultName(XR_ERROR_RUNTIME_UNAVAILABLE), "XR_ERROR_RUNTIME_UNAVAILABLE");
     EXPECT_STREQ(ResultName(XR_SUCCESS), "XR_SUCCESS");
     EXPECT_STREQ(ResultName(static_cast<XrResult>(-987654)), "XR_UNKNOWN_RESULT");
+}
+
+}  // namespace
+}  // namespace salvo
+
+namespace salvo {
+namespace {
+
+// A runtime that plans for the typical frame misses the display with each slow one: the hold
+// makes every frame as long as the slowest lately, reached a step at a time, within the period.
+TEST(FrameHoldTest, FramesAreHeldToTheSlowestOfTheLastSecondReachedGradually) {
+    constexpr double kPeriod = 50.0;  // 20 frames a second: the window is 20 frames
+    FrameHold hold;
+    // From a standing start the hold climbs by its step, never sooner than the work is done.
+    EXPECT_DOUBLE_EQ(hold.Submission(8.0, kPeriod), 8.0);
+    double lastFast = 8.0;
+    int lastFastFrame = 0;
+    for (int frame = 1; frame < 60; ++frame) {
+        const bool slow = frame % 10 == 0;
+        const double at = hold.Submission(slow ? 11.0 : 8.0, kPeriod);
+        EXPECT_GE(at, slow ? 11.0 : 8.0);
+        if (slow) continue;
+        EXPECT_LE(at - lastFast, FrameHold::kRiseMs * (frame - lastFastFrame) + 1e-9)
+            << "frame " << frame;
+        lastFast = at;
+        lastFastFrame = frame;
+    }
+    // Settled: every frame is submitted when the slowest of the last twenty was.
+    EXPECT_DOUBLE_EQ(hold.Submission(8.0, kPeriod), 11.0);
+    // Once the slow frames have left the window, the hold comes down at once.
+    double at = 0.0;
+    for (int frame = 0; frame < 25; ++frame) at = hold.Submission(8.0, kPeriod);
+    EXPECT_DOUBLE_EQ(at, 8.0);
+}
+
+TEST(FrameHoldTest, AFrameOverItsBudgetIsNotHeldFurther) {
+    FrameHold hold;
+    constexpr double kPeriod = 11.1;  // 90 Hz
+    for (int frame = 0; frame < 200; ++frame) hold.Submission(frame % 2 == 0 ? 4.0 : 10.5, kPeriod);
+    // The slow frames reach past three quarters of the period: the fast ones wait no longer.
+    EXPECT_DOUBLE_EQ(hold.Submission(4.0, kPeriod), kPeriod * FrameHold::kMostOfPeriod);
+    EXPECT_DOUBLE_EQ(hold.Submission(10.5, kPeriod), 10.5);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "platform/engine/Render.h"
 #include "platform/engine/Scene.h"
 #include "platform/vr/ScopedVrRuntime.h"
+#include "platform/xr/FrameHold.h"
 #include "platform/xr/XrControllers.h"
 #include "platform/xr/XrHeadset.h"
 #include "platform/xr/XrLifecycle.h"
@@ -89,6 +90,9 @@ struct EyeTarget {
     std::vector<XrSwapchainImageOpenGLKHR> images;
     std::vector<XrSwapchainImageOpenGLKHR> depthImages;
     GLuint framebuffer = 0;
+    // The images' formats: a software driver builds its shaders for the formats they write.
+    GLenum colorFormat = GL_RGBA8;
+    GLenum depthFormat = GL_DEPTH_COMPONENT24;
     // A renderbuffer; for both eyes' two-layer images, a two-layer texture.
     GLuint depth = 0;
     // Both eyes' images: one eye's layer is read through this one.
@@ -103,7 +107,7 @@ void WarmUp(GlRenderer& renderer, Scene& scene, const EyeTarget& eye, bool array
     const GLenum kind = arrayEyes ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
     GLuint images[2] = {};
     glGenTextures(2, images);
-    const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
+    const GLenum formats[2] = {eye.colorFormat, eye.depthFormat};
     for (int i = 0; i < 2; ++i) {
         glBindTexture(kind, images[i]);
         if (arrayEyes)
@@ -528,6 +532,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         EyeTarget& eye = targets.eyes.emplace_back();
         eye.width = static_cast<int>(swapchainInfo.width);
         eye.height = static_cast<int>(swapchainInfo.height);
+        eye.colorFormat = static_cast<GLenum>(format);
+        if (depthFormat != 0) eye.depthFormat = static_cast<GLenum>(depthFormat);
         uint32_t imageCount = 0;
         xrEnumerateSwapchainImages(swapchain, 0, &imageCount, nullptr);
         eye.images.assign(imageCount, {XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR});
@@ -621,6 +627,8 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     renderer.RenderOffscreen(scene);
     long long frameDraws = 0;
     long long drawnFrames = 0;
+    FrameHold hold;
+    double heldMsTotal = 0.0;
 
     // Where the seated head sits in the scene: the runtime's poses are taken from there.
     Camera* head = FindMainCamera(scene);
@@ -741,6 +749,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
         }
         const double period = static_cast<double>(frame.predictedDisplayPeriod) / 1e9;
         endPhase(phases.wait);
+        const auto wokeAt = phaseStart;
 
         XrSpaceLocation headLocation{XR_TYPE_SPACE_LOCATION};
         if (XR_SUCCEEDED(
@@ -949,10 +958,22 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
                 }
             }
             if (status != kXrOk) break;
+            // The frame's drawing ends when the GPU is done with it: that is what the hold
+            // below measures.
+            glFinish();
             endPhase(phases.draw);
             layer.space = xr.local;
             layer.viewCount = 2;
             layer.views = layerViews.data();
+        }
+        if (render) {
+            // Held to the frame length the runtime can plan for.
+            const double work = Milliseconds(WallClock::now() - wokeAt);
+            const double submitAt = hold.Submission(work, period * 1000.0);
+            std::this_thread::sleep_until(wokeAt +
+                                          std::chrono::duration_cast<WallClock::duration>(
+                                              std::chrono::duration<double, std::milli>(submitAt)));
+            endPhase(phases.hold);
         }
         XrFrameEndInfo endInfo{XR_TYPE_FRAME_END_INFO};
         endInfo.displayTime = frame.predictedDisplayTime;
@@ -974,15 +995,18 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
             window->SwapBuffers();
         }
         endPhase(phases.mirror);
+        heldMsTotal += phases.hold;
         if (phases.Own() > report.slowest.Own()) report.slowest = phases;
         if (phases.Own() > period * 1000.0) ++report.overrunFrames;
         if (lastFrame) requestExit();
     }
 
     if (eyeRenders > 0) report.eyeMs = eyeMsTotal / static_cast<double>(eyeRenders);
+    if (report.submitted > 0) report.heldMs = heldMsTotal / static_cast<double>(report.submitted);
     Log("RunXr: " + std::to_string(report.frames) + " frames of the game, " +
         std::to_string(report.submitted) + " submitted, " + std::to_string(report.eyeMs) +
-        " ms per eye, " + std::to_string(report.drawsPerFrame) + " draws per stereo frame");
+        " ms per eye, " + std::to_string(report.drawsPerFrame) + " draws per stereo frame, " +
+        std::to_string(report.heldMs) + " ms held before submission");
     const XrRunReport::Phases& slow = report.slowest;
     char phasesLine[256];
     std::snprintf(phasesLine, sizeof phasesLine,

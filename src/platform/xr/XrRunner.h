@@ -41,11 +41,13 @@ struct XrRunReport {
     // lights) is there.
     int lastFrameDraws = 0;
     // Where the frames' time went, in milliseconds: the runtime's wait, the game's step (input,
-    // simulation, sound), drawing both eyes, the frame's submission and the desktop mirror.
+    // simulation, sound), drawing both eyes, the hold before submission (FrameHold, not the
+    // frame's own work), the frame's submission and the desktop mirror.
     struct Phases {
         double wait = 0.0;
         double step = 0.0;
         double draw = 0.0;
+        double hold = 0.0;
         double submit = 0.0;
         double mirror = 0.0;
         [[nodiscard]] double Own() const { return step + draw + submit + mirror; }
@@ -54,6 +56,8 @@ struct XrRunReport {
     // took longer than the display's period.
     Phases slowest;
     int overrunFrames = 0;
+    // Mean milliseconds a submitted frame was held after its drawing was done.
+    double heldMs = 0.0;
 };
 
 struct XrRunOptions {
