@@ -115,7 +115,6 @@ cp "${debs[@]}" "$root/tmp/debs/"
 # Docs are kept: the manual pages are part of what is tested.
 rm -f "$root/etc/dpkg/dpkg.cfg.d/excludes"
 
-
 step "installing $(cd "$root/tmp/debs" && echo *.deb) into a clean chroot"
 in_root apt-get update -q >"$root/tmp/apt.log" 2>&1 || { tail -20 "$root/tmp/apt.log"; fail "apt-get update"; }
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
