@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/GameSession.h"
@@ -25,7 +26,10 @@ namespace salvo {
 // it, parallel programs keep apart, and it starts empty (a folder named after the process id
 // would meet the scores of an earlier program that had the same id) and goes when the program ends.
 inline std::string TestDataDir(const std::string& player) {
+    // Sessions on threads of their own ask at once.
+    static std::mutex mutex;
     static std::map<std::string, std::unique_ptr<store::TempDir>> dirs;
+    const std::lock_guard lock(mutex);
     auto& dir = dirs[player];
     if (!dir) dir = std::make_unique<store::TempDir>();
     return dir->Path().string();
