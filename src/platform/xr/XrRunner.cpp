@@ -99,6 +99,16 @@ struct EyeTarget {
     GLuint readFramebuffer = 0;
 };
 
+// The view from the main camera where it stands, before the runtime gives any pose.
+EyeView MainCameraView(Scene& scene) {
+    EyeView view;
+    if (const Camera* main = FindMainCamera(scene)) {
+        view.position = main->transform().GetPosition();
+        view.rotation = main->transform().GetRotation();
+    }
+    return view;
+}
+
 // The first draw of each kind costs what no later one does (the driver builds its state for it
 // then): a frame drawn once before the session's clock runs, into scratch images of the eyes'
 // size and kind, keeps that out of the session's first frames.
@@ -128,14 +138,10 @@ void WarmUp(GlRenderer& renderer, Scene& scene, const EyeTarget& eye, bool array
         else
             glFramebufferTexture2D(GL_FRAMEBUFFER, attachments[i], GL_TEXTURE_2D, images[i], 0);
     }
-    EyeView view;
+    EyeView view = MainCameraView(scene);
     view.framebuffer = framebuffer;
     view.width = eye.width;
     view.height = eye.height;
-    if (const Camera* main = FindMainCamera(scene)) {
-        view.position = main->transform().GetPosition();
-        view.rotation = main->transform().GetRotation();
-    }
     renderer.RenderOffscreen(scene);
     if (bothEyesInOnePass)
         renderer.RenderEyes(scene, view, view);
@@ -615,12 +621,7 @@ int RunXr(Scene& scene, const XrRunOptions& options, std::string& error) {
     Mirror mirror(targets.eyes[0].width, targets.eyes[0].height);
     {
         // The mirror's first drawing too comes before the session's clock runs.
-        EyeView first;
-        if (const Camera* main = FindMainCamera(scene)) {
-            first.position = main->transform().GetPosition();
-            first.rotation = main->transform().GetRotation();
-        }
-        mirror.Show(renderer, scene, first, window->Width(), window->Height());
+        mirror.Show(renderer, scene, MainCameraView(scene), window->Width(), window->Height());
         glFinish();
     }
     // The first frame's stats start here, with the screens its eyes show drawn.
